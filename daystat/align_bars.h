@@ -1,0 +1,72 @@
+// The walk that pairs daily bars with the statistics records of their days.
+#pragma once
+
+#include "daystat/day_stat_file.h"
+#include "plugin/float32.h"
+#include "plugin/host_record_view.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace data {
+
+constexpr std::int32_t kSecondsPerBarDay = 86400;
+
+// Whole days since 1970-01-01, truncated toward zero (-1 s is day 0).
+inline std::int32_t barDayNumber(std::int32_t barTime) { return barTime / kSecondsPerBarDay; }
+
+// The zero-filled buffer a call copies each bar into: a whole bar and 4 spare bytes.
+using BarBuffer = std::array<std::uint8_t, 36>;
+
+inline std::int32_t barTimeOf(const BarBuffer& bar) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bar[0]) | static_cast<std::uint32_t>(bar[1]) << 8 |
+                                     static_cast<std::uint32_t>(bar[2]) << 16 |
+                                     static_cast<std::uint32_t>(bar[3]) << 24);
+}
+
+// One forward pass over bars 1..barCount and the file's records, cursor n:
+//  - the record under the cursor is the bar's own day: extract it, n + 1;
+//  - it is newer than the bar: the bar gets 0.0;
+//  - it is older: skip forward at most (bar day - record day) records; a record
+//    of the bar's day is extracted and the cursor stays on it, a newer one or
+//    running out of steps leaves the bar as the host passed it.
+// Past the end of the data every record reads day 0, so from there a bar of a
+// later day can get nothing at all; the walk stops reading records then, and
+// only bars of day 0 or before are still paired (with no bytes) or given 0.0.
+// extract(ByteSpan record, int32_t slot) writes the paired bar's slot.
+template <class Extract>
+void alignBars(const HostRecordView& view, BarBuffer& bar, ByteSpan file, std::int32_t barCount, Extract&& extract) {
+    std::uint64_t n = 0;
+    bool pastEnd = file.size <= recordOffset(0);
+    for (std::int32_t i = 1; i <= barCount; ++i) {
+        const std::int32_t slot = i - 1;
+        view.copyBar(i, bar.data());
+        const std::int32_t b = barDayNumber(barTimeOf(bar));
+        if (pastEnd) {
+            if (b == 0)
+                extract(ByteSpan{file.data + file.size, 0}, slot);
+            else if (b < 0)
+                view.setResult(slot, kFloatZero);
+            continue;
+        }
+        const std::int32_t r = recordDay(file, n);
+        if (r == b) {
+            extract(recordBytes(file, n), slot);
+            ++n;
+        } else if (r > b) {
+            view.setResult(slot, kFloatZero);
+        } else {
+            for (std::int32_t k = b - r; k > 0; --k) {
+                ++n;
+                if (recordOffset(n) >= file.size) break;  // the rest of the skip reads day 0 < b
+                const std::int32_t next = recordDay(file, n);
+                if (next == b) extract(recordBytes(file, n), slot);
+                if (next >= b) break;
+            }
+        }
+        pastEnd = recordOffset(n) >= file.size;
+    }
+}
+
+}  // namespace data

@@ -1,0 +1,61 @@
+// Layout of a daily statistics file: a 6-byte header, then 28-byte records,
+// numbers unsigned little-endian, read byte by byte without alignment.
+#pragma once
+
+#include "daystat/byte_span.h"
+
+#include <cstdint>
+
+namespace data {
+
+constexpr std::uint64_t kStatHeaderSize = 6;
+constexpr std::uint64_t kStatRecordSize = 28;
+// The header and one whole record: the least a file must hold to be used.
+constexpr std::size_t kMinStatFileSize = 34;
+
+// A field of a DayStatRecord: its offset in the record and its width in bytes.
+struct StatField {
+    std::uint32_t offset;
+    int width;
+};
+
+namespace field {
+constexpr StatField day{0, 2};
+constexpr StatField orderValue1{2, 3};
+constexpr StatField orderValue2{5, 3};
+constexpr StatField bigOrder11{8, 2};
+constexpr StatField bigOrder12{10, 2};
+constexpr StatField bigOrder13{12, 2};
+constexpr StatField bigOrder21{14, 2};
+constexpr StatField bigOrder22{16, 2};
+constexpr StatField bigOrder23{18, 2};
+}  // namespace field
+
+// Bytes at or past the end of b read as 0, so no read ever fails.
+inline std::int32_t readField(ByteSpan b, std::uint64_t offset, int width) {
+    std::uint32_t value = 0;
+    for (int k = width - 1; k >= 0; --k) {
+        std::uint64_t at = offset + static_cast<std::uint64_t>(k);
+        value = (value << 8) | (at < b.size ? b.data[at] : 0u);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+inline std::int32_t readField(ByteSpan b, StatField f) { return readField(b, f.offset, f.width); }
+
+inline std::uint64_t recordOffset(std::uint64_t n) { return kStatHeaderSize + kStatRecordSize * n; }
+
+// Record n: 28 bytes, fewer where the file ends inside it, none past the end.
+inline ByteSpan recordBytes(ByteSpan file, std::uint64_t n) {
+    std::uint64_t at = recordOffset(n);
+    if (at >= file.size) return {file.data + file.size, 0};
+    std::uint64_t left = file.size - at;
+    return {file.data + at, static_cast<std::size_t>(left < kStatRecordSize ? left : kStatRecordSize)};
+}
+
+// The day of record n, 0 past the end of the data.
+inline std::int32_t recordDay(ByteSpan file, std::uint64_t n) {
+    return readField(file, recordOffset(n), field::day.width);
+}
+
+}  // namespace data

@@ -1,0 +1,39 @@
+// The one-entry cache of the last statistics file read, shared by every
+// BIGORDER and ORDER call of the process.
+#pragma once
+
+#include "daystat/byte_span.h"
+#include "daystat/file_stamp.h"
+#include "platform/mutex.h"
+
+#include <string>
+
+namespace data {
+
+struct StatBytes {
+    SharedBytes bytes;  // never null; empty when the file is missing or unreadable
+    FileStamp stamp;
+};
+
+// Hosts run formulas on several threads, so every member is read and replaced
+// under one lock; a call keeps its bytes alive through its own reference, so a
+// replacement or release by another call never pulls them from under it.
+class StatFileCache {
+public:
+    // The file's bytes, from the cache when path and stamp match, else from disk.
+    StatBytes loadStatBytes(const std::string& path);
+    // Takes the call's file in when its bytes differ from the cached ones.
+    void updateStatCache(const std::string& path, FileStamp stamp, const SharedBytes& bytes);
+    void releaseStatCache();
+
+private:
+    platform::Mutex lock_;
+    std::string cachedPath_;
+    FileStamp cachedStamp_ = 0;
+    SharedBytes cachedBytes_;
+};
+
+// The process-wide cache.
+StatFileCache& statFileCache();
+
+}  // namespace data

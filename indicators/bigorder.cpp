@@ -1,0 +1,43 @@
+#include "indicators/bigorder.h"
+
+#include "daystat/align_bars.h"
+#include "indicators/float_conversion.h"
+#include "indicators/stat_indicator.h"
+#include "plugin/host_calc_record.h"
+
+namespace data {
+
+std::optional<StatField> bigOrderField(std::int32_t param1, std::int32_t param2) {
+    if (param1 == 1) {
+        if (param2 == 1) return field::bigOrder11;
+        if (param2 == 3) return field::bigOrder13;
+        return field::bigOrder12;
+    }
+    if (param1 == 2) {
+        if (param2 == 1) return field::bigOrder21;
+        if (param2 == 3) return field::bigOrder23;
+        return field::bigOrder22;
+    }
+    return std::nullopt;
+}
+
+namespace {
+std::int32_t runBigOrder(HostRecordView& view) {
+    if (view.periodType() != kDailyPeriod || !view.hasResults()) return -1;
+    const auto stats = loadInstrumentStats(view);
+    if (!stats || !acceptStats(*stats)) return -1;
+    const std::int32_t barCount = view.barCount();
+    const std::int32_t param1 = truncateToInt32(view.paramValue(1, 0));
+    const std::int32_t param2 = truncateToInt32(view.paramValue(2, 0));
+    const auto chosen = bigOrderField(param1, param2);
+    BarBuffer bar{};
+    alignBars(view, bar, spanOf(*stats->file.bytes), barCount, [&](ByteSpan rec, std::int32_t slot) {
+        if (chosen) view.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, *chosen)), 1000));
+    });
+    return 0;
+}
+}  // namespace
+
+std::int32_t BIGORDER(const void* record) { return runStatIndicator(record, runBigOrder); }
+
+}  // namespace data

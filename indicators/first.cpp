@@ -1,0 +1,51 @@
+#include "indicators/first.h"
+
+#include "daystat/align_bars.h"
+#include "plugin/host_calc_record.h"
+#include "plugin/host_record_view.h"
+
+#include <climits>
+
+namespace data {
+
+namespace {
+// The smallest float above the double 1e-7 (about 1.0000000117e-7); the float
+// below it, about 9.9999994e-8, lies under 1e-7.
+constexpr std::uint32_t kFirstThresholdBits = 0x33D6BF95;
+constexpr std::uint32_t kPositiveInfinityBits = 0x7F800000;
+
+Float32 barFloat(const BarBuffer& bar) {
+    const std::uint8_t* p = bar.data() + kBarFirstFieldOffset;
+    return Float32{static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24};
+}
+}  // namespace
+
+// Positive floats order as their bits do, up to infinity; NaNs lie above it.
+bool exceedsFirstThreshold(Float32 f) { return f.bits >= kFirstThresholdBits && f.bits <= kPositiveInfinityBits; }
+
+std::int32_t FIRST(const void* record) {
+    if (!record) return -1;
+    HostRecordView view;
+    view.attach(record);
+    BarBuffer bar{};
+    std::int32_t result = -1;
+    if (view.periodType() == kFirstPeriod && view.hasResults()) {
+        const std::int32_t n = view.barCount();
+        for (std::int32_t i = 1; i <= n; ++i) {
+            view.copyBar(i, bar.data());
+            const Float32 value = barFloat(bar);
+            if (exceedsFirstThreshold(value)) {
+                view.setResult(n - 1, value);
+                break;
+            }
+        }
+        // n - 1 as the host's double arithmetic gives it: below INT32_MIN it
+        // converts to INT32_MIN.
+        result = n == INT32_MIN ? INT32_MIN : n - 1;
+    }
+    view.release();
+    return result;
+}
+
+}  // namespace data

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "plugin/float32.h"
+
+#include <cstdint>
+
+namespace data {
+
+// Writes into the last bar's slot the first bar float above 1e-7; returns the
+// last slot's number, or -1 when refused.
+std::int32_t FIRST(const void* record);
+
+// Whether the float, widened to double, is strictly greater than 1e-7.
+bool exceedsFirstThreshold(Float32 f);
+
+}  // namespace data

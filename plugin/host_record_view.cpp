@@ -1,0 +1,139 @@
+#include "plugin/host_record_view.h"
+
+#include "plugin/host_calc_record.h"
+
+#include <cstring>
+
+namespace data {
+
+namespace {
+
+// Host addresses are 32-bit; element addresses wrap as the host's own
+// arithmetic does.
+std::uint8_t* hostAddress(std::uint32_t address) {
+    return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
+}
+
+std::uint32_t loadWord(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint32_t elementAddress(std::uint32_t base, std::int32_t index, std::size_t size) {
+    return base + static_cast<std::uint32_t>(index) * static_cast<std::uint32_t>(size);
+}
+
+Float32 floatAt(std::uint32_t base, std::int32_t index) {
+    return Float32{loadWord(hostAddress(elementAddress(base, index, 4)))};
+}
+
+std::string textAt(std::uint32_t address) {
+    if (address == 0) return std::string();
+    return std::string(reinterpret_cast<const char*>(hostAddress(address)));
+}
+
+int copyElement(std::uint32_t base, std::int32_t position, std::size_t size, void* buffer) {
+    if (base == 0) return 0;
+    std::memcpy(buffer, hostAddress(elementAddress(base, position - 1, size)), size);
+    return 1;
+}
+
+constexpr std::int32_t asSigned(std::uint32_t w) { return static_cast<std::int32_t>(w); }
+
+}  // namespace
+
+std::uint32_t HostRecordView::word(std::uint32_t offset) const { return loadWord(record_ + offset); }
+
+std::int32_t HostRecordView::headWord1() const { return asSigned(word(offsetof(HostCalcRecord, headWord1))); }
+std::int32_t HostRecordView::headWord2() const { return asSigned(word(offsetof(HostCalcRecord, headWord2))); }
+std::int32_t HostRecordView::headWord3() const { return asSigned(word(offsetof(HostCalcRecord, headWord3))); }
+
+std::string HostRecordView::instrumentCode() const { return textAt(word(offsetof(HostCalcRecord, instrumentCode))); }
+
+int HostRecordView::isIndex() const { return word(offsetof(HostCalcRecord, indexFlag)) != 0 ? 1 : 0; }
+
+std::int32_t HostRecordView::barCount() const { return asSigned(word(offsetof(HostCalcRecord, barCount))); }
+
+int HostRecordView::copyBar(std::int32_t position, void* buffer) const {
+    return copyElement(word(offsetof(HostCalcRecord, bars)), position, kBarRecordSize, buffer);
+}
+
+int HostRecordView::copyExtBar(std::int32_t position, void* buffer) const {
+    return copyElement(word(offsetof(HostCalcRecord, extBars)), position, kExtBarRecordSize, buffer);
+}
+
+std::int32_t HostRecordView::param1Start() const { return asSigned(word(offsetof(HostCalcRecord, param1Start))); }
+
+int HostRecordView::param1IsSeries() const { return param1Start() >= 0 ? 1 : 0; }
+
+std::int32_t HostRecordView::param1Length() const {
+    const std::int32_t start = param1Start();
+    return start < 0 ? -1 : asSigned(static_cast<std::uint32_t>(barCount()) - static_cast<std::uint32_t>(start));
+}
+
+std::int32_t HostRecordView::param1BarIndex(std::int32_t position) const {
+    return asSigned(static_cast<std::uint32_t>(param1Start()) + static_cast<std::uint32_t>(position) - 1u);
+}
+
+Float32 HostRecordView::paramValue(int k, std::int32_t position, int* present) const {
+    // Only parameters 1 to 4 exist; any other number reads as one not supplied,
+    // never as a word outside the record.
+    const std::uint32_t p = (k >= 1 && k <= 4) ? word(offsetof(HostCalcRecord, params) + 4u * (k - 1)) : 0;
+    if (present) *present = p != 0 ? 1 : 0;
+    if (p == 0) return kFloatZero;
+    const std::int32_t start = param1Start();
+    if (k != 1 || start < 0) return floatAt(p, 0);
+    // A position before the series' first element (the indicators ask for 0)
+    // reads that first element, never the host memory in front of the series.
+    return floatAt(p, position < 1 ? start : param1BarIndex(position));
+}
+
+void HostRecordView::setResult(std::int32_t slot, Float32 value) const {
+    std::uint8_t* at = hostAddress(elementAddress(word(offsetof(HostCalcRecord, results)), slot, 4));
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value.bits), static_cast<std::uint8_t>(value.bits >> 8),
+                                   static_cast<std::uint8_t>(value.bits >> 16),
+                                   static_cast<std::uint8_t>(value.bits >> 24)};
+    std::memcpy(at, bytes, 4);
+}
+
+bool HostRecordView::hasResults() const { return word(offsetof(HostCalcRecord, results)) != 0; }
+
+std::int32_t HostRecordView::periodType() const { return asSigned(word(offsetof(HostCalcRecord, periodType))); }
+
+Float32 HostRecordView::auxValue(std::int32_t position) const {
+    return floatAt(word(offsetof(HostCalcRecord, auxValues)), position);
+}
+
+std::int32_t HostRecordView::auxWord1() const { return asSigned(word(offsetof(HostCalcRecord, auxWord1))); }
+
+std::int32_t HostRecordView::entryStart(std::int32_t entry) const {
+    const std::uint32_t e = elementAddress(word(offsetof(HostCalcRecord, seriesEntries)), entry - 1, kSeriesEntrySize);
+    return asSigned(loadWord(hostAddress(e + 4)));
+}
+
+int HostRecordView::entryIsSeries(std::int32_t entry) const { return entryStart(entry) >= 0 ? 1 : 0; }
+
+std::int32_t HostRecordView::entryLength(std::int32_t entry) const {
+    const std::int32_t start = entryStart(entry);
+    return start < 0 ? -1 : asSigned(static_cast<std::uint32_t>(barCount()) - static_cast<std::uint32_t>(start));
+}
+
+Float32 HostRecordView::entryValue(std::int32_t entry, std::int32_t position) const {
+    const std::uint32_t e = elementAddress(word(offsetof(HostCalcRecord, seriesEntries)), entry - 1, kSeriesEntrySize);
+    const std::uint32_t values = loadWord(hostAddress(e));
+    if (values == 0) return kFloatZero;
+    const std::int32_t start = asSigned(loadWord(hostAddress(e + 4)));
+    if (start >= 0)
+        return floatAt(values, asSigned(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(position) - 1u));
+    return floatAt(values, 0);
+}
+
+std::string HostRecordView::auxText() const { return textAt(word(offsetof(HostCalcRecord, auxText))); }
+
+std::int32_t HostRecordView::auxWord2() const { return asSigned(word(offsetof(HostCalcRecord, auxWord2))); }
+
+void HostRecordView::copyAuxRecord(std::int32_t position, void* buffer) const {
+    copyElement(word(offsetof(HostCalcRecord, auxRecords)), position, kAuxRecordSize, buffer);
+}
+
+}  // namespace data

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the portable code natively (ASan and UBSan), then
+# DATA.dll and its Windows test programs under Wine.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh || exit 1
+jobs=$(nproc)
+export WINEDEBUG=-all
+
+echo "== native build (clang, AddressSanitizer and UndefinedBehaviorSanitizer)"
+CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build build/native -j "$jobs" || exit 1
+
+echo "== Windows build (i686-w64-mingw32)"
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build build/win -j "$jobs" || exit 1
+
+status=0
+echo "== native tests"
+ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
+echo "== Windows tests under Wine"
+wineserver -p >/dev/null 2>&1 || true
+ctest --test-dir build/win --output-on-failure -j "$jobs" || status=1
+wineserver -k >/dev/null 2>&1 || true
+exit $status

@@ -1,0 +1,75 @@
+#include "record_builder.h"
+
+#include <cstring>
+
+namespace hostkit {
+
+std::uint32_t floatBits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+float bitsFloat(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+namespace {
+void storeWord(std::uint8_t* p, std::uint32_t w) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(w >> (8 * i));
+}
+}  // namespace
+
+data::HostCalcRecord* RecordBuilder::build() {
+    auto* rec = static_cast<data::HostCalcRecord*>(memory_.allocate(sizeof(data::HostCalcRecord)));
+    if (code) {
+        char* text = static_cast<char*>(memory_.allocate(code->size() + 1));
+        std::memcpy(text, code->c_str(), code->size() + 1);
+        rec->instrumentCode = HostMemory::addressOf(text);
+    }
+    rec->indexFlag = indexFlag;
+    rec->barCount = barCountOverride ? *barCountOverride : static_cast<std::int32_t>(bars.size());
+    if (!nullBars) {
+        auto* raw = static_cast<std::uint8_t*>(memory_.allocate(bars.size() * data::kBarRecordSize + 1));
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            std::uint8_t* b = raw + i * data::kBarRecordSize;
+            storeWord(b, static_cast<std::uint32_t>(bars[i].time));
+            for (int w = 0; w < 6; ++w) storeWord(b + 4 + 4 * w, bars[i].words[w]);
+            storeWord(b + data::kBarFirstFieldOffset, bars[i].first);
+            storeWord(b + 28, bars[i].last);
+        }
+        rec->bars = HostMemory::addressOf(raw);
+    }
+    rec->param1Start = param1Start;
+    for (int k = 0; k < 4; ++k) {
+        if (params[k].empty()) continue;
+        auto* values = static_cast<std::uint8_t*>(memory_.allocate(params[k].size() * 4));
+        for (std::size_t i = 0; i < params[k].size(); ++i) storeWord(values + 4 * i, params[k][i]);
+        rec->params[k] = HostMemory::addressOf(values);
+    }
+    resultCount_ = bars.size();
+    if (!nullResults) {
+        // One guard word on each side catches a write outside the slots.
+        auto* raw = static_cast<std::uint32_t*>(memory_.allocate((resultCount_ + 2) * 4));
+        for (std::size_t i = 0; i < resultCount_ + 2; ++i) storeWord(reinterpret_cast<std::uint8_t*>(raw + i), kUntouched);
+        results_ = raw + 1;
+        rec->results = HostMemory::addressOf(results_);
+    }
+    rec->periodType = periodType;
+    record_ = rec;
+    return rec;
+}
+
+bool RecordBuilder::guardsIntact() const {
+    return !results_ || (results_[-1] == kUntouched && results_[resultCount_] == kUntouched);
+}
+
+std::vector<std::uint32_t> RecordBuilder::results() const {
+    std::vector<std::uint32_t> out(resultCount_);
+    if (results_) std::memcpy(out.data(), results_, resultCount_ * 4);
+    return out;
+}
+
+}  // namespace hostkit
