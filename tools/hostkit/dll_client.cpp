@@ -1,0 +1,96 @@
+#include "dll_client.h"
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <stdexcept>
+#include <vector>
+
+namespace hostkit {
+
+const char kTextExportName[] = "_\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE@16";
+
+DataDll::DataDll(const std::string& path) {
+    HMODULE m = LoadLibraryA(path.c_str());
+    if (!m) throw std::runtime_error("cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
+    module_ = m;
+    auto need = [&](const char* name, const char* shown) {
+        void* p = symbol(name);
+        if (!p) {
+            FreeLibrary(m);
+            throw std::runtime_error(path + " does not export " + shown);
+        }
+        return p;
+    };
+    bigOrder = reinterpret_cast<IndicatorFn>(need("_BIGORDER@4", "_BIGORDER@4"));
+    first = reinterpret_cast<IndicatorFn>(need("_FIRST@4", "_FIRST@4"));
+    order = reinterpret_cast<IndicatorFn>(need("_ORDER@4", "_ORDER@4"));
+    textBetween = reinterpret_cast<TextFn>(need(kTextExportName, "the text export (_\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE@16)"));
+}
+
+DataDll::~DataDll() { FreeLibrary(static_cast<HMODULE>(module_)); }
+
+void* DataDll::symbol(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), name));
+}
+
+std::uint32_t callChecked(const void* fn, std::initializer_list<std::uint32_t> args, FpuCallState& state) {
+    std::vector<std::uint32_t> list(args);
+    return hostkitCallChecked(fn, list.data(), static_cast<int>(list.size()), &state);
+}
+
+}  // namespace hostkit
+
+// The thunk: saves the caller's FPU control words, loads the requested ones,
+// pushes the arguments, calls, measures the stack pointer, records the FPU
+// state, then puts everything back whatever the callee did to the stack.
+asm(R"(
+    .intel_syntax noprefix
+    .text
+    .globl _hostkitCallChecked
+_hostkitCallChecked:
+    push ebp
+    mov ebp, esp
+    push ebx
+    push esi
+    push edi
+    sub esp, 12
+    fnstcw word ptr [ebp-16]
+    stmxcsr dword ptr [ebp-20]
+    mov edi, [ebp+20]
+    fnclex
+    fldcw word ptr [edi]
+    mov eax, [edi+4]
+    and eax, 0xFFC0
+    mov [ebp-24], eax
+    ldmxcsr dword ptr [ebp-24]
+    mov esi, [ebp+12]
+    mov ecx, [ebp+16]
+    mov ebx, esp
+1:
+    test ecx, ecx
+    jz 2f
+    dec ecx
+    push dword ptr [esi+ecx*4]
+    jmp 1b
+2:
+    call dword ptr [ebp+8]
+    mov edx, esp
+    sub edx, ebx
+    mov esp, ebx
+    mov edi, [ebp+20]
+    mov [edi+16], edx
+    fnstcw word ptr [edi+8]
+    fnstsw word ptr [edi+10]
+    stmxcsr dword ptr [edi+12]
+    fnclex
+    fldcw word ptr [ebp-16]
+    ldmxcsr dword ptr [ebp-20]
+    add esp, 12
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    ret
+    .att_syntax prefix
+)");
