@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace data {
@@ -10,26 +11,30 @@ const char* TextResultStore::keep(std::uint32_t thread, TextPart part) {
     const char* text = part.get();
     TextPart previous = TextPart::null();  // released after the lock
     std::lock_guard<platform::Mutex> hold(lock_);
-    auto found = kept_.find(thread);
+    auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.thread == thread; });
     if (found != kept_.end()) {
-        previous = std::move(found->second);
-        kept_.erase(found);
+        previous = std::move(found->text);
+        if (part.ownsText())
+            found->text = std::move(part);
+        else
+            kept_.erase(found);
+    } else if (part.ownsText()) {
+        kept_.push_back(Kept{thread, std::move(part)});
     }
-    if (part.ownsText()) kept_.emplace(thread, std::move(part));
     return text;
 }
 
 void TextResultStore::forgetThread(std::uint32_t thread) {
     TextPart previous = TextPart::null();
     std::lock_guard<platform::Mutex> hold(lock_);
-    auto found = kept_.find(thread);
+    auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.thread == thread; });
     if (found == kept_.end()) return;
-    previous = std::move(found->second);
+    previous = std::move(found->text);
     kept_.erase(found);
 }
 
 void TextResultStore::releaseAll() {
-    std::unordered_map<std::uint32_t, TextPart> all;
+    std::vector<Kept> all;
     std::lock_guard<platform::Mutex> hold(lock_);
     all.swap(kept_);
 }

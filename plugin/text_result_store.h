@@ -9,7 +9,7 @@
 #include "textutil/text_between.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace data {
 
@@ -21,8 +21,14 @@ public:
     void releaseAll();
 
 private:
+    struct Kept {
+        std::uint32_t thread;
+        TextPart text;
+    };
+    // A plain list: there are only as many entries as threads that called, and
+    // unlike a hash map it does no float arithmetic on the host's FPU.
     platform::Mutex lock_;
-    std::unordered_map<std::uint32_t, TextPart> kept_;
+    std::vector<Kept> kept_;
 };
 
 TextResultStore& textResults();
