@@ -68,7 +68,7 @@ bool RecordBuilder::guardsIntact() const {
 
 std::vector<std::uint32_t> RecordBuilder::results() const {
     std::vector<std::uint32_t> out(resultCount_);
-    if (results_) std::memcpy(out.data(), results_, resultCount_ * 4);
+    if (results_ && resultCount_ > 0) std::memcpy(out.data(), results_, resultCount_ * 4);
     return out;
 }
 
