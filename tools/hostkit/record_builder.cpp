@@ -36,7 +36,7 @@ data::HostCalcRecord* RecordBuilder::build() {
         for (std::size_t i = 0; i < bars.size(); ++i) {
             std::uint8_t* b = raw + i * data::kBarRecordSize;
             storeWord(b, static_cast<std::uint32_t>(bars[i].time));
-            for (int w = 0; w < 6; ++w) storeWord(b + 4 + 4 * w, bars[i].words[w]);
+            for (int w = 0; w < 5; ++w) storeWord(b + 4 + 4 * w, bars[i].words[w]);
             storeWord(b + data::kBarFirstFieldOffset, bars[i].first);
             storeWord(b + 28, bars[i].last);
         }

@@ -21,7 +21,7 @@ constexpr std::uint32_t kUntouched = 0xFFC0DEADu;
 struct Bar {
     std::int32_t time = 0;     // seconds since 1970-01-01
     std::uint32_t first = 0;   // bits of the float at byte 24, scanned by FIRST
-    std::uint32_t words[6] = {};  // the bar's other words, bytes 4 to 23
+    std::uint32_t words[5] = {};  // the bar's other words, bytes 4 to 23
     std::uint32_t last = 0;    // bytes 28 to 31
 };
 
