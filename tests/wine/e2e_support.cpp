@@ -1,0 +1,225 @@
+#include "e2e_support.h"
+
+#include <climits>
+#include <cstdio>
+#include <stdexcept>
+
+namespace e2e {
+
+const std::string& runDir() {
+    static const std::string dir = [] {
+        char path[MAX_PATH];
+        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string s(path, n);
+        return s.substr(0, s.find_last_of('\\'));
+    }();
+    return dir;
+}
+
+std::string dllPath() { return runDir() + "\\DATA.dll"; }
+
+hostkit::DataDll& dll() {
+    static hostkit::DataDll loaded(dllPath());
+    return loaded;
+}
+
+std::string statPath(const char* market, const std::string& fileCode) {
+    return runDir() + "\\data\\" + market + "\\DAYSTAT\\" + fileCode + ".DAT";
+}
+
+namespace {
+void put(Bytes& out, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::string errorText(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + " (error " + std::to_string(GetLastError()) + ")";
+}
+
+std::uint64_t asInteger(FILETIME t) {
+    return static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+}
+
+FILETIME asFileTime(std::uint64_t v) {
+    return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+}
+
+struct Handle {
+    HANDLE h;
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+}  // namespace
+
+Bytes statBytes(const std::vector<StatRecord>& records) {
+    static std::uint64_t made = 0;
+    return statBytes(records, 0x5A5A000000000000ull + ++made);
+}
+
+Bytes statBytes(const std::vector<StatRecord>& records, std::uint64_t header) {
+    Bytes out;
+    put(out, header, 6);
+    for (const StatRecord& r : records) {
+        put(out, r.day, 2);
+        put(out, r.order1, 3);
+        put(out, r.order2, 3);
+        for (std::uint16_t v : r.big) put(out, v, 2);
+        put(out, 0xC3C3C3C3C3C3C3C3ull ^ r.day, 8);
+    }
+    return out;
+}
+
+void makeDirectories(const std::string& dir) {
+    for (std::size_t at = dir.find('\\', 3); ; at = dir.find('\\', at + 1)) {
+        const std::string part = dir.substr(0, at);
+        if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error(errorText("cannot create", part));
+        if (at == std::string::npos) return;
+    }
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    makeDirectories(path.substr(0, path.find_last_of('\\')));
+    Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) throw std::runtime_error(errorText("cannot create", path));
+    DWORD written = 0;
+    if (!bytes.empty() && (!WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+                           written != bytes.size()))
+        throw std::runtime_error(errorText("cannot write", path));
+}
+
+void writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) {
+    writeFile(path, bytes);
+    setLastWrite(path, lastWrite);
+}
+
+void removeFile(const std::string& path) {
+    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        throw std::runtime_error(errorText("cannot delete", path));
+}
+
+FILETIME fileTime(int year, int month, int day, int hour, int minute, int second, int ms) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(year);
+    st.wMonth = static_cast<WORD>(month);
+    st.wDay = static_cast<WORD>(day);
+    st.wHour = static_cast<WORD>(hour);
+    st.wMinute = static_cast<WORD>(minute);
+    st.wSecond = static_cast<WORD>(second);
+    st.wMilliseconds = static_cast<WORD>(ms);
+    FILETIME t;
+    if (!SystemTimeToFileTime(&st, &t)) throw std::runtime_error("bad calendar time");
+    return t;
+}
+
+FILETIME plus(FILETIME t, std::int64_t hundredNs) {
+    return asFileTime(asInteger(t) + static_cast<std::uint64_t>(hundredNs));
+}
+
+void setLastWrite(const std::string& path, FILETIME t) {
+    Handle file{CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) throw std::runtime_error(errorText("cannot open", path));
+    FILETIME back;
+    if (!SetFileTime(file.h, nullptr, nullptr, &t) || !GetFileTime(file.h, nullptr, nullptr, &back))
+        throw std::runtime_error(errorText("cannot set the time of", path));
+    if (asInteger(back) != asInteger(t)) throw std::runtime_error("the file system rounds last-write times: " + path);
+}
+
+std::vector<hostkit::Bar> barsOn(std::initializer_list<std::int32_t> days) {
+    return barsOn(std::vector<std::int32_t>(days));
+}
+
+std::vector<hostkit::Bar> barsOn(const std::vector<std::int32_t>& days) {
+    std::vector<hostkit::Bar> bars;
+    for (std::int32_t d : days) {
+        hostkit::Bar b;
+        // Late in the day, so a day number rounded instead of truncated shows.
+        const std::int64_t t = std::int64_t{d} * 86400 + (d >= 0 ? 86399 - 600 : -(86399 - 600));
+        if (t < INT32_MIN || t > INT32_MAX) throw std::range_error("a bar time holds 32 bits");
+        b.time = static_cast<std::int32_t>(t);
+        b.first = bits(1.0f);
+        bars.push_back(b);
+    }
+    return bars;
+}
+
+::testing::AssertionResult cleanCall(const hostkit::FpuCallState& s) {
+    char text[200];
+    if (s.stackDelta != 0) {
+        std::snprintf(text, sizeof text, "the stack pointer moved by %ld bytes", static_cast<long>(s.stackDelta));
+        return ::testing::AssertionFailure() << text;
+    }
+    if (s.x87ControlOut != s.x87ControlIn || (s.mxcsrOut & ~0x3Fu) != (s.mxcsrIn & ~0x3Fu)) {
+        std::snprintf(text, sizeof text, "control words changed: x87 %04x -> %04x, MXCSR %08lx -> %08lx",
+                      s.x87ControlIn, s.x87ControlOut, static_cast<unsigned long>(s.mxcsrIn),
+                      static_cast<unsigned long>(s.mxcsrOut));
+        return ::testing::AssertionFailure() << text;
+    }
+    // Bit 6 is the x87 stack fault: something left on, or popped off, the register stack.
+    if ((s.x87StatusOut & 0x7F) != 0 || (s.mxcsrOut & 0x3F) != 0) {
+        std::snprintf(text, sizeof text, "exception flags raised: x87 status %04x, MXCSR %08lx", s.x87StatusOut,
+                      static_cast<unsigned long>(s.mxcsrOut));
+        return ::testing::AssertionFailure() << text;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Checked callIndicator(hostkit::IndicatorFn fn, const void* record, std::uint16_t x87, std::uint32_t mxcsr) {
+    Checked c{};
+    c.fpu.x87ControlIn = x87;
+    c.fpu.mxcsrIn = mxcsr;
+    c.result = static_cast<std::int32_t>(
+        hostkit::callChecked(reinterpret_cast<const void*>(fn), {hostkit::argOf(record)}, c.fpu));
+    EXPECT_TRUE(cleanCall(c.fpu));
+    return c;
+}
+
+const char* callText(const char* source, const char* begin, const char* end, const char* slot, std::uint16_t x87,
+                     std::uint32_t mxcsr) {
+    hostkit::FpuCallState fpu{};
+    fpu.x87ControlIn = x87;
+    fpu.mxcsrIn = mxcsr;
+    const std::uint32_t result =
+        hostkit::callChecked(reinterpret_cast<const void*>(dll().textBetween),
+                             {hostkit::argOf(source), hostkit::argOf(begin), hostkit::argOf(end), hostkit::argOf(slot)},
+                             fpu);
+    EXPECT_TRUE(cleanCall(fpu));
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(result));
+}
+
+::testing::AssertionResult slotsAre(const hostkit::RecordBuilder& record, const Slots& expected) {
+    const Slots got = record.results();
+    auto failure = ::testing::AssertionFailure();
+    bool ok = record.guardsIntact();
+    if (!ok) failure << "a guard word next to the result slots was overwritten; ";
+    if (got.size() != expected.size()) return failure << got.size() << " slots, expected " << expected.size();
+    char text[80];
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == expected[i]) continue;
+        ok = false;
+        std::snprintf(text, sizeof text, "slot %u: %08lx, expected %08lx; ", static_cast<unsigned>(i),
+                      static_cast<unsigned long>(got[i]), static_cast<unsigned long>(expected[i]));
+        failure << text;
+    }
+    return ok ? ::testing::AssertionSuccess() : failure;
+}
+
+DailyRequest::DailyRequest(const std::string& code, std::vector<std::int32_t> days, bool index) {
+    record.code = code;
+    record.indexFlag = index ? 1 : 0;
+    record.periodType = data::kDailyPeriod;
+    record.bars = barsOn(days);
+}
+
+std::int32_t bigOrder(DailyRequest& request, std::uint16_t x87, std::uint32_t mxcsr) {
+    return callIndicator(dll().bigOrder, request.build(), x87, mxcsr).result;
+}
+
+std::int32_t order(DailyRequest& request, std::uint16_t x87, std::uint32_t mxcsr) {
+    return callIndicator(dll().order, request.build(), x87, mxcsr).result;
+}
+
+}  // namespace e2e

@@ -1,0 +1,97 @@
+// What the end-to-end programs share: the data tree below the program's own
+// directory (where DATA.dll looks for statistics files), statistics files
+// written byte by byte, and calls through the checking thunk.
+#pragma once
+
+#include "dll_client.h"
+#include "record_builder.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Bytes = std::vector<std::uint8_t>;
+using Slots = std::vector<std::uint32_t>;
+
+constexpr std::uint32_t U = hostkit::kUntouched;
+inline std::uint32_t bits(float f) { return hostkit::floatBits(f); }
+
+// The directory of this executable, as GetModuleFileNameA gives it, without a
+// trailing backslash: the plug-in's run directory.
+const std::string& runDir();
+
+// The DLL next to this executable, loaded once for the life of the process.
+hostkit::DataDll& dll();
+std::string dllPath();
+
+// Statistics directories below the run directory, by the names the plug-in uses.
+constexpr const char* kSh = "sh";
+constexpr const char* kSz = "sz";
+constexpr const char* kB = "B$";
+std::string statPath(const char* market, const std::string& fileCode);
+
+struct StatRecord {
+    std::uint16_t day = 0;
+    std::uint32_t order1 = 0;  // 24 bits
+    std::uint32_t order2 = 0;  // 24 bits
+    std::uint16_t big[6] = {};  // bigOrder11, 12, 13, 21, 22, 23
+};
+
+// A file's bytes: a 6-byte header, unique to each file made in the process
+// unless given, so that no two files compare equal by accident, and 28 bytes
+// per record, the 8 unread ones filled with noise.
+Bytes statBytes(const std::vector<StatRecord>& records);
+Bytes statBytes(const std::vector<StatRecord>& records, std::uint64_t header);
+
+void makeDirectories(const std::string& dir);
+void writeFile(const std::string& path, const Bytes& bytes);
+void removeFile(const std::string& path);
+
+// Last-write times, set exactly (100 ns units) and read back to be sure.
+FILETIME fileTime(int year, int month, int day, int hour, int minute, int second, int ms = 0);
+FILETIME plus(FILETIME t, std::int64_t hundredNs);
+void setLastWrite(const std::string& path, FILETIME t);
+void writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite);
+
+// Daily bars: one per day number, at a time of day that truncation must drop.
+std::vector<hostkit::Bar> barsOn(std::initializer_list<std::int32_t> days);
+std::vector<hostkit::Bar> barsOn(const std::vector<std::int32_t>& days);
+
+struct Checked {
+    std::int32_t result;
+    hostkit::FpuCallState fpu;
+};
+
+// Calls an export through the thunk under the given FPU state and records a
+// failure unless the call removed its arguments, left both control words as
+// set and raised no floating-point exception flag.
+Checked callIndicator(hostkit::IndicatorFn fn, const void* record, std::uint16_t x87 = hostkit::kX87Default,
+                      std::uint32_t mxcsr = hostkit::kMxcsrDefault);
+const char* callText(const char* source, const char* begin, const char* end, const char* slot,
+                     std::uint16_t x87 = hostkit::kX87Default, std::uint32_t mxcsr = hostkit::kMxcsrDefault);
+::testing::AssertionResult cleanCall(const hostkit::FpuCallState& state);
+
+// Every slot, bit for bit, and the guard words around them.
+::testing::AssertionResult slotsAre(const hostkit::RecordBuilder& record, const Slots& expected);
+
+// A daily-chart request for code over bars on the given days, parameters as floats.
+struct DailyRequest {
+    hostkit::HostMemory memory{8u << 20};
+    hostkit::RecordBuilder record{memory};
+    explicit DailyRequest(const std::string& code, std::vector<std::int32_t> days = {}, bool index = false);
+    data::HostCalcRecord* build() { return record.build(); }
+};
+
+// Runs the request through BIGORDER or ORDER and returns the result.
+std::int32_t bigOrder(DailyRequest& request, std::uint16_t x87 = hostkit::kX87Default,
+                      std::uint32_t mxcsr = hostkit::kMxcsrDefault);
+std::int32_t order(DailyRequest& request, std::uint16_t x87 = hostkit::kX87Default,
+                   std::uint32_t mxcsr = hostkit::kMxcsrDefault);
+
+}  // namespace e2e
