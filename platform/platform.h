@@ -11,8 +11,9 @@ namespace data::platform {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The last-write time of the file at path as local calendar time, whole seconds;
-// false when nothing is found under the path.
+// The last-write time of the file or directory at path as local calendar time,
+// whole seconds; false when nothing is found under the path. The path holds no
+// wildcard.
 struct LocalTime {
     int year, month, day, hour, minute, second;
 };

@@ -6,11 +6,11 @@
 
 namespace data::platform {
 
+// One attribute query, where a directory search would open, read and close the
+// directory: for a name without wildcards both give the same entry's time.
 bool lastWriteLocalTime(const std::string& path, LocalTime& out) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &found)) return false;
     FILETIME local;
     SYSTEMTIME t;
     if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
