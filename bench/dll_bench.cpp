@@ -1,0 +1,379 @@
+// Times the exports of DATA.dll, called as the host calls them, against the
+// floor of each case: the Win32 calls the case cannot do without and one plain
+// pass over its data, made directly in the same run. Prints one line per case:
+//   ratio CASE = R (call X us, floor Y us)
+// The data tree lives below this program's own directory, where the DLL looks
+// for it; the program makes it and removes it. --short runs each case a few
+// times and checks only that the calls give the expected results.
+#include "dll_client.h"
+#include "record_builder.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kFirstDay = 3000;  // 1978-03-20
+constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr std::size_t kHeaderSize = 6;
+constexpr std::size_t kRecordSize = 28;
+
+std::uint32_t load32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint32_t load16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8; }
+
+std::string exeDirectory() {
+    char buffer[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) throw std::runtime_error("cannot tell this program's path");
+    std::string path(buffer, n);
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+// Trading days: Monday to Friday (day 0, 1970-01-01, was a Thursday). Bar
+// times are signed 32-bit seconds, so 25,000 distinct days would run past
+// 2038: a chart that long gives each day two bars and two records, which the
+// walk pairs one by one just as it pairs distinct days.
+std::vector<std::int32_t> tradingDays(std::size_t count) {
+    const std::size_t perDay = count > 10000 ? 2 : 1;
+    std::vector<std::int32_t> days;
+    for (std::int32_t d = kFirstDay; days.size() < count; ++d)
+        if ((d + 3) % 7 < 5)
+            for (std::size_t k = 0; k < perDay && days.size() < count; ++k) days.push_back(d);
+    return days;
+}
+
+// A statistics file: header, then one record per day, its fields drawn from seed.
+Bytes statFile(const std::vector<std::int32_t>& days, std::uint32_t seed) {
+    Bytes b(kHeaderSize + kRecordSize * days.size());
+    std::uint32_t x = seed * 2654435761u + 12345u;
+    for (std::size_t n = 0; n < days.size(); ++n) {
+        std::uint8_t* r = b.data() + kHeaderSize + kRecordSize * n;
+        r[0] = static_cast<std::uint8_t>(days[n]);
+        r[1] = static_cast<std::uint8_t>(days[n] >> 8);
+        for (std::size_t k = 2; k < kRecordSize; ++k) {
+            x = x * 1103515245u + 12345u;
+            r[k] = static_cast<std::uint8_t>(x >> 16);
+        }
+    }
+    return b;
+}
+
+// The statistics directory below this program, made on construction and
+// removed, with every file written into it, on destruction.
+class DataTree {
+public:
+    explicit DataTree(const std::string& root) {
+        for (const char* part : {"\\data", "\\data\\sh", "\\data\\sh\\DAYSTAT"}) {
+            const std::string dir = root + part;
+            if (CreateDirectoryA(dir.c_str(), nullptr))
+                dirs_.push_back(dir);
+            else if (GetLastError() != ERROR_ALREADY_EXISTS)
+                throw std::runtime_error("cannot make " + dir);
+        }
+        statDir_ = root + "\\data\\sh\\DAYSTAT\\";
+    }
+    ~DataTree() {
+        for (const auto& f : files_) DeleteFileA(f.c_str());
+        for (auto d = dirs_.rbegin(); d != dirs_.rend(); ++d) RemoveDirectoryA(d->c_str());
+    }
+    DataTree(const DataTree&) = delete;
+    DataTree& operator=(const DataTree&) = delete;
+
+    std::string pathOf(const std::string& code) const { return statDir_ + code + ".DAT"; }
+
+    std::string write(const std::string& code, const Bytes& bytes) {
+        const std::string path = pathOf(code);
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);
+        files_.push_back(path);
+        DWORD done = 0;
+        const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+        CloseHandle(h);
+        if (!ok || done != bytes.size()) throw std::runtime_error("cannot write " + path);
+        return path;
+    }
+
+private:
+    std::string statDir_;
+    std::vector<std::string> dirs_;
+    std::vector<std::string> files_;
+};
+
+class Clock {
+public:
+    Clock() {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        perMicrosecond_ = static_cast<double>(f.QuadPart) / 1e6;
+    }
+    static std::int64_t now() {
+        LARGE_INTEGER t;
+        QueryPerformanceCounter(&t);
+        return t.QuadPart;
+    }
+    double microseconds(std::int64_t ticks) const { return static_cast<double>(ticks) / perMicrosecond_; }
+
+private:
+    double perMicrosecond_;
+};
+
+struct Settings {
+    bool shortRun = false;
+    int batches = 15;
+};
+
+struct Timing {
+    double call;   // microseconds per iteration
+    double floor;
+};
+
+// Times batches of call and floor in turn, so that whatever slows the machine
+// down meets both alike, and keeps each side's fastest batch.
+Timing measure(const Settings& s, const Clock& clock, int perBatch, const std::function<void()>& call,
+               const std::function<void()>& floor) {
+    const int batches = s.shortRun ? 1 : s.batches;
+    if (s.shortRun) perBatch = std::min(perBatch, 2);
+    call();  // warm the cache, the page cache and the heap
+    floor();
+    Timing best{1e300, 1e300};
+    auto time = [&](const std::function<void()>& f) {
+        const std::int64_t start = Clock::now();
+        for (int k = 0; k < perBatch; ++k) f();
+        return clock.microseconds(Clock::now() - start) / perBatch;
+    };
+    for (int b = 0; b < batches; ++b) {
+        best.call = std::min(best.call, time(call));
+        best.floor = std::min(best.floor, time(floor));
+    }
+    return best;
+}
+
+void report(const char* name, double call, double floor) {
+    std::printf("ratio %s = %.3f (call %.3f us, floor %.3f us)\n", name, call / floor, call, floor);
+    std::fflush(stdout);
+}
+
+void expect(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error("unexpected result: " + what);
+}
+
+// What the floor's pass leaves; kept where the compiler must assume it is read.
+volatile std::uint32_t floorSink;
+
+// The cheapest lookup of a file's last-write time.
+void stampFloor(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) floorSink = a.ftLastWriteTime.dwLowDateTime;
+}
+
+// One pass over the bars, each paired with the record at its own index: the
+// walk with nothing to decide.
+void barPassFloor(const std::uint8_t* bars, const Bytes& file, std::int32_t count, std::uint32_t* out) {
+    const std::uint8_t* r = file.data() + kHeaderSize;
+    const std::uint8_t* end = file.data() + file.size();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t day = static_cast<std::int32_t>(load32(bars + 32 * i)) / kSecondsPerDay;
+        std::uint32_t v = 0;
+        if (r + kRecordSize <= end && static_cast<std::int32_t>(load16(r)) == day) {
+            v = load16(r + 10);
+            r += kRecordSize;
+        }
+        out[i] = v;
+    }
+}
+
+// The cheapest whole-file read: one ReadFile into a buffer already large enough.
+void readFloor(const std::string& path, Bytes& buffer) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD got = 0;
+    if (ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) floorSink = got;
+    CloseHandle(h);
+}
+
+// A daily chart of bars on the given days, for one instrument.
+struct Chart {
+    hostkit::HostMemory memory{256u << 20};
+    hostkit::RecordBuilder builder{memory};
+    data::HostCalcRecord* record = nullptr;
+
+    Chart(const std::string& code, const std::vector<std::int32_t>& days, int param1, int param2) {
+        builder.code = code;
+        for (std::int32_t d : days) {
+            hostkit::Bar bar;
+            bar.time = d * kSecondsPerDay;
+            builder.bars.push_back(bar);
+        }
+        builder.setParam(1, static_cast<float>(param1));
+        builder.setParam(2, static_cast<float>(param2));
+        record = builder.build();
+    }
+    const std::uint8_t* bars() const { return reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(record->bars)); }
+    std::int32_t barCount() const { return record->barCount; }
+};
+
+// The BIGORDER value of bar i when it has record i of file: bigOrder12 / 1000.
+void expectBigOrder(const Chart& chart, const Bytes& file, std::size_t i) {
+    const std::uint32_t bits = chart.builder.results().at(i);
+    const float expected = static_cast<float>(load16(file.data() + kHeaderSize + kRecordSize * i + 10) / 1000.0);
+    expect(bits == hostkit::floatBits(expected), "BIGORDER slot " + std::to_string(i));
+}
+
+struct Refresh {
+    double call, floor;
+};
+
+// Repeated BIGORDER calls for one instrument, every one a cache hit, against
+// the stamp lookup and one pass over the bars.
+Refresh refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree, std::size_t count,
+                    const std::string& code) {
+    const auto days = tradingDays(count);
+    const Bytes file = statFile(days, 1);
+    const std::string path = tree.write(code, file);
+    Chart chart(code, days, 1, 2);
+    std::vector<std::uint32_t> floorOut(count);
+    const int perBatch = static_cast<int>(std::max<std::size_t>(4, 500000 / count));
+    const Timing t = measure(
+        s, clock, perBatch, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); },
+        [&] {
+            stampFloor(path);
+            barPassFloor(chart.bars(), file, chart.barCount(), floorOut.data());
+        });
+    expectBigOrder(chart, file, 0);
+    expectBigOrder(chart, file, count - 1);
+    return {t.call, t.floor};
+}
+
+// ORDER over many instruments in turn, every call a miss, against the stamp
+// lookup and the whole-file read.
+void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
+    const std::size_t instruments = s.shortRun ? 20 : 2000;
+    const auto days = tradingDays(2500);
+    std::vector<std::string> codes, paths;
+    for (std::size_t k = 0; k < instruments; ++k) {
+        codes.push_back(std::to_string(601000 + k));
+        paths.push_back(tree.write(codes.back(), statFile(days, static_cast<std::uint32_t>(100 + k))));
+    }
+    Chart chart(codes[0], days, 1, 0);
+    hostkit::HostMemory codeMemory(1u << 20);
+    std::vector<std::uint32_t> codeAddress;
+    for (const auto& c : codes) {
+        char* text = static_cast<char*>(codeMemory.allocate(c.size() + 1));
+        std::memcpy(text, c.c_str(), c.size() + 1);
+        codeAddress.push_back(hostkit::HostMemory::addressOf(text));
+    }
+    Bytes buffer(kHeaderSize + kRecordSize * days.size() + 1);
+    std::size_t nextCall = 0, nextFloor = 0;
+    const Timing t = measure(
+        s, clock, static_cast<int>(instruments),
+        [&] {
+            chart.record->instrumentCode = codeAddress[nextCall];
+            expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
+            nextCall = (nextCall + 1) % instruments;
+        },
+        [&] {
+            stampFloor(paths[nextFloor]);
+            readFloor(paths[nextFloor], buffer);
+            nextFloor = (nextFloor + 1) % instruments;
+        });
+    report("screen", t.call, t.floor);
+}
+
+// 2,500 bars of which the last 2,000 lie past the end of 500 records, against
+// the refresh call of 2,500 bars and records.
+void pastEndCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree, double refreshCall) {
+    const auto days = tradingDays(2500);
+    const std::vector<std::int32_t> recordDays(days.begin(), days.begin() + 500);
+    const Bytes file = statFile(recordDays, 2);
+    tree.write("600010", file);
+    Chart chart("600010", days, 1, 2);
+    const Timing t = measure(
+        s, clock, 200, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); }, [] {});
+    expectBigOrder(chart, file, 499);
+    expect(chart.builder.results().at(500) == hostkit::kUntouched, "a bar past the end was written");
+    report("past_end", t.call, refreshCall);
+}
+
+// The text export against one plain pass over the same text, byte by byte.
+void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const char* name, std::size_t size) {
+    // Key-value text with double-byte characters (code page 936), the wanted
+    // pair near the end.
+    const std::string tail = "Result=42;END";
+    const std::string unit = "\xC3\xFB\xB3\xC6=Alpha;code=600000;\xC0\xE0\xB1\xF0=B;";
+    std::string text;
+    while (text.size() + unit.size() + tail.size() <= size) text += unit;
+    text.append(size - tail.size() - text.size(), 'x');
+    text += tail;
+    const char* source = text.c_str();
+    const unsigned char first = 'r';
+    const Timing t = measure(
+        s, clock, static_cast<int>(std::max<std::size_t>(8, 2000000 / size)),
+        [&] {
+            const char* r = dll.textBetween(source, "result=", ";", nullptr);
+            expect(r && std::strcmp(r, "42") == 0, "text export");
+        },
+        [&] {
+            std::uint32_t hits = 0;
+            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(source); *p; ++p)
+                hits += (*p | 0x20) == first;
+            floorSink = hits;
+        });
+    report(name, t.call, t.floor);
+}
+
+int run(const Settings& s) {
+    const std::string dir = exeDirectory();
+    hostkit::DataDll dll(dir + "\\DATA.dll");
+    DataTree tree(dir);
+    const Clock clock;
+
+    const Refresh small = refreshCase(s, clock, dll, tree, 250, "600001");
+    const Refresh refresh = refreshCase(s, clock, dll, tree, 2500, "600002");
+    const Refresh large = refreshCase(s, clock, dll, tree, 25000, "600003");
+    report("refresh", refresh.call, refresh.floor);
+    screenCase(s, clock, dll, tree);
+    pastEndCase(s, clock, dll, tree, refresh.call);
+    report("refresh_250", small.call, small.floor);
+    report("refresh_25000", large.call, large.floor);
+    // 25,000 bars against 2,500: linear growth is 10, the target at most 11.
+    report("scale", large.call, refresh.call);
+    textCase(s, clock, dll, "text_64", 64);
+    textCase(s, clock, dll, "text", 64 * 1024);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--short") == 0) {
+            s.shortRun = true;
+        } else {
+            std::fprintf(stderr, "usage: dll_bench [--short]\n");
+            return 2;
+        }
+    }
+    try {
+        return run(s);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dll_bench: %s\n", e.what());
+        return 1;
+    }
+}
