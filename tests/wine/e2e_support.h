@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -86,6 +87,26 @@ struct DailyRequest {
     hostkit::RecordBuilder record{memory};
     explicit DailyRequest(const std::string& code, std::vector<std::int32_t> days = {}, bool index = false);
     data::HostCalcRecord* build() { return record.build(); }
+};
+
+// The float nearest to v / 1000 (ties to even), found by comparing the exact
+// errors of the candidates around the double quotient in integers.
+std::uint32_t thousandthBits(std::uint32_t v);
+
+// A thread of its own, joined on destruction (the toolchain's -win32 thread
+// model has no std::thread).
+class Thread {
+public:
+    explicit Thread(std::function<void()> body);
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    void join();
+
+private:
+    static DWORD WINAPI run(void* self);
+    std::function<void()> body_;
+    HANDLE handle_;
 };
 
 // Runs the request through BIGORDER or ORDER and returns the result.
