@@ -1,0 +1,40 @@
+// A platform seam that serves files from memory and fails any one of its file
+// operations on request: the stamp lookup, and the open, size and read steps
+// of a whole-file read. Linked in place of the real seam for fault injection.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fakeseam {
+
+// The executable's path the fake reports; the run directory is "C:\host".
+constexpr const char* kExecutablePath = "C:\\host\\host.exe";
+
+enum class Op { StampLookup, Open, Size, Read };
+
+enum class Fault {
+    None,
+    NotFound,   // stamp lookup: nothing under the path
+    Fails,      // open or size: the step fails
+    ReadError,  // read: the read reports an error
+    ShortRead,  // read: only the first shortBytes arrive
+};
+
+void putFile(const std::string& path, const data::platform::Bytes& bytes, const data::platform::LocalTime& stamp);
+void removeAllFiles();
+
+// Makes operation number index (0-based, counted from now) fail.
+void failOperation(int index, Fault fault, std::size_t shortBytes = 0);
+void clearFault();
+
+// Operations since the last call of clearFault or failOperation, and what each was.
+int operationCount();
+Op operationKind(int index);
+// Whole-file reads started since the process began.
+int readCount();
+
+}  // namespace fakeseam

@@ -1,0 +1,348 @@
+// Every file operation and every allocation of a call failing in turn, through
+// the indicator functions and the text function as the exports call them: the
+// outcome is the one the rules give for what the seam delivered (a refusal
+// with -1 and untouched slots, or the empty text, where bytes or memory are
+// missing), nothing is thrown, and the cache still serves the file it held.
+// Leaks are caught by the leak checker at exit.
+#include "daystat/run_directory.h"
+#include "failing_new.h"
+#include "fake_platform.h"
+#include "indicators/bigorder.h"
+#include "indicators/first.h"
+#include "indicators/order.h"
+#include "plugin/module_lifecycle.h"
+#include "plugin/text_result_store.h"
+#include "record_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using data::platform::Bytes;
+using data::platform::LocalTime;
+
+constexpr int kRecords = 5;
+constexpr int kFirstDay = 100;
+
+// A file with one record for each day from kFirstDay on; seed varies the fields.
+Bytes statFile(std::uint8_t seed) {
+    Bytes b = {'H', 'E', 'A', 'D', 'E', 'R'};
+    for (int n = 0; n < kRecords; ++n) {
+        const int day = kFirstDay + n;
+        b.push_back(static_cast<std::uint8_t>(day));
+        b.push_back(static_cast<std::uint8_t>(day >> 8));
+        for (int k = 2; k < 28; ++k) b.push_back(static_cast<std::uint8_t>(seed * 37 + n * 11 + k));
+    }
+    return b;
+}
+
+const std::string kRunDirectory = "C:\\host";
+const std::string kCodeX = "600000";
+const std::string kCodeY = "600001";
+std::string pathOf(const std::string& code) { return kRunDirectory + "\\data\\sh\\DAYSTAT\\" + code + ".DAT"; }
+const Bytes kFileX = statFile(1);
+const Bytes kFileX2 = statFile(2);
+const Bytes kFileY = statFile(3);
+const LocalTime kStampX{2011, 3, 4, 15, 0, 0};
+const LocalTime kStampX2{2011, 3, 4, 15, 0, 1};
+const LocalTime kStampY{2011, 3, 5, 9, 30, 0};
+
+struct Outcome {
+    std::int32_t ret;
+    std::vector<std::uint32_t> results;
+    bool operator==(const Outcome& o) const { return ret == o.ret && results == o.results; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    os << "return " << o.ret << ", slots";
+    for (auto r : o.results) os << ' ' << std::hex << r << std::dec;
+    return os;
+}
+
+using Indicator = std::int32_t (*)(const void*);
+
+struct Field {
+    int offset;
+    int width;
+    int divisor;
+};
+const Field kBigOrder12{10, 2, 1000};  // parameters 1, 2
+const Field kOrderValue1{2, 3, 1};     // parameter 1
+
+std::uint32_t floatBitsOf(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+// What BIGORDER or ORDER gives for bars of days kFirstDay... when the seam
+// delivered these bytes of a file laid out by statFile: refused below 34
+// bytes; else each bar whose record begins inside the bytes is paired, with
+// the field's missing bytes read as 0, and from the first record past the end
+// on, the bars are left alone.
+Outcome expectedFrom(const Bytes& seen, Field f) {
+    Outcome o{-1, std::vector<std::uint32_t>(kRecords, hostkit::kUntouched)};
+    if (seen.size() < 34) return o;
+    o.ret = 0;
+    for (int n = 0; n < kRecords; ++n) {
+        const std::size_t at = 6 + 28 * static_cast<std::size_t>(n);
+        if (at >= seen.size()) break;
+        std::uint32_t v = 0;
+        for (int k = 0; k < f.width; ++k)
+            if (at + f.offset + k < seen.size()) v |= static_cast<std::uint32_t>(seen[at + f.offset + k]) << (8 * k);
+        o.results[n] = floatBitsOf(static_cast<float>(static_cast<double>(v) / f.divisor));
+    }
+    return o;
+}
+
+hostkit::HostMemory& memory() {
+    static hostkit::HostMemory m(1u << 20);
+    return m;
+}
+
+// Calls fn on a record for code; with failAt > 0 the failAt-th allocation of
+// the call fails. reached tells whether the call got that far.
+Outcome call(Indicator fn, const std::string& code, std::int32_t period = data::kDailyPeriod, long failAt = 0,
+             bool* reached = nullptr) {
+    memory().reset();
+    hostkit::RecordBuilder b(memory());
+    b.code = code;
+    b.periodType = period;
+    for (int n = 0; n < kRecords; ++n) {
+        hostkit::Bar bar;
+        bar.time = (kFirstDay + n) * 86400 + 43200;
+        bar.first = n == 2 ? floatBitsOf(2.5f) : 0;
+        b.bars.push_back(bar);
+    }
+    b.setParam(1, 1.0f);
+    b.setParam(2, 2.0f);
+    const data::HostCalcRecord* record = b.build();
+    std::int32_t ret = INT_MIN;
+    if (failAt > 0) failingnew::failNth(failAt);
+    try {
+        ret = fn(record);
+    } catch (...) {
+        failingnew::disarm();
+        ADD_FAILURE() << "an exception left the indicator";
+    }
+    const bool got = failingnew::disarm();
+    if (reached) *reached = got;
+    EXPECT_TRUE(b.guardsIntact()) << "a write outside the result slots";
+    return {ret, b.results()};
+}
+
+Outcome refused() { return {-1, std::vector<std::uint32_t>(kRecords, hostkit::kUntouched)}; }
+
+class FaultInjection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { data::startUp(); }
+
+    void SetUp() override {
+        ASSERT_EQ(data::runDirectory(), kRunDirectory);
+        fakeseam::clearFault();
+        fakeseam::removeAllFiles();
+        fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX);
+        fakeseam::putFile(pathOf(kCodeY), kFileY, kStampY);
+    }
+
+    // Leaves X in the cache.
+    static void primeCache() {
+        fakeseam::clearFault();
+        fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX);
+        ASSERT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12));
+    }
+
+    // X is served whole; when the call before was refused, from the cache without a read.
+    static void expectCacheServesX(bool fromCache, const std::string& context) {
+        fakeseam::clearFault();
+        const int reads = fakeseam::readCount();
+        EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)) << context;
+        if (fromCache) EXPECT_EQ(fakeseam::readCount(), reads) << context << ": the cached file was read again";
+    }
+};
+
+struct Injection {
+    fakeseam::Fault fault;
+    std::size_t shortBytes;
+};
+
+std::vector<Injection> injectionsFor(fakeseam::Op op, std::size_t fileSize) {
+    using fakeseam::Fault;
+    switch (op) {
+        case fakeseam::Op::StampLookup: return {{Fault::NotFound, 0}};
+        case fakeseam::Op::Open:
+        case fakeseam::Op::Size: return {{Fault::Fails, 0}};
+        case fakeseam::Op::Read: {
+            std::vector<Injection> v{{Fault::ReadError, 0}};
+            // Nothing, too few for a record, exactly one, one more, a record
+            // cut inside its field, and all but the last byte.
+            for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{33}, std::size_t{34}, std::size_t{35},
+                                  std::size_t{6 + 28 * 2 + 11}, fileSize - 1})
+                v.push_back({Fault::ShortRead, k});
+            return v;
+        }
+    }
+    return {};
+}
+
+// The bytes a read hands on when the planned fault strikes.
+Bytes delivered(const Bytes& file, const Injection& in) {
+    switch (in.fault) {
+        case fakeseam::Fault::NotFound: return file;  // a missed stamp only means a cache miss
+        case fakeseam::Fault::ShortRead: return Bytes(file.begin(), file.begin() + static_cast<long>(in.shortBytes));
+        default: return Bytes();
+    }
+}
+
+std::string describe(int op, const Injection& in) {
+    return "operation " + std::to_string(op) + ", fault " + std::to_string(static_cast<int>(in.fault)) + ", " +
+           std::to_string(in.shortBytes) + " bytes";
+}
+
+// Runs the call once clean to learn its seam operations, then once per
+// operation and fault; check(outcome, delivered bytes, context) judges each.
+template <class Prepare, class Check>
+void eachOperationFailing(const std::string& code, const Bytes& file, Prepare prepare, Check check) {
+    prepare();
+    fakeseam::clearFault();
+    call(data::BIGORDER, code);
+    const int ops = fakeseam::operationCount();
+    std::vector<fakeseam::Op> kinds;
+    for (int j = 0; j < ops; ++j) kinds.push_back(fakeseam::operationKind(j));
+    ASSERT_EQ(ops, 4) << "a miss looks up the stamp, opens, sizes and reads";
+    for (int j = 0; j < ops; ++j) {
+        for (const Injection& in : injectionsFor(kinds[j], file.size())) {
+            prepare();
+            fakeseam::failOperation(j, in.fault, in.shortBytes);
+            const Outcome got = call(data::BIGORDER, code);
+            check(got, delivered(file, in), describe(j, in));
+        }
+    }
+}
+
+TEST_F(FaultInjection, EachFileOperationOfAnotherFileFailingInTurn) {
+    eachOperationFailing(
+        kCodeY, kFileY, [] { primeCache(); },
+        [](const Outcome& got, const Bytes& seen, const std::string& context) {
+            EXPECT_EQ(got, expectedFrom(seen, kBigOrder12)) << context;
+            expectCacheServesX(got.ret == -1, context);
+        });
+}
+
+TEST_F(FaultInjection, EachFileOperationOfTheRewrittenCachedFileFailingInTurn) {
+    eachOperationFailing(
+        kCodeX, kFileX2,
+        [] {
+            primeCache();
+            fakeseam::putFile(pathOf(kCodeX), kFileX2, kStampX2);
+        },
+        [](const Outcome& got, const Bytes& seen, const std::string& context) {
+            EXPECT_EQ(got, expectedFrom(seen, kBigOrder12)) << context;
+            // Put back as it was cached: a refused call left the cache as it was.
+            fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX);
+            expectCacheServesX(got.ret == -1, context);
+        });
+}
+
+TEST_F(FaultInjection, ACachedFileIsServedWithoutTouchingTheDisk) {
+    primeCache();
+    // The file is held open for writing elsewhere: an open would fail. The stamp is unchanged.
+    fakeseam::failOperation(1, fakeseam::Fault::Fails);
+    EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12));
+    EXPECT_EQ(fakeseam::operationCount(), 1) << "only the stamp lookup";
+}
+
+struct EntryCase {
+    const char* name;
+    Indicator fn;
+    std::string code;
+    std::int32_t period;
+    Outcome whole;
+};
+
+TEST_F(FaultInjection, EachAllocationOfAnIndicatorCallFailingInTurn) {
+    std::vector<std::uint32_t> firstSlots(kRecords, hostkit::kUntouched);
+    firstSlots[kRecords - 1] = floatBitsOf(2.5f);
+    const std::vector<EntryCase> cases = {
+        {"BIGORDER, a cache miss", data::BIGORDER, kCodeY, data::kDailyPeriod, expectedFrom(kFileY, kBigOrder12)},
+        {"BIGORDER, a cache hit", data::BIGORDER, kCodeX, data::kDailyPeriod, expectedFrom(kFileX, kBigOrder12)},
+        {"ORDER, a cache miss", data::ORDER, kCodeY, data::kDailyPeriod, expectedFrom(kFileY, kOrderValue1)},
+        {"ORDER, a cache hit", data::ORDER, kCodeX, data::kDailyPeriod, expectedFrom(kFileX, kOrderValue1)},
+        {"FIRST", data::FIRST, kCodeX, data::kFirstPeriod, {kRecords - 1, firstSlots}},
+    };
+    for (const EntryCase& c : cases) {
+        long n = 1;
+        for (; n < 10000; ++n) {
+            primeCache();
+            bool reached = false;
+            const Outcome got = call(c.fn, c.code, c.period, n, &reached);
+            const std::string context = std::string(c.name) + ", allocation " + std::to_string(n) + " failing";
+            if (reached)
+                EXPECT_TRUE(got == refused() || got == c.whole) << context << ": " << got;
+            else
+                EXPECT_EQ(got, c.whole) << context;
+            expectCacheServesX(got.ret == -1, context);
+            if (!reached) break;
+        }
+        EXPECT_LT(n, 10000) << c.name << " never completed";
+    }
+}
+
+TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
+    struct TextCase {
+        const char* source;
+        const char* beginMarker;
+        const char* endMarker;
+        const char* whole;  // null: the null result; kEmptyText: the constant empty text
+    };
+    const TextCase cases[] = {
+        {"a=1;b=22;", "b=", ";", "22"},
+        {"a=1;b=22;", "c=", ";", data::kEmptyText},
+        {"a=1;b=22;", "b=", "#", nullptr},
+        {nullptr, "ab", ";", data::kEmptyText},
+    };
+    auto matches = [](const char* got, const char* want) {
+        if (want == nullptr || want == data::kEmptyText) return got == want;
+        return got != nullptr && got != data::kEmptyText && std::string(got) == want;
+    };
+    for (const TextCase& c : cases) {
+        long n = 1;
+        for (; n < 10000; ++n) {
+            failingnew::failNth(n);
+            const char* got = data::textBetweenForHost(c.source, c.beginMarker, c.endMarker);
+            const bool reached = failingnew::disarm();
+            const std::string context = std::string(c.beginMarker) + ", allocation " + std::to_string(n) + " failing";
+            if (reached)
+                EXPECT_TRUE(matches(got, c.whole) || got == data::kEmptyText) << context;
+            else
+                EXPECT_TRUE(matches(got, c.whole)) << context;
+            // The next call is served whole.
+            EXPECT_TRUE(matches(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker), c.whole)) << context;
+            if (!reached) break;
+        }
+        EXPECT_LT(n, 10000);
+    }
+}
+
+TEST_F(FaultInjection, EachAllocationOfStartUpFailingInTurn) {
+    long n = 1;
+    for (; n < 10000; ++n) {
+        failingnew::failNth(n);
+        data::startUp();
+        const bool reached = failingnew::disarm();
+        // Out of memory this early leaves no run directory: every file is then missing.
+        EXPECT_TRUE(data::runDirectory() == kRunDirectory || (reached && data::runDirectory().empty()))
+            << "allocation " << n;
+        if (!reached) break;
+    }
+    EXPECT_LT(n, 10000);
+    data::startUp();
+    EXPECT_EQ(data::runDirectory(), kRunDirectory);
+}
+
+}  // namespace
