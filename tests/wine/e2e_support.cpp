@@ -54,6 +54,22 @@ struct Handle {
 };
 }  // namespace
 
+StatRecord distinctRecord(std::uint16_t day, std::uint32_t seed) {
+    StatRecord r;
+    r.day = day;
+    std::uint32_t x = seed * 2654435761u + 0x9E3779B9u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    r.order1 = next() & 0xFFFFFF;
+    r.order2 = next() & 0xFFFFFF;
+    for (std::uint16_t& v : r.big) v = static_cast<std::uint16_t>(next());
+    return r;
+}
+
 Bytes statBytes(const std::vector<StatRecord>& records) {
     static std::uint64_t made = 0;
     return statBytes(records, 0x5A5A000000000000ull + ++made);
@@ -81,7 +97,8 @@ void makeDirectories(const std::string& dir) {
     }
 }
 
-void writeFile(const std::string& path, const Bytes& bytes) {
+namespace {
+void writeBytes(const std::string& path, const Bytes& bytes) {
     makeDirectories(path.substr(0, path.find_last_of('\\')));
     Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) throw std::runtime_error(errorText("cannot create", path));
@@ -91,8 +108,15 @@ void writeFile(const std::string& path, const Bytes& bytes) {
         throw std::runtime_error(errorText("cannot write", path));
 }
 
+}  // namespace
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    static std::int64_t writes = 0;
+    writeFile(path, bytes, plus(fileTime(2024, 1, 1, 0, 0, 0), ++writes * 10000000));
+}
+
 void writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) {
-    writeFile(path, bytes);
+    writeBytes(path, bytes);
     setLastWrite(path, lastWrite);
 }
 

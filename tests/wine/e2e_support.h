@@ -44,6 +44,9 @@ struct StatRecord {
     std::uint16_t big[6] = {};  // bigOrder11, 12, 13, 21, 22, 23
 };
 
+// A record whose numbers differ from those of every other seed.
+StatRecord distinctRecord(std::uint16_t day, std::uint32_t seed);
+
 // A file's bytes: a 6-byte header, unique to each file made in the process
 // unless given, so that no two files compare equal by accident, and 28 bytes
 // per record, the 8 unread ones filled with noise.
@@ -51,6 +54,9 @@ Bytes statBytes(const std::vector<StatRecord>& records);
 Bytes statBytes(const std::vector<StatRecord>& records, std::uint64_t header);
 
 void makeDirectories(const std::string& dir);
+// Every write without a time of its own gets a last-write time a whole second
+// after that of the previous write, so a rewrite is never taken for the
+// cached file by accident of the clock.
 void writeFile(const std::string& path, const Bytes& bytes);
 void removeFile(const std::string& path);
 
@@ -92,6 +98,13 @@ struct DailyRequest {
 // The float nearest to v / 1000 (ties to even), found by comparing the exact
 // errors of the candidates around the double quotient in integers.
 std::uint32_t thousandthBits(std::uint32_t v);
+
+// The slot BIGORDER writes from big[field] (0 to 5: bigOrder11 to bigOrder23),
+// the slot ORDER writes from a 24-bit value, and the 0.0 of a bar older than
+// the record under the cursor.
+inline std::uint32_t bigSlot(const StatRecord& r, int field) { return thousandthBits(r.big[field]); }
+inline std::uint32_t orderSlot(std::uint32_t v) { return bits(static_cast<float>(v)); }
+constexpr std::uint32_t Z = 0x00000000;
 
 // A thread of its own, joined on destruction (the toolchain's -win32 thread
 // model has no std::thread).
