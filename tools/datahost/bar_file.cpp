@@ -1,0 +1,79 @@
+#include "bar_file.h"
+
+#include "civil_date.h"
+#include "csv_table.h"
+#include "number_text.h"
+
+namespace datahost {
+
+namespace {
+
+// Bar times are signed 32-bit seconds: 1901-12-14 to 2038-01-19.
+constexpr std::int64_t kFirstDay = -24855;
+constexpr std::int64_t kLastDay = 24855;
+
+std::uint32_t* wordSlot(hostkit::Bar& bar, int n) {
+    if (n == 7) return &bar.first;
+    if (n == 8) return &bar.last;
+    return &bar.words[n - 2];
+}
+
+}  // namespace
+
+std::uint32_t barWord(const hostkit::Bar& bar, int n) {
+    if (n == 1) return static_cast<std::uint32_t>(bar.time);
+    if (n == 7) return bar.first;
+    if (n == 8) return bar.last;
+    return bar.words[n - 2];
+}
+
+BarFile readBarFile(const std::string& path) {
+    const hostkit::CsvTable table = hostkit::readCsv(path);
+    // Column i of names is word i for i >= 2; 0 and 1 are the two ways to give the time.
+    const std::vector<std::string> names = {"date", "time", "word2", "word3", "word4", "word5", "word6", "word7", "word8"};
+    const std::vector<std::size_t> columns = table.columnsOf(names);
+    BarFile file;
+    int timeColumns = 0;
+    for (std::size_t c : columns) {
+        if (c < 2) {
+            ++timeColumns;
+            file.timeInSeconds = c == 1;
+        } else {
+            file.words.push_back(static_cast<int>(c));
+        }
+    }
+    if (timeColumns != 1)
+        throw table.error(table.header.line,
+                          "name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)");
+
+    for (const hostkit::CsvRow& row : table.rows) {
+        hostkit::Bar bar;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::string& text = row.fields[i];
+            if (columns[i] == 0) {
+                const auto day = hostkit::parseIsoDate(text);
+                if (!day || *day < kFirstDay || *day > kLastDay)
+                    throw table.error(row.line, "date must be a day from " + hostkit::formatIsoDate(kFirstDay) + " to " +
+                                                    hostkit::formatIsoDate(kLastDay) + " written YYYY-MM-DD, not \"" +
+                                                    text + "\"");
+                bar.time = static_cast<std::int32_t>(*day * 86400);
+            } else if (columns[i] == 1) {
+                const auto seconds = hostkit::parseInt32(text);
+                if (!seconds)
+                    throw table.error(row.line, "time must be whole seconds since 1970-01-01, from -2147483648 to "
+                                                "2147483647, not \"" + text + "\"");
+                bar.time = *seconds;
+            } else {
+                const auto bits = hostkit::parseFloat32Bits(text);
+                if (!bits)
+                    throw table.error(row.line, names[columns[i]] + " must be a 32-bit float (such as 1.5, -2, 1e-7, "
+                                                "nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" + text + "\"");
+                *wordSlot(bar, static_cast<int>(columns[i])) = *bits;
+            }
+        }
+        file.bars.push_back(bar);
+    }
+    return file;
+}
+
+}  // namespace datahost

@@ -1,0 +1,42 @@
+#include "pe_check.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace datahost {
+
+namespace {
+
+std::uint32_t readLe(const std::vector<std::uint8_t>& b, std::size_t at, int width) {
+    std::uint32_t v = 0;
+    for (int k = width - 1; k >= 0; --k) v = (v << 8) | b[at + static_cast<std::size_t>(k)];
+    return v;
+}
+
+constexpr std::uint16_t kMachineI386 = 0x014C;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
+constexpr std::uint16_t kMachineArm64 = 0xAA64;
+constexpr std::uint16_t kFileIsDll = 0x2000;
+
+}  // namespace
+
+void requireWin32Dll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    auto fail = [&](const std::string& what) { throw std::runtime_error(path + " " + what); };
+    if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') fail("is not a Windows DLL (no MZ header)");
+    const std::size_t pe = readLe(bytes, 0x3C, 4);
+    if (pe > bytes.size() || bytes.size() - pe < 24 || readLe(bytes, pe, 4) != 0x00004550u)
+        fail("is not a Windows DLL (no PE header)");
+    const std::uint32_t machine = readLe(bytes, pe + 4, 2);
+    const std::uint32_t characteristics = readLe(bytes, pe + 22, 2);
+    if (machine == kMachineAmd64 || machine == kMachineArm64)
+        fail(std::string("is a 64-bit ") + (machine == kMachineAmd64 ? "x86-64" : "ARM64") +
+             " file; the host loads only 32-bit x86 DLLs");
+    if (machine != kMachineI386) {
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%04X", machine);
+        fail(std::string("is built for machine type ") + code + ", not 32-bit x86");
+    }
+    if (!(characteristics & kFileIsDll)) fail("is a program, not a DLL");
+}
+
+}  // namespace datahost

@@ -1,0 +1,23 @@
+// The outcome of an indicator call, one row a bar: the bar's number, its day
+// as the plug-in counts it, its time when the bar file gave seconds, the
+// words the bar file named, and the result slot. A slot the call left as the
+// host passed it (still hostkit::kUntouched) is shown as "-" in the table and
+// as an empty field in CSV, never as a number.
+#pragma once
+
+#include "bar_file.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datahost {
+
+bool untouched(std::uint32_t slot);
+// The bar's DayNumber (its time divided by 86400, toward zero) as YYYY-MM-DD.
+std::string barDate(const hostkit::Bar& bar);
+
+std::string resultTable(const BarFile& file, const std::vector<std::uint32_t>& slots);
+std::string resultCsv(const BarFile& file, const std::vector<std::uint32_t>& slots);
+
+}  // namespace datahost

@@ -1,0 +1,83 @@
+#include "csv_table.h"
+
+#include "tool_files.h"
+
+#include <algorithm>
+
+namespace hostkit {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const std::size_t begin = s.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::string();
+    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+}  // namespace
+
+std::runtime_error CsvTable::error(int line, const std::string& what) const {
+    return std::runtime_error(path + ":" + std::to_string(line) + ": " + what);
+}
+
+std::vector<std::size_t> CsvTable::columnsOf(const std::vector<std::string>& names) const {
+    std::vector<std::size_t> columns;
+    for (const std::string& field : header.fields) {
+        const auto at = std::find(names.begin(), names.end(), field);
+        if (at == names.end())
+            throw error(header.line, "unknown column \"" + field + "\" (the columns are " + joined(names) + ")");
+        const std::size_t index = static_cast<std::size_t>(at - names.begin());
+        if (std::find(columns.begin(), columns.end(), index) != columns.end())
+            throw error(header.line, "column \"" + field + "\" is named twice");
+        columns.push_back(index);
+    }
+    return columns;
+}
+
+CsvTable readCsv(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = readFileBytes(path);
+    CsvTable table;
+    table.path = path;
+    bool haveHeader = false;
+    std::size_t at = 0;
+    for (int line = 1; at < bytes.size(); ++line) {
+        std::size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\n') ++end;
+        std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end + 1;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (trimmed(text).empty() || text[0] == '#') continue;
+        if (text.find('"') != std::string::npos) throw table.error(line, "quoted fields are not supported");
+        if (text.find('\0') != std::string::npos) throw table.error(line, "a NUL byte in the line");
+        CsvRow row{line, {}};
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = text.find(',', from);
+            row.fields.push_back(trimmed(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        for (std::size_t i = 0; i < row.fields.size(); ++i)
+            if (row.fields[i].empty())
+                throw table.error(line, "field " + std::to_string(i + 1) + " is empty");
+        if (!haveHeader) {
+            table.header = row;
+            haveHeader = true;
+        } else if (row.fields.size() != table.header.fields.size()) {
+            throw table.error(line, "expected " + std::to_string(table.header.fields.size()) +
+                                        " fields, as the header names, but found " + std::to_string(row.fields.size()));
+        } else {
+            table.rows.push_back(row);
+        }
+    }
+    if (!haveHeader) throw std::runtime_error(path + ": no header line naming the columns");
+    return table;
+}
+
+}  // namespace hostkit

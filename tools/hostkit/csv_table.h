@@ -1,0 +1,32 @@
+// CSV as the tools read it, strictly: one row a line, fields split at commas,
+// blanks around a field dropped, no quoting. Blank lines and lines whose
+// first character is '#' are skipped; the first other line is the header,
+// naming the columns. Every error names the file and the line.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hostkit {
+
+struct CsvRow {
+    int line;  // 1-based line number in the file
+    std::vector<std::string> fields;
+};
+
+struct CsvTable {
+    std::string path;
+    CsvRow header;
+    std::vector<CsvRow> rows;  // each with as many fields as the header
+
+    // "PATH:LINE: what", for an error in one line.
+    std::runtime_error error(int line, const std::string& what) const;
+    // For each header column, its position in names; an unknown or repeated
+    // column is an error that lists the names expected.
+    std::vector<std::size_t> columnsOf(const std::vector<std::string>& names) const;
+};
+
+CsvTable readCsv(const std::string& path);
+
+}  // namespace hostkit

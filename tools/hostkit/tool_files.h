@@ -1,0 +1,18 @@
+// Whole-file reads and writes for the tools. Errors are std::runtime_error
+// whose text names the file and the reason, ready to be shown as one line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostkit {
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path);
+
+// Writes to a temporary file beside path, then renames it over path: path
+// holds either its old content or all of the new one, never a part.
+void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void writeFileAtomically(const std::string& path, const std::string& text);
+
+}  // namespace hostkit

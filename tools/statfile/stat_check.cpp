@@ -1,0 +1,30 @@
+#include "stat_check.h"
+
+#include "daystat/day_stat_file.h"
+
+namespace statfile {
+
+StatFindings checkStatFile(data::ByteSpan file) {
+    StatFindings f;
+    f.size = file.size;
+    f.tooShort = file.size < data::kMinStatFileSize;
+    if (file.size > data::kStatHeaderSize) {
+        const std::uint64_t body = file.size - data::kStatHeaderSize;
+        f.wholeRecords = body / data::kStatRecordSize;
+        f.cutBytes = body % data::kStatRecordSize;
+        f.recordCount = f.wholeRecords + (f.cutBytes ? 1 : 0);
+    }
+    // The walk reads a record's day wherever the record begins inside the
+    // file, so a cut record takes part as far as its bytes go.
+    for (std::uint64_t n = 0; n < f.recordCount; ++n) {
+        const std::int32_t day = data::recordDay(file, n);
+        if (n == 0)
+            f.firstDay = day;
+        else if (day <= f.lastDay)
+            f.disorder.push_back({n, day, f.lastDay});
+        f.lastDay = day;
+    }
+    return f;
+}
+
+}  // namespace statfile

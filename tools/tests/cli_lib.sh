@@ -1,0 +1,60 @@
+# Shared by the command-line tests: run a tool, then check its exit status,
+# its output and its one line of standard error. Sourced after the test has
+# set tool to the command that runs the tool.
+failures=0
+fail() {
+  echo "FAIL: $*"
+  echo "  stdout:"; sed 's/^/    /' out
+  echo "  stderr:"; sed 's/^/    /' err
+  failures=$((failures + 1))
+}
+
+# t ARGS...: runs the tool; stdout in ./out, stderr in ./err, exit status in $status.
+t() {
+  last="$*"
+  $tool "$@" >out 2>err
+  status=$?
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "$last: exit status $status, expected $1"; }
+
+# expect_out TEXT: stdout is exactly TEXT (and a final newline).
+expect_out() {
+  printf '%s\n' "$1" >expected
+  cmp -s out expected || { fail "$last: unexpected output"; diff expected out | sed 's/^/    /'; }
+}
+
+expect_out_has() { grep -qF -- "$1" out || fail "$last: no line with \"$1\" in the output"; }
+
+# expect_error LINE: exit status 2, nothing but LINE on standard error.
+expect_error() {
+  expect_status 2
+  printf '%s\n' "$1" >expected
+  cmp -s err expected || fail "$last: standard error is not just: $1"
+}
+
+# expect_error_prefix TEXT: exit status 2, one line on standard error, starting with TEXT.
+expect_error_prefix() {
+  expect_status 2
+  [ "$(wc -l <err)" -eq 1 ] && [ "$(head -c ${#1} err)" = "$1" ] ||
+    fail "$last: standard error is not one line starting with: $1"
+}
+
+expect_no_file() { [ ! -e "$1" ] || fail "$last: $1 exists"; }
+
+# No temporary file left behind anywhere below the current directory.
+expect_no_partial() {
+  found=$(find . -name '*.partial')
+  [ -z "$found" ] || fail "temporary files left: $found"
+}
+
+hex() { od -An -tx1 -v "$1" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+
+finish() {
+  if [ "$failures" -eq 0 ]; then
+    echo "all checks passed"
+    exit 0
+  fi
+  echo "$failures failed"
+  exit 1
+}

@@ -1,0 +1,146 @@
+// The inspector's reading of statistics files and its making of them.
+#include "csv_table.h"
+#include "daystat/day_stat_file.h"
+#include "stat_check.h"
+#include "stat_records.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using statfile::checkStatFile;
+using statfile::StatFindings;
+
+// A file of the given record days, cut to size bytes (all of it when size is npos).
+std::vector<std::uint8_t> fileOfDays(const std::vector<std::uint16_t>& days, std::size_t size = std::string::npos) {
+    std::vector<std::uint8_t> bytes(6, 0);
+    for (std::uint16_t d : days) {
+        std::vector<std::uint8_t> record(28, 0xEE);
+        record[0] = static_cast<std::uint8_t>(d);
+        record[1] = static_cast<std::uint8_t>(d >> 8);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    if (size != std::string::npos) bytes.resize(size);
+    return bytes;
+}
+
+StatFindings check(const std::vector<std::uint8_t>& bytes) { return checkStatFile(data::spanOf(bytes)); }
+
+TEST(CheckStatFile, CountsWholeRecordsAndTheOneCutShort) {
+    struct Case {
+        std::size_t size;
+        bool tooShort;
+        std::uint64_t whole, cut, records;
+    } cases[] = {
+        {0, true, 0, 0, 0},   {5, true, 0, 0, 0},   {6, true, 0, 0, 0},    {7, true, 0, 1, 1},
+        {33, true, 0, 27, 1}, {34, false, 1, 0, 1}, {96, false, 3, 6, 4}, {118, false, 4, 0, 4},
+    };
+    for (const Case& c : cases) {
+        const StatFindings f = check(fileOfDays({10, 11, 12, 13}, c.size));
+        EXPECT_EQ(f.size, c.size);
+        EXPECT_EQ(f.tooShort, c.tooShort) << c.size;
+        EXPECT_EQ(f.wholeRecords, c.whole) << c.size;
+        EXPECT_EQ(f.cutBytes, c.cut) << c.size;
+        EXPECT_EQ(f.recordCount, c.records) << c.size;
+        EXPECT_EQ(f.problems(), (c.tooShort ? 1u : 0u) + (c.cut ? 1u : 0u)) << c.size;
+    }
+}
+
+TEST(CheckStatFile, FindsEveryDayThatRepeatsOrFalls) {
+    const StatFindings f = check(fileOfDays({10, 12, 12, 11, 15, 15, 20}));
+    EXPECT_EQ(f.firstDay, 10);
+    EXPECT_EQ(f.lastDay, 20);
+    ASSERT_EQ(f.disorder.size(), 3u);
+    EXPECT_EQ(f.disorder[0].record, 2u);
+    EXPECT_EQ(f.disorder[0].day, 12);
+    EXPECT_EQ(f.disorder[0].previousDay, 12);
+    EXPECT_EQ(f.disorder[1].record, 3u);
+    EXPECT_EQ(f.disorder[1].day, 11);
+    EXPECT_EQ(f.disorder[1].previousDay, 12);
+    EXPECT_EQ(f.disorder[2].record, 5u);
+    EXPECT_EQ(f.problems(), 3u);
+    EXPECT_EQ(check(fileOfDays({10, 11, 13, 40000})).problems(), 0u);
+}
+
+TEST(CheckStatFile, ACutRecordTakesPartWithTheDayThePluginReads) {
+    // Record 2 keeps one byte of its day: the plug-in reads day 0x0B, below 12.
+    const StatFindings f = check(fileOfDays({10, 0x010C, 0x020B}, 6 + 28 * 2 + 1));
+    EXPECT_EQ(f.cutBytes, 1u);
+    ASSERT_EQ(f.disorder.size(), 1u);
+    EXPECT_EQ(f.disorder[0].record, 2u);
+    EXPECT_EQ(f.disorder[0].day, 0x0B);
+    EXPECT_EQ(f.lastDay, 0x0B);
+}
+
+hostkit::CsvTable table(const std::string& text) {
+    std::ofstream("records.csv", std::ios::binary) << text;
+    return hostkit::readCsv("records.csv");
+}
+
+std::string makeError(const std::string& text) {
+    try {
+        statfile::statFileFromCsv(table(text), {});
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(StatFileFromCsv, LaysEveryFieldAtItsOffsetLittleEndian) {
+    const auto bytes = statfile::statFileFromCsv(
+        table("bigOrder23,date,orderValue2,orderValue1,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22\n"
+              "4660,2024-01-02,16777215,197121,1,256,65535,2,3\n"),
+        {1, 2, 3, 4, 5, 6});
+    const std::vector<std::uint8_t> expected = {
+        1, 2, 3, 4, 5, 6,                    // the header as given
+        0x0C, 0x4D,                          // day 19724
+        0x01, 0x02, 0x03, 0xFF, 0xFF, 0xFF,  // orderValue1 0x030201, orderValue2 0xFFFFFF
+        0x01, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0x02, 0x00, 0x03, 0x00, 0x34, 0x12,  // bigOrder11 to bigOrder23
+        0, 0, 0, 0, 0, 0, 0, 0};             // never read
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(StatFileFromCsv, TakesDayNumbersAndLeavesUnnamedFieldsZero) {
+    const auto bytes = statfile::statFileFromCsv(table("day,bigOrder12\n0,7\n65535,1500\n"), {});
+    ASSERT_EQ(bytes.size(), 6u + 2 * 28u);
+    const data::ByteSpan file = data::spanOf(bytes);
+    EXPECT_EQ(data::recordDay(file, 0), 0);
+    EXPECT_EQ(data::recordDay(file, 1), 65535);
+    EXPECT_EQ(data::readField(data::recordBytes(file, 1), data::field::bigOrder12), 1500);
+    for (const auto& f : statfile::kValueFields) {
+        if (f.field.offset != data::field::bigOrder12.offset)
+            EXPECT_EQ(data::readField(data::recordBytes(file, 1), f.field), 0) << f.name;
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 6), std::vector<std::uint8_t>(6, 0));
+}
+
+TEST(StatFileFromCsv, RefusesEveryValueOutsideItsField) {
+    const std::string header = "date,orderValue1,bigOrder12\n";
+    struct Case {
+        const char* row;
+        const char* error;
+    } cases[] = {
+        {"2024-01-02,16777216,1", "records.csv:2: orderValue1 must be a whole number from 0 to 16777215, not \"16777216\""},
+        {"2024-01-02,1,65536", "records.csv:2: bigOrder12 must be a whole number from 0 to 65535, not \"65536\""},
+        {"2024-01-02,-1,1", "records.csv:2: orderValue1 must be a whole number from 0 to 16777215, not \"-1\""},
+        {"2024-01-02,1.5,1", "records.csv:2: orderValue1 must be a whole number from 0 to 16777215, not \"1.5\""},
+        {"1969-12-31,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written YYYY-MM-DD, not \"1969-12-31\""},
+        {"2149-06-07,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written YYYY-MM-DD, not \"2149-06-07\""},
+        {"2024-02-30,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written YYYY-MM-DD, not \"2024-02-30\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(makeError(header + c.row + "\n"), c.error);
+    EXPECT_EQ(makeError("day\n65536\n"), "records.csv:2: day must be a whole number from 0 to 65535, not \"65536\"");
+    EXPECT_EQ(makeError("orderValue1\n1\n"),
+              "records.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
+    EXPECT_EQ(makeError("date,day\n2024-01-02,19724\n"),
+              "records.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
+    EXPECT_EQ(makeError("date,bigorder12\n"),
+              "records.csv:1: unknown column \"bigorder12\" (the columns are date, day, orderValue1, orderValue2, "
+              "bigOrder11, bigOrder12, bigOrder13, bigOrder21, bigOrder22, bigOrder23)");
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#!/bin/sh
+# The statfile command line: statfile_test.sh GROUP WORKDIR COMMAND...
+# COMMAND runs statfile (through Wine in the Windows build). The samples group
+# checks the sample files the build made, in $SAMPLE_TREE.
+set -u
+group=$1
+work=$2
+shift 2
+tool="$*"
+. "$(dirname "$0")/cli_lib.sh"
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+
+# Two records: 2024-01-02 and 2024-01-03.
+cat >two.csv <<'CSV'
+# two days
+date,orderValue1,orderValue2,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22,bigOrder23
+2024-01-02,197121,16777215,1,1500,65535,4,5,6
+2024-01-03,0,1,2,3,4,5,6,7
+CSV
+two_hex="00 00 00 00 00 00 0c 4d 01 02 03 ff ff ff 01 00 dc 05 ff ff 04 00 05 00 06 00 00 00 00 00 00 00 00 00 \
+0d 4d 00 00 00 01 00 00 02 00 03 00 04 00 05 00 06 00 07 00 00 00 00 00 00 00 00 00"
+
+case $group in
+make)
+  t make two.csv two.DAT
+  expect_status 0
+  [ ! -s out ] || fail "make printed something"
+  [ "$(hex two.DAT)" = "$two_hex" ] || fail "make two.csv: bytes $(hex two.DAT)"
+
+  # The header as given; the last 22 bytes dropped leave 6 of record 1.
+  t make --header 0102030405fF --cut 22 two.csv cut.DAT
+  expect_status 0
+  [ "$(hex cut.DAT)" = "01 02 03 04 05 ff 0c 4d 01 02 03 ff ff ff 01 00 dc 05 ff ff 04 00 05 00 06 00 00 00 00 00 00 00 00 00 0d 4d 00 00 00 01" ] ||
+    fail "make --header --cut: bytes $(hex cut.DAT)"
+  t make --cut 62 two.csv empty.DAT
+  expect_status 0
+  [ -f empty.DAT ] && [ ! -s empty.DAT ] || fail "make --cut 62: not an empty file"
+
+  # An existing file is replaced whole.
+  printf 'old content that is longer than the new file will be, by far, much longer, really' >over.DAT
+  t make --cut 28 two.csv over.DAT
+  [ "$(hex over.DAT)" = "$(hex two.DAT | cut -c1-101)" ] || fail "make over an old file: bytes $(hex over.DAT)"
+  expect_no_partial
+  ;;
+
+dump)
+  t make --header 0a0b0c0d0e0f --cut 22 two.csv cut.DAT
+  t dump cut.DAT
+  expect_status 0
+  expect_out "cut.DAT: 40 bytes: a 6-byte header and 1 whole record, then 6 bytes of record 1 (header 0a0b0c0d0e0f)
+record  date        day    orderValue1  orderValue2  bigOrder11  bigOrder12  bigOrder13  bigOrder21  bigOrder22  bigOrder23
+     0  2024-01-02  19724       197121     16777215           1        1500       65535           4           5           6
+     1  2024-01-03  19725            0            1           0           0           0           0           0           0  (cut short: 6 of 28 bytes, the missing ones read as 0)"
+
+  # dump --csv gives what make takes: the same file again.
+  t make --header 0a0b0c0d0e0f two.csv two.DAT
+  t dump --csv two.DAT
+  expect_status 0
+  expect_out "# two.DAT: 62 bytes: a 6-byte header and 2 whole records
+# header 0a0b0c0d0e0f
+date,orderValue1,orderValue2,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22,bigOrder23
+2024-01-02,197121,16777215,1,1500,65535,4,5,6
+2024-01-03,0,1,2,3,4,5,6,7"
+  cp out again.csv
+  t make --header 0a0b0c0d0e0f again.csv again.DAT
+  cmp -s two.DAT again.DAT || fail "dump --csv, then make: not the same file"
+
+  t dump --csv cut.DAT
+  expect_out_has "# record 1 is cut short: 6 of its 28 bytes; the plug-in reads the missing ones as 0"
+  printf 'abc' >tiny.DAT
+  t dump tiny.DAT
+  expect_status 0
+  expect_out "tiny.DAT: 3 bytes, shorter than the 6-byte header (header 616263)
+record  date        day    orderValue1  orderValue2  bigOrder11  bigOrder12  bigOrder13  bigOrder21  bigOrder22  bigOrder23"
+  ;;
+
+check)
+  t make two.csv two.DAT
+  t check two.DAT
+  expect_status 0
+  expect_out "two.DAT: 62 bytes: a 6-byte header and 2 whole records
+  days 2024-01-02 (19724) to 2024-01-03 (19725)
+ok: days rise from record to record"
+
+  cat >disorder.csv <<'CSV'
+day
+10
+12
+12
+11
+13
+CSV
+  t make disorder.csv disorder.DAT
+  t check disorder.DAT
+  expect_status 1
+  expect_out "disorder.DAT: 146 bytes: a 6-byte header and 5 whole records
+  days 1970-01-11 (10) to 1970-01-14 (13)
+  record 2 repeats the day of record 1, 1970-01-13 (12)
+  record 3 falls back to 1970-01-12 (11) from 1970-01-13 (12) in record 2
+  where days repeat or fall, the walk that pairs bars with records can run out of steps: bars of later days may get nothing
+2 problems"
+
+  # One byte short of a record, exactly one record, and one record and a bit.
+  t make --cut 29 two.csv short.DAT
+  t check short.DAT
+  expect_status 1
+  expect_out_has "  too short to use: BIGORDER and ORDER refuse a file of fewer than 34 bytes (the header and one record) and return -1"
+  expect_out_has "  record 0 is cut short: 27 of its 28 bytes; the plug-in reads the missing ones as 0"
+  t make --cut 28 two.csv one.DAT
+  t check one.DAT
+  expect_status 0
+  t make --cut 27 two.csv cut.DAT
+  t check cut.DAT
+  expect_status 1
+  expect_out "cut.DAT: 35 bytes: a 6-byte header and 1 whole record, then 1 bytes of record 1
+  days 2024-01-02 (19724) to 1970-01-14 (13)
+  record 1 is cut short: 1 of its 28 bytes; the plug-in reads the missing ones as 0
+  record 1 falls back to 1970-01-14 (13) from 2024-01-02 (19724) in record 0
+  where days repeat or fall, the walk that pairs bars with records can run out of steps: bars of later days may get nothing
+2 problems"
+  : >empty.DAT
+  t check empty.DAT
+  expect_status 1
+  expect_out "empty.DAT: 0 bytes, shorter than the 6-byte header
+  too short to use: BIGORDER and ORDER refuse a file of fewer than 34 bytes (the header and one record) and return -1
+1 problem"
+  ;;
+
+samples)
+  # Each sample is what its CSV says: clean, with a gap, cut short, repeating, too short.
+  for f in sh/DAYSTAT/600000.DAT sh/DAYSTAT/000001.DAT sz/DAYSTAT/000002.DAT; do
+    t check "$SAMPLE_TREE/$f"
+    expect_status 0
+  done
+  t check "$SAMPLE_TREE/sz/DAYSTAT/300001.DAT"
+  expect_status 1
+  expect_out_has "record 6 is cut short: 6 of its 28 bytes"
+  t check "$SAMPLE_TREE/B\$/DAYSTAT/990001.DAT"
+  expect_status 1
+  expect_out_has "record 4 repeats the day of record 3, 2024-01-04 (19726)"
+  t check "$SAMPLE_TREE/sh/DAYSTAT/601988.DAT"
+  expect_status 1
+  expect_out_has "too short to use"
+  ;;
+
+errors)
+  t
+  expect_error "statfile: no command (see statfile --help)"
+  t frobnicate x
+  expect_error "statfile: unknown command \"frobnicate\" (the commands are dump, check and make) (see statfile --help)"
+  t dump
+  expect_error "statfile: dump needs one file, optionally after --csv (see statfile --help)"
+  t check a b
+  expect_error "statfile: check needs one file (see statfile --help)"
+  t dump nosuch.DAT
+  expect_error "statfile: cannot open nosuch.DAT: No such file or directory"
+  t check nosuch.DAT
+  expect_error "statfile: cannot open nosuch.DAT: No such file or directory"
+  mkdir adir
+  t check adir
+  expect_error_prefix "statfile: cannot "
+  t make two.csv
+  expect_error "statfile: make needs a CSV file and an output file (see statfile --help)"
+  t make nosuch.csv out.DAT
+  expect_error "statfile: cannot open nosuch.csv: No such file or directory"
+  expect_no_file out.DAT
+  t make --header 0102 two.csv out.DAT
+  expect_error "statfile: --header takes the 6 header bytes as 12 hex digits, not \"0102\" (see statfile --help)"
+  t make --cut x two.csv out.DAT
+  expect_error "statfile: --cut takes a number of bytes, not \"x\" (see statfile --help)"
+  t make --cut 63 two.csv out.DAT
+  expect_error "statfile: --cut 63 is more than the 62 bytes that two.csv makes (see statfile --help)"
+  t make --cut
+  expect_error "statfile: --cut needs a value (see statfile --help)"
+  t make --fast two.csv out.DAT
+  expect_error "statfile: unknown option --fast for make (see statfile --help)"
+  expect_no_file out.DAT
+
+  # A bad line late in the file: nothing is written, an old file stays as it was.
+  { cat two.csv; echo "2024-01-04,1,2,3,70000,5,6,7,8"; } >bad.csv
+  t make bad.csv out.DAT
+  expect_error "statfile: bad.csv:5: bigOrder12 must be a whole number from 0 to 65535, not \"70000\""
+  expect_no_file out.DAT
+  echo keep >old.DAT
+  t make bad.csv old.DAT
+  expect_status 2
+  [ "$(cat old.DAT)" = keep ] || fail "a failed make changed old.DAT"
+  printf 'date,bigOrder12\n2024-01-02\n' >short.csv
+  t make short.csv out.DAT
+  expect_error "statfile: short.csv:2: expected 2 fields, as the header names, but found 1"
+  t make two.csv nodir/out.DAT
+  expect_error "statfile: cannot write nodir/out.DAT: No such file or directory"
+  expect_no_file nodir
+  expect_no_partial
+  t --help
+  expect_status 0
+  expect_out_has "usage: statfile dump [--csv] FILE"
+  ;;
+
+*)
+  echo "unknown group $group"
+  exit 2
+  ;;
+esac
+finish

@@ -1,0 +1,194 @@
+// The tools' file handling: dates, numbers, CSV and atomic writes.
+#include "civil_date.h"
+#include "csv_table.h"
+#include "number_text.h"
+#include "tool_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace hostkit;
+namespace fs = std::filesystem;
+
+// The calendar the slow way: day by day from 1899-12-31.
+TEST(CivilDate, AgreesWithCountingDayByDay) {
+    static const int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    CivilDate d{1899, 12, 31};
+    for (std::int64_t days = -25568; days <= 65536; ++days) {
+        ASSERT_EQ(daysFromCivil(d), days) << d.year << "-" << d.month << "-" << d.day;
+        const CivilDate back = civilFromDays(days);
+        ASSERT_TRUE(back.year == d.year && back.month == d.month && back.day == d.day) << days;
+        const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+        if (++d.day > kLength[d.month - 1] + (d.month == 2 && leap ? 1 : 0)) {
+            d.day = 1;
+            if (++d.month > 12) {
+                d.month = 1;
+                ++d.year;
+            }
+        }
+    }
+}
+
+TEST(CivilDate, ParsesOnlyRealDaysWrittenInFull) {
+    EXPECT_EQ(parseIsoDate("1970-01-01"), 0);
+    EXPECT_EQ(parseIsoDate("2024-01-02"), 19724);
+    EXPECT_EQ(parseIsoDate("2024-02-29"), 19782);
+    EXPECT_EQ(parseIsoDate("2000-02-29"), 11016);
+    EXPECT_EQ(formatIsoDate(65535), "2149-06-06");
+    EXPECT_EQ(formatIsoDate(-1), "1969-12-31");
+    for (const char* bad : {"1900-02-29", "2023-02-29", "2024-04-31", "2024-13-01", "2024-00-10", "2024-01-00",
+                            "2024-1-02", "2024/01/02", "20240102", " 2024-01-02", "2024-01-02 ", "", "2024-01-0x"})
+        EXPECT_FALSE(parseIsoDate(bad)) << bad;
+}
+
+TEST(NumberText, WholeNumbersAreStrict) {
+    EXPECT_EQ(parseUnsigned("0", 10), 0u);
+    EXPECT_EQ(parseUnsigned("000065535", 65535), 65535u);
+    EXPECT_EQ(parseUnsigned("16777215", 0xFFFFFF), 0xFFFFFFu);
+    for (const char* bad : {"65536", "-1", "+1", "1.0", "1e3", "", " 1", "0x10", "99999999999"})
+        EXPECT_FALSE(parseUnsigned(bad, 65535)) << bad;
+    EXPECT_EQ(parseInt32("-2147483648"), INT32_MIN);
+    EXPECT_EQ(parseInt32("2147483647"), INT32_MAX);
+    for (const char* bad : {"2147483648", "-2147483649", "-", "--1", "1-", "8.0", ""}) EXPECT_FALSE(parseInt32(bad)) << bad;
+}
+
+TEST(NumberText, FloatsAreReadAsWrittenOrAsRawBits) {
+    struct Case {
+        const char* text;
+        std::uint32_t bits;
+    } cases[] = {
+        {"1", 0x3F800000u},     {"-2", 0xC0000000u},   {"2.5", 0x40200000u},    {".5", 0x3F000000u},
+        {"5.", 0x40A00000u},    {"1e-7", 0x33D6BF95u}, {"1E+2", 0x42C80000u},   {"-0", 0x80000000u},
+        {"nan", 0x7FC00000u},   {"NaN", 0x7FC00000u},  {"inf", 0x7F800000u},    {"-inf", 0xFF800000u},
+        {"0x3FC00000", 0x3FC00000u}, {"0xFFC0DEAD", 0xFFC0DEADu}, {"0x1", 0x00000001u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseFloat32Bits(c.text), c.bits) << c.text;
+    for (const char* bad : {"", ".", "e5", "1e", "1.2.3", "0x", "0x123456789", "0xg", "1e39", "-1e39", "1,5", " 1",
+                            "infinity", "0x1p3"})
+        EXPECT_FALSE(parseFloat32Bits(bad)) << bad;
+}
+
+TEST(NumberText, FormattedFloatsAreShortAndReadBackExactly) {
+    EXPECT_EQ(formatFloat32(0x46EBF000u), "30200");  // no exponent for an ordinary whole number
+    EXPECT_EQ(formatFloat32(*parseFloat32Bits("2.31")), "2.31");
+    EXPECT_EQ(formatFloat32(*parseFloat32Bits("0.001")), "0.001");
+    EXPECT_EQ(formatFloat32(*parseFloat32Bits("65.535")), "65.535");
+    EXPECT_EQ(formatFloat32(*parseFloat32Bits("16777215")), "16777215");
+    EXPECT_EQ(formatFloat32(0x33D6BF96u), "1.0000001e-07");  // the float just above 1e-7
+    EXPECT_EQ(formatFloat32(0xFFC0DEADu), "nan");
+    EXPECT_EQ(formatFloat32(0xFF800000u), "-inf");
+    // Every finite float reads back as itself: a stride through all bit patterns.
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+        const auto b = static_cast<std::uint32_t>(bits);
+        if ((b & 0x7F800000u) == 0x7F800000u) continue;
+        ASSERT_EQ(parseFloat32Bits(formatFloat32(b)), b) << std::hex << b << " " << formatFloat32(b);
+    }
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string csvError(const std::string& path) {
+    try {
+        readCsv(path);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(CsvTable, SkipsCommentsAndBlankLinesAndCountsThem) {
+    writeText("good.csv", "# a comment\r\n\r\n date , word7\r\n2024-01-02,1.5\n   \n# another\n2024-01-03 ,\t2\n");
+    const CsvTable t = readCsv("good.csv");
+    EXPECT_EQ(t.header.line, 3);
+    EXPECT_EQ(t.header.fields, (std::vector<std::string>{"date", "word7"}));
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0].line, 4);
+    EXPECT_EQ(t.rows[1].line, 7);
+    EXPECT_EQ(t.rows[1].fields, (std::vector<std::string>{"2024-01-03", "2"}));
+}
+
+TEST(CsvTable, ErrorsNameTheFileTheLineAndWhatWasExpected) {
+    struct Case {
+        const char* content;
+        const char* error;
+    } cases[] = {
+        {"", "bad.csv: no header line naming the columns"},
+        {"# only a comment\n", "bad.csv: no header line naming the columns"},
+        {"a,b\n1,2\n1,2,3\n", "bad.csv:3: expected 2 fields, as the header names, but found 3"},
+        {"a,b\n\n1\n", "bad.csv:3: expected 2 fields, as the header names, but found 1"},
+        {"a,b\n1,\n", "bad.csv:2: field 2 is empty"},
+        {"a,,b\n", "bad.csv:1: field 2 is empty"},
+        {"a,b\n\"1\",2\n", "bad.csv:2: quoted fields are not supported"},
+    };
+    for (const Case& c : cases) {
+        writeText("bad.csv", c.content);
+        EXPECT_EQ(csvError("bad.csv"), c.error) << c.content;
+    }
+    writeText("bad.csv", std::string("a,b\n1,2\0\n", 9));
+    EXPECT_EQ(csvError("bad.csv"), "bad.csv:2: a NUL byte in the line");
+}
+
+TEST(CsvTable, ColumnsMustBeKnownAndNamedOnce) {
+    writeText("cols.csv", "# x\nword7,date\n");
+    EXPECT_EQ(readCsv("cols.csv").columnsOf({"date", "time", "word7"}), (std::vector<std::size_t>{2, 0}));
+    writeText("cols.csv", "date,price\n");
+    try {
+        readCsv("cols.csv").columnsOf({"date", "time"});
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "cols.csv:1: unknown column \"price\" (the columns are date, time)");
+    }
+    writeText("cols.csv", "date,date\n");
+    try {
+        readCsv("cols.csv").columnsOf({"date", "time"});
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "cols.csv:1: column \"date\" is named twice");
+    }
+}
+
+TEST(ToolFiles, AMissingFileIsNamedWithTheReason) {
+    try {
+        readFileBytes("no-such-file.csv");
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "cannot open no-such-file.csv: No such file or directory");
+    }
+}
+
+// Nothing but the named files in dir: no temporary file left behind.
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ToolFiles, AtomicWritesReplaceWholeOrLeaveAllAsItWas) {
+    const fs::path dir = "atomic";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    const std::string target = (dir / "out.bin").string();
+
+    writeFileAtomically(target, std::vector<std::uint8_t>{1, 2, 3});
+    writeFileAtomically(target, std::string("new content"));
+    EXPECT_EQ(readFileBytes(target), (std::vector<std::uint8_t>{'n', 'e', 'w', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't'}));
+    writeFileAtomically(target, std::vector<std::uint8_t>{});
+    EXPECT_TRUE(readFileBytes(target).empty());
+
+    // A directory that does not exist, and a target that is a directory.
+    EXPECT_THROW(writeFileAtomically((dir / "none" / "out.bin").string(), std::string("x")), std::runtime_error);
+    EXPECT_THROW(writeFileAtomically((dir / "sub").string(), std::string("x")), std::runtime_error);
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"out.bin", "sub"}));
+}
+
+}  // namespace
