@@ -172,6 +172,12 @@ std::vector<hostkit::Bar> barsOn(const std::vector<std::int32_t>& days) {
     return bars;
 }
 
+::testing::Message& operator<<(::testing::Message& m, const FpuState& s) {
+    char text[48];
+    std::snprintf(text, sizeof text, "x87 control %04x, MXCSR %04lx", s.x87, static_cast<unsigned long>(s.mxcsr));
+    return m << text;
+}
+
 ::testing::AssertionResult cleanCall(const hostkit::FpuCallState& s) {
     char text[200];
     if (s.stackDelta != 0) {

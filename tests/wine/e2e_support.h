@@ -70,6 +70,17 @@ void writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite);
 std::vector<hostkit::Bar> barsOn(std::initializer_list<std::int32_t> days);
 std::vector<hostkit::Bar> barsOn(const std::vector<std::int32_t>& days);
 
+// The processor defaults, and every exception unmasked under each x87 precision.
+struct FpuState {
+    std::uint16_t x87;
+    std::uint32_t mxcsr;
+};
+constexpr FpuState kFpuStates[] = {{hostkit::kX87Default, hostkit::kMxcsrDefault},
+                                   {hostkit::kX87AllUnmasked24, hostkit::kMxcsrAllUnmasked},
+                                   {hostkit::kX87AllUnmasked53, hostkit::kMxcsrAllUnmasked},
+                                   {hostkit::kX87AllUnmasked64, hostkit::kMxcsrAllUnmasked}};
+::testing::Message& operator<<(::testing::Message& m, const FpuState& s);
+
 struct Checked {
     std::int32_t result;
     hostkit::FpuCallState fpu;

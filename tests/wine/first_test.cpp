@@ -51,19 +51,10 @@ const std::vector<FirstCase>& cases() {
     return all;
 }
 
-struct FpuState {
-    std::uint16_t x87;
-    std::uint32_t mxcsr;
-};
-const FpuState kStates[] = {{hostkit::kX87Default, hostkit::kMxcsrDefault},
-                            {hostkit::kX87AllUnmasked24, hostkit::kMxcsrAllUnmasked},
-                            {hostkit::kX87AllUnmasked53, hostkit::kMxcsrAllUnmasked},
-                            {hostkit::kX87AllUnmasked64, hostkit::kMxcsrAllUnmasked}};
-
 TEST(First, CasesBitForBitWithEveryExceptionUnmasked) {
-    for (const FpuState& fpu : kStates) {
+    for (const FpuState& fpu : kFpuStates) {
         for (const FirstCase& c : cases()) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", x87 " << std::hex << fpu.x87 << ", MXCSR " << fpu.mxcsr);
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << fpu);
             hostkit::HostMemory memory(1u << 20);
             hostkit::RecordBuilder r(memory);
             r.periodType = c.period;

@@ -77,20 +77,16 @@ bool within(const char* p, const char* buffer) {
     return buffer && p >= buffer && p <= buffer + std::strlen(buffer);
 }
 
-const std::uint16_t kX87States[] = {hostkit::kX87Default, hostkit::kX87AllUnmasked24, hostkit::kX87AllUnmasked53,
-                                    hostkit::kX87AllUnmasked64};
-
 TEST(TextExport, CasesInTheirThreeResultFormsWithEveryExceptionUnmasked) {
     const char* constant = nullptr;
-    for (std::uint16_t x87 : kX87States) {
-        const std::uint32_t mxcsr = x87 == hostkit::kX87Default ? hostkit::kMxcsrDefault : hostkit::kMxcsrAllUnmasked;
+    for (const FpuState& fpu : kFpuStates) {
         for (const TextCase& c : kCases) {
             SCOPED_TRACE(::testing::Message() << shown(c.source) << " | " << shown(c.begin) << " | " << shown(c.end)
-                                              << ", x87 " << std::hex << x87);
+                                              << ", " << fpu);
             // The fourth argument takes no part and is never written, null or not.
             char slot[] = "slot text";
             for (const char* fourth : {static_cast<const char*>(nullptr), static_cast<const char*>(slot)}) {
-                const char* got = callText(c.source, c.begin, c.end, fourth, x87, mxcsr);
+                const char* got = callText(c.source, c.begin, c.end, fourth, fpu.x87, fpu.mxcsr);
                 EXPECT_STREQ(slot, "slot text");
                 switch (c.form) {
                     case Form::Null:

@@ -1,0 +1,214 @@
+// Call parameters and result values of BIGORDER and ORDER with every host FPU
+// state: parameters of every kind truncate toward zero with no exception, and
+// every value written is exact whatever precision the host set.
+#include "e2e_support.h"
+
+#include <cstring>
+#include <optional>
+
+namespace e2e {
+namespace {
+
+constexpr std::int32_t D = 19700;
+using Param = std::optional<std::uint32_t>;  // bits of the float; nullopt: not supplied
+
+constexpr std::uint32_t kQNaN = 0x7FC00000, kSNaN = 0x7F800001, kNegQNaN = 0xFFC00000, kInf = 0x7F800000,
+                        kNegInf = 0xFF800000, kDenorm = 0x00000001, kNegZero = 0x80000000;
+const std::uint32_t kTwo31 = bits(2147483648.0f), kNegTwo31 = bits(-2147483648.0f),
+                    kBelowTwo31 = bits(2147483520.0f), kTwo32 = bits(4294967296.0f);
+
+// Bars on the day before the first record (0.0) and on the three records' days.
+const std::vector<std::int32_t> kDays = {D - 1, D, D + 1, D + 2};
+
+struct Fixture {
+    StatRecord records[3] = {distinctRecord(D, 31), distinctRecord(D + 1, 32), distinctRecord(D + 2, 33)};
+    std::string code = "600400";
+    Fixture() { writeFile(statPath(kSh, code), statBytes({records[0], records[1], records[2]})); }
+};
+
+struct BigCase {
+    Param p1, p2;
+    int field;  // 0 to 5: bigOrder11 to bigOrder23; -1: none
+};
+
+TEST(StatParams, BigOrderTruncatesEveryKindOfParameterWithoutAnException) {
+    const Fixture f;
+    const BigCase cases[] = {
+        {bits(1.0f), bits(1.0f), 0}, {bits(1.0f), bits(2.0f), 1}, {bits(1.0f), bits(3.0f), 2},
+        {bits(2.0f), bits(1.0f), 3}, {bits(2.0f), bits(2.0f), 4}, {bits(2.0f), bits(3.0f), 5},
+        {bits(1.0f), bits(0.0f), 1}, {bits(1.0f), bits(4.0f), 1}, {bits(1.0f), bits(-1.0f), 1},
+        {bits(2.0f), bits(0.0f), 4}, {bits(2.0f), bits(4.0f), 4},
+        {bits(0.0f), bits(1.0f), -1}, {bits(3.0f), bits(1.0f), -1}, {bits(-1.0f), bits(1.0f), -1},
+        {bits(1.9f), bits(2.99f), 1}, {bits(2.5f), bits(3.7f), 5}, {bits(0.5f), bits(1.0f), -1},
+        {bits(-0.5f), bits(1.0f), -1}, {bits(1.0000001f), bits(3.0f), 2}, {bits(2.9999998f), bits(1.0f), 3},
+        {bits(0.99999994f), bits(1.0f), -1}, {bits(1.0f), bits(-1.5f), 1}, {bits(2.0f), bits(3.9999998f), 5},
+        {kDenorm, bits(1.0f), -1}, {kNegZero, bits(1.0f), -1}, {bits(1.0f), kDenorm, 1},
+        {std::nullopt, bits(1.0f), -1}, {bits(1.0f), std::nullopt, 1}, {bits(2.0f), std::nullopt, 4},
+        {std::nullopt, std::nullopt, -1},
+        {kQNaN, bits(1.0f), -1}, {kSNaN, bits(1.0f), -1}, {kNegQNaN, bits(2.0f), -1},
+        {bits(1.0f), kQNaN, 1}, {bits(2.0f), kSNaN, 4}, {bits(2.0f), kNegQNaN, 4},
+        {kInf, bits(1.0f), -1}, {kNegInf, bits(1.0f), -1}, {bits(1.0f), kInf, 1}, {bits(2.0f), kNegInf, 4},
+        {bits(3e9f), bits(1.0f), -1}, {bits(-3e9f), bits(1.0f), -1}, {kTwo31, bits(1.0f), -1},
+        {kNegTwo31, bits(1.0f), -1}, {kBelowTwo31, bits(1.0f), -1}, {kTwo32, bits(1.0f), -1},
+        {bits(1e30f), bits(3.0f), -1}, {bits(1.0f), kTwo31, 1}, {bits(2.0f), kTwo32, 4},
+        {bits(1.0f), bits(-3e9f), 1}, {bits(2.0f), bits(4294967808.0f), 4},
+    };
+    for (const FpuState& fpu : kFpuStates) {
+        for (const BigCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << std::hex << "p1 " << c.p1.value_or(0xDEAD) << ", p2 "
+                                              << c.p2.value_or(0xDEAD) << ", " << fpu);
+            DailyRequest q(f.code, kDays);
+            if (c.p1) q.record.params[0] = {*c.p1};
+            if (c.p2) q.record.params[1] = {*c.p2};
+            q.record.params[2] = {bits(2.0f)};  // never read
+            EXPECT_EQ(bigOrder(q, fpu.x87, fpu.mxcsr), 0);
+            Slots expected = {Z, U, U, U};
+            if (c.field >= 0)
+                for (int i = 0; i < 3; ++i) expected[i + 1] = bigSlot(f.records[i], c.field);
+            EXPECT_TRUE(slotsAre(q.record, expected));
+        }
+    }
+}
+
+struct OrderCase {
+    Param p1, p2;
+    int field;  // 1 or 2: orderValue1 or orderValue2; 0: none
+};
+
+TEST(StatParams, OrderTruncatesEveryKindOfParameterWithoutAnException) {
+    const Fixture f;
+    const OrderCase cases[] = {
+        {bits(1.0f), std::nullopt, 1}, {bits(2.0f), std::nullopt, 2}, {bits(0.0f), std::nullopt, 0},
+        {bits(3.0f), std::nullopt, 0}, {bits(-1.0f), std::nullopt, 0}, {bits(1.9f), std::nullopt, 1},
+        {bits(2.7f), std::nullopt, 2}, {bits(0.5f), std::nullopt, 0}, {bits(-0.5f), std::nullopt, 0},
+        {bits(1.0000001f), std::nullopt, 1}, {bits(2.9999998f), std::nullopt, 2},
+        {bits(0.99999994f), std::nullopt, 0}, {kDenorm, std::nullopt, 0}, {kNegZero, std::nullopt, 0},
+        {std::nullopt, std::nullopt, 0}, {std::nullopt, bits(1.0f), 0}, {bits(1.0f), bits(2.0f), 1},
+        {bits(2.0f), kQNaN, 2}, {kQNaN, std::nullopt, 0}, {kSNaN, std::nullopt, 0},
+        {kNegQNaN, std::nullopt, 0}, {kInf, std::nullopt, 0}, {kNegInf, std::nullopt, 0},
+        {bits(3e9f), std::nullopt, 0}, {bits(-3e9f), std::nullopt, 0}, {kTwo31, std::nullopt, 0},
+        {kNegTwo31, std::nullopt, 0}, {kTwo32, std::nullopt, 0}, {bits(4294967808.0f), std::nullopt, 0},
+    };
+    for (const FpuState& fpu : kFpuStates) {
+        for (const OrderCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << std::hex << "p1 " << c.p1.value_or(0xDEAD) << ", p2 "
+                                              << c.p2.value_or(0xDEAD) << ", " << fpu);
+            DailyRequest q(f.code, kDays);
+            if (c.p1) q.record.params[0] = {*c.p1};
+            if (c.p2) q.record.params[1] = {*c.p2};
+            EXPECT_EQ(order(q, fpu.x87, fpu.mxcsr), 0);
+            Slots expected = {Z, U, U, U};
+            if (c.field > 0)
+                for (int i = 0; i < 3; ++i)
+                    expected[i + 1] = orderSlot(c.field == 1 ? f.records[i].order1 : f.records[i].order2);
+            EXPECT_TRUE(slotsAre(q.record, expected));
+        }
+    }
+}
+
+// Parameter 1 as a series, read at position 0: one element before the series'
+// first. That position is left open; this plug-in reads the first element and
+// never the memory in front of the series, which here is a page that faults.
+TEST(StatParams, ASeriesParameterOneIsReadAtItsFirstElement) {
+    const Fixture f;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    auto* pages = static_cast<std::uint8_t*>(
+        VirtualAlloc(nullptr, 2 * info.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old;
+    ASSERT_TRUE(VirtualProtect(pages, info.dwPageSize, PAGE_NOACCESS, &old));
+    auto* series = reinterpret_cast<std::uint32_t*>(pages + info.dwPageSize);
+    const std::uint32_t values[] = {bits(2.0f), bits(1.0f), bits(7.0f), bits(1.0f)};
+    std::memcpy(series, values, sizeof values);
+    struct SeriesCase {
+        std::int32_t start;
+        int bigField, orderField;  // with parameter 2 equal to 1
+    };
+    const SeriesCase cases[] = {{0, 3, 2}, {1, 0, 1}, {2, -1, 0}, {3, 0, 1}};
+    for (const SeriesCase& c : cases) {
+        SCOPED_TRACE(c.start);
+        for (bool big : {true, false}) {
+            DailyRequest q(f.code, kDays);
+            q.record.param1Start = c.start;
+            q.record.params[1] = {bits(1.0f), bits(3.0f)};
+            data::HostCalcRecord* rec = q.build();
+            rec->params[0] = hostkit::HostMemory::addressOf(series);
+            EXPECT_EQ(callIndicator(big ? dll().bigOrder : dll().order, rec).result, 0);
+            Slots expected = {Z, U, U, U};
+            for (int i = 0; i < 3; ++i) {
+                const StatRecord& r = f.records[i];
+                if (big && c.bigField >= 0) expected[i + 1] = bigSlot(r, c.bigField);
+                if (!big && c.orderField > 0) expected[i + 1] = orderSlot(c.orderField == 1 ? r.order1 : r.order2);
+            }
+            EXPECT_TRUE(slotsAre(q.record, expected));
+        }
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+TEST(StatParams, TheOracleForThousandthsKnowsItsAnchors) {
+    EXPECT_EQ(thousandthBits(0), bits(0.0f));
+    EXPECT_EQ(thousandthBits(1), bits(0.001f));
+    EXPECT_EQ(thousandthBits(1500), bits(1.5f));
+    EXPECT_EQ(thousandthBits(65535), bits(65.535f));
+    EXPECT_EQ(thousandthBits(333), bits(0.333f));
+}
+
+// Every 16-bit value v in some field of some record: v / 1000 is the nearest float
+// under each x87 precision, with every exception unmasked.
+TEST(StatParams, EverySixteenBitValueOverAThousandIsTheNearestFloat) {
+    constexpr int kRecords = (65536 + 5) / 6;
+    std::vector<StatRecord> records(kRecords);
+    std::vector<std::int32_t> days(kRecords);
+    for (int n = 0; n < kRecords; ++n) {
+        records[n].day = static_cast<std::uint16_t>(10000 + n);
+        days[n] = 10000 + n;
+        for (int j = 0; j < 6; ++j) records[n].big[j] = static_cast<std::uint16_t>(6 * n + j);
+    }
+    writeFile(statPath(kSh, "600401"), statBytes(records));
+    std::vector<std::uint32_t> oracle(65536);
+    for (std::uint32_t v = 0; v < 65536; ++v) oracle[v] = thousandthBits(v);
+    for (const FpuState& fpu : kFpuStates) {
+        for (int field = 0; field < 6; ++field) {
+            SCOPED_TRACE(::testing::Message() << "field " << field << ", " << fpu);
+            DailyRequest q("600401", days);
+            q.record.setParam(1, field < 3 ? 1.0f : 2.0f);
+            q.record.setParam(2, static_cast<float>(field % 3 + 1));
+            ASSERT_EQ(bigOrder(q, fpu.x87, fpu.mxcsr), 0);
+            Slots expected(kRecords);
+            for (int n = 0; n < kRecords; ++n) expected[n] = oracle[records[n].big[field]];
+            EXPECT_TRUE(slotsAre(q.record, expected));
+        }
+    }
+}
+
+TEST(StatParams, TwentyFourBitValuesAreWrittenExactly) {
+    const std::uint32_t values[] = {0,        1,        0xFF,     0x100,    0xFFFF,   0x10000,  0x030201,
+                                    0x7FFFFF, 0x800000, 0x800001, 0xFFFFFE, 0xFFFFFF, 0xABCDEF, 0x123456};
+    std::vector<StatRecord> records;
+    std::vector<std::int32_t> days;
+    for (std::uint32_t v : values) {
+        StatRecord r;
+        r.day = static_cast<std::uint16_t>(D + records.size());
+        r.order1 = v;
+        r.order2 = 0xFFFFFF - v;
+        days.push_back(r.day);
+        records.push_back(r);
+    }
+    writeFile(statPath(kSz, "000402"), statBytes(records));
+    for (const FpuState& fpu : kFpuStates) {
+        for (int field = 1; field <= 2; ++field) {
+            SCOPED_TRACE(::testing::Message() << "orderValue" << field << ", " << fpu);
+            DailyRequest q("000402", days);
+            q.record.setParam(1, static_cast<float>(field));
+            ASSERT_EQ(order(q, fpu.x87, fpu.mxcsr), 0);
+            Slots expected;
+            for (const StatRecord& r : records) expected.push_back(orderSlot(field == 1 ? r.order1 : r.order2));
+            EXPECT_TRUE(slotsAre(q.record, expected));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace e2e
