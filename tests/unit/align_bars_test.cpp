@@ -1,0 +1,290 @@
+#include "daystat/align_bars.h"
+#include "support/literal_walk.h"
+#include "tools/hostkit/record_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using data::ByteSpan;
+using hostkit::kUntouched;
+
+constexpr std::int32_t kDay = 86400;
+
+// The extractor writes 2^23 + the record's orderValue1 (as far as its bytes
+// go): a value no slot holds otherwise. Record n of a test file holds n + 1.
+std::uint32_t markerBits(std::uint32_t marker) { return 0x4B000000u | marker; }
+std::uint32_t R(std::uint32_t n) { return markerBits(n + 1); }  // paired with record n
+constexpr std::uint32_t Z = 0;                                  // given 0.0
+constexpr std::uint32_t U = kUntouched;                         // left as the host passed it
+const std::uint32_t E = markerBits(0);                          // paired with no bytes
+
+std::vector<std::uint8_t> statFile(const std::vector<std::uint32_t>& days, std::mt19937* random = nullptr) {
+    std::vector<std::uint8_t> file(6, 0x5A);
+    for (std::size_t n = 0; n < days.size(); ++n) {
+        std::uint8_t record[28];
+        for (std::uint8_t& b : record) b = random ? static_cast<std::uint8_t>((*random)()) : 0xEE;
+        record[0] = static_cast<std::uint8_t>(days[n]);
+        record[1] = static_cast<std::uint8_t>(days[n] >> 8);
+        const std::uint32_t marker = static_cast<std::uint32_t>(n + 1);
+        for (int k = 0; k < 3; ++k) record[2 + k] = static_cast<std::uint8_t>(marker >> (8 * k));
+        file.insert(file.end(), record, record + 28);
+    }
+    return file;
+}
+
+std::vector<std::int32_t> timesOfDays(const std::vector<std::int32_t>& days) {
+    std::vector<std::int32_t> times;
+    for (std::int32_t d : days) times.push_back(d * kDay);
+    return times;
+}
+
+struct Pairing {
+    std::int32_t slot;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Pairing& o) const { return slot == o.slot && bytes == o.bytes; }
+};
+
+struct WalkResult {
+    std::vector<std::uint32_t> results;
+    std::vector<Pairing> pairings;
+    bool guardsIntact;
+};
+
+struct WalkInput {
+    std::vector<std::uint8_t> file;
+    std::vector<std::int32_t> barTimes;
+    bool nullBars = false;
+    std::optional<std::int32_t> barCount;  // a count other than the number of bars
+};
+
+WalkInput input(std::vector<std::uint8_t> file, std::vector<std::int32_t> barTimes, bool nullBars = false,
+                std::optional<std::int32_t> barCount = std::nullopt) {
+    return {std::move(file), std::move(barTimes), nullBars, barCount};
+}
+
+const auto fastWalk = [](auto&&... a) { data::alignBars(std::forward<decltype(a)>(a)...); };
+const auto literalWalk = [](auto&&... a) { literal::alignBars(std::forward<decltype(a)>(a)...); };
+
+template <class Walk>
+WalkResult runWalk(Walk&& walk, hostkit::HostMemory& memory, const WalkInput& in) {
+    hostkit::RecordBuilder builder(memory);
+    for (std::int32_t t : in.barTimes) {
+        hostkit::Bar bar;
+        bar.time = t;
+        bar.first = 0x3F800000;
+        builder.bars.push_back(bar);
+    }
+    builder.nullBars = in.nullBars;
+    builder.barCountOverride = in.barCount;
+    data::HostRecordView view;
+    view.attach(builder.build());
+    data::BarBuffer bar{};
+    WalkResult out;
+    walk(view, bar, ByteSpan{in.file.data(), in.file.size()}, view.barCount(), [&](ByteSpan r, std::int32_t slot) {
+        out.pairings.push_back({slot, std::vector<std::uint8_t>(r.data, r.data + r.size)});
+        std::uint32_t marker = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            if (2 + k < r.size) marker |= static_cast<std::uint32_t>(r.data[2 + k]) << (8 * k);
+        view.setResult(slot, data::Float32{markerBits(marker)});
+    });
+    view.release();
+    out.results = builder.results();
+    out.guardsIntact = builder.guardsIntact();
+    return out;
+}
+
+class AlignBarsTest : public ::testing::Test {
+protected:
+    // Runs both walks; they must agree with each other and with the expected slots.
+    void expectWalk(const WalkInput& in, const std::vector<std::uint32_t>& expected) {
+        memory.reset();
+        const WalkResult fast = runWalk(fastWalk, memory, in);
+        const WalkResult rules = runWalk(literalWalk, memory, in);
+        EXPECT_EQ(fast.results, expected) << "fast walk";
+        EXPECT_EQ(rules.results, expected) << "literal walk";
+        EXPECT_TRUE(fast.pairings == rules.pairings);
+        EXPECT_TRUE(fast.guardsIntact);
+        EXPECT_TRUE(rules.guardsIntact);
+    }
+
+    hostkit::HostMemory memory{4 << 20};
+};
+
+TEST_F(AlignBarsTest, WalkExamples) {
+    const struct {
+        std::vector<std::uint32_t> records;
+        std::vector<std::int32_t> bars;
+        std::vector<std::uint32_t> expected;
+    } cases[] = {
+        {{10, 11, 13, 14}, {10, 11, 12, 13, 14}, {R(0), R(1), Z, R(2), R(3)}},
+        {{10, 12, 13, 15}, {11, 12, 13, 14, 15}, {U, R(1), R(2), Z, R(3)}},
+        {{10, 12, 13, 15}, {12, 14, 15}, {R(1), U, R(3)}},  // a pairing while skipping keeps the cursor
+        {{10, 12, 16}, {12, 13, 14, 16}, {R(1), U, Z, R(2)}},
+        {{10, 15}, {10, 11, 12, 15}, {R(0), Z, Z, R(1)}},
+        {{20, 21}, {5, 6, 20}, {Z, Z, R(0)}},
+        {{10, 11}, {10, 11, 12, 13}, {R(0), R(1), U, U}},  // past the last record
+        {{10, 10, 10, 12}, {12}, {U}},                     // two steps, both on day 10
+        {{10, 11}, {10, 10}, {R(0), Z}},
+        {{12, 10, 11}, {10, 11, 12}, {Z, Z, R(0)}},
+        {{5}, {5, 7, 0, -3, 0}, {R(0), U, E, Z, E}},  // past the end every record is of day 0
+        {{0, 0}, {0, 0, 0, 3}, {R(0), R(1), E, U}},
+        {{0, 1}, {-1, 0, 1}, {Z, R(0), R(1)}},
+        {{3, 5}, {4, 5}, {U, R(1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "records " << ::testing::PrintToString(c.records) << ", bars "
+                                          << ::testing::PrintToString(c.bars));
+        expectWalk(input(statFile(c.records), timesOfDays(c.bars)), c.expected);
+    }
+}
+
+TEST_F(AlignBarsTest, BarDayNumberTruncatesTowardZero) {
+    const struct {
+        std::int32_t time, day;
+    } cases[] = {{0, 0},       {86399, 0},      {86400, 1},     {-1, 0},          {-86399, 0},
+                 {-86400, -1}, {-86401, -1},    {172799, 1},    {INT32_MAX, 24855}, {INT32_MIN, -24855}};
+    for (const auto& c : cases) EXPECT_EQ(data::barDayNumber(c.time), c.day) << c.time;
+}
+
+// A record of day 0 pairs with a bar from -86399 to 86399 seconds.
+TEST_F(AlignBarsTest, BarTimesAroundDayZero) {
+    const struct {
+        std::int32_t time;
+        std::uint32_t expected;
+    } cases[] = {{-86399, R(0)}, {-1, R(0)},  {0, R(0)},        {86399, R(0)},   {86400, R(1)},
+                 {-86400, Z},    {-86401, Z}, {INT32_MIN, Z}, {INT32_MAX, U}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        expectWalk(input(statFile({0, 1}), {c.time}), {c.expected});
+    }
+}
+
+TEST_F(AlignBarsTest, MissingBarsAreAllOfDayZero) {
+    expectWalk(input(statFile({0, 5}), {5 * kDay, 5 * kDay, 5 * kDay}, true), {R(0), Z, Z});
+    expectWalk(input(statFile({3}), {3 * kDay, 3 * kDay}, true), {Z, Z});
+}
+
+TEST_F(AlignBarsTest, NoBarsNoWalk) {
+    for (std::int32_t count : {0, -1, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        expectWalk(input(statFile({10}), timesOfDays({10, 10}), false, count), {U, U});
+    }
+}
+
+TEST_F(AlignBarsTest, RecordsCutShortByTheEndOfTheFile) {
+    std::vector<std::uint8_t> file = statFile({10, 300});
+    file.resize(6 + 28 + 5);  // record 1 keeps its day and its orderValue1
+    expectWalk(input(file, timesOfDays({10, 300})), {R(0), R(1)});
+    file.resize(6 + 28 + 1);  // record 1's day keeps its low byte: 300 reads as 44
+    expectWalk(input(file, timesOfDays({10, 44})), {R(0), E});
+    expectWalk(input(file, timesOfDays({10, 300})), {R(0), U});
+
+    memory.reset();
+    const WalkResult fast = runWalk(fastWalk, memory, input(file, timesOfDays({10, 44})));
+    ASSERT_EQ(fast.pairings.size(), 2u);
+    EXPECT_EQ(fast.pairings[0].bytes.size(), 28u);
+    EXPECT_EQ(fast.pairings[1].bytes, std::vector<std::uint8_t>{44});
+}
+
+// Random record days (rising, with gaps, repeating, falling), files ending
+// early or inside a record, and bars in and past the data, of day 0, negative
+// or in random order: the fast walk must do exactly what the rules do.
+class RandomWalk {
+public:
+    explicit RandomWalk(unsigned seed) : random_(seed) {}
+
+    WalkInput next() {
+        WalkInput in;
+        std::vector<std::uint32_t> days = recordDays();
+        in.file = statFile(days, &random_);
+        if (pick(3) == 0) in.file.resize(in.file.size() - std::min<std::size_t>(in.file.size(), 1 + pick(27)));
+        if (pick(20) == 0) in.file.resize(pick(40));
+        in.barTimes = barTimes(days);
+        in.nullBars = pick(25) == 0;
+        return in;
+    }
+
+private:
+    std::uint32_t pick(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
+    std::int32_t between(std::int32_t lo, std::int32_t hi) {
+        return lo + static_cast<std::int32_t>(pick(static_cast<std::uint32_t>(hi - lo + 1)));
+    }
+
+    std::vector<std::uint32_t> recordDays() {
+        const std::uint32_t count = pick(31);
+        std::vector<std::uint32_t> days;
+        std::int32_t day = pick(4) == 0 ? 0 : between(0, 300);
+        const int mode = static_cast<int>(pick(4));
+        for (std::uint32_t n = 0; n < count; ++n) {
+            days.push_back(static_cast<std::uint32_t>(day));
+            std::int32_t step = mode == 0 ? between(1, 4) : mode == 1 ? between(0, 2) : between(-3, 4);
+            if (mode == 3) step = between(-40, 40);
+            day = std::clamp(day + step, 0, 65535);
+        }
+        if (pick(10) == 0 && !days.empty()) days[pick(static_cast<std::uint32_t>(days.size()))] = 60000 + pick(5535);
+        return days;
+    }
+
+    std::int32_t dayTime(std::int32_t day) {
+        std::int64_t t = static_cast<std::int64_t>(day) * kDay;
+        if (day > 0) t += pick(kDay);
+        else if (day < 0) t -= pick(kDay);
+        else t += between(-(kDay - 1), kDay - 1);
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));
+    }
+
+    std::vector<std::int32_t> barTimes(const std::vector<std::uint32_t>& days) {
+        const std::uint32_t count = pick(41);
+        const std::int32_t first = days.empty() ? between(0, 300) : static_cast<std::int32_t>(days.front());
+        const std::int32_t last = days.empty() ? first : static_cast<std::int32_t>(days.back());
+        std::int32_t walking = first - between(0, 3);
+        std::vector<std::int32_t> times;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::int32_t day;
+            const std::uint32_t kind = pick(20);
+            if (kind < 12) {
+                walking += between(0, 3);
+                day = walking;
+            } else if (kind < 15 && !days.empty()) {
+                day = static_cast<std::int32_t>(days[pick(static_cast<std::uint32_t>(days.size()))]);
+            } else if (kind < 17) {
+                day = last + between(1, 50);
+            } else if (kind == 17) {
+                day = 0;
+            } else if (kind == 18) {
+                day = between(-400, -1);
+            } else {
+                day = between(0, 24855);
+            }
+            times.push_back(dayTime(std::clamp(day, -24855, 24855)));
+        }
+        if (pick(4) == 0) std::shuffle(times.begin(), times.end(), random_);
+        return times;
+    }
+
+    std::mt19937 random_;
+};
+
+TEST_F(AlignBarsTest, FastWalkMatchesTheRules) {
+    RandomWalk random(20110506);
+    for (int i = 0; i < 5000; ++i) {
+        const WalkInput in = random.next();
+        memory.reset();
+        const WalkResult fast = runWalk(fastWalk, memory, in);
+        const WalkResult rules = runWalk(literalWalk, memory, in);
+        ASSERT_EQ(fast.results, rules.results) << "case " << i << ": file of " << in.file.size() << " bytes, bars "
+                                               << ::testing::PrintToString(in.barTimes);
+        ASSERT_TRUE(fast.pairings == rules.pairings) << "case " << i;
+        ASSERT_TRUE(fast.guardsIntact && rules.guardsIntact) << "case " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,504 @@
+#include "daystat/run_directory.h"
+#include "daystat/stat_file_cache.h"
+#include "indicators/bigorder.h"
+#include "indicators/order.h"
+#include "platform/platform.h"
+#include "plugin/host_calc_record.h"
+#include "support/temp_tree.h"
+#include "tools/hostkit/record_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostkit::floatBits;
+using hostkit::kUntouched;
+using Indicator = std::int32_t (*)(const void*);
+
+constexpr std::uint32_t U = kUntouched;
+constexpr std::uint32_t Z = 0;
+constexpr std::int32_t kDay = 86400;
+constexpr std::int64_t kTime = 1304665689;  // a file's write time, 2011-05-06
+
+struct StatRecord {
+    std::uint16_t day;
+    std::uint32_t order1 = 0, order2 = 0;
+    std::uint16_t big[6] = {};  // bigOrder11, 12, 13, 21, 22, 23
+};
+
+std::vector<std::uint8_t> statFile(const std::vector<StatRecord>& records) {
+    std::vector<std::uint8_t> file = {'H', 'E', 'A', 'D', 0xFF, 0x01};  // never read
+    for (const StatRecord& r : records) {
+        std::uint8_t b[28];
+        for (std::uint8_t& x : b) x = 0xEE;  // bytes 20 to 27 are never read either
+        b[0] = static_cast<std::uint8_t>(r.day);
+        b[1] = static_cast<std::uint8_t>(r.day >> 8);
+        for (int k = 0; k < 3; ++k) {
+            b[2 + k] = static_cast<std::uint8_t>(r.order1 >> (8 * k));
+            b[5 + k] = static_cast<std::uint8_t>(r.order2 >> (8 * k));
+        }
+        for (int f = 0; f < 6; ++f) {
+            b[8 + 2 * f] = static_cast<std::uint8_t>(r.big[f]);
+            b[9 + 2 * f] = static_cast<std::uint8_t>(r.big[f] >> 8);
+        }
+        file.insert(file.end(), b, b + 28);
+    }
+    return file;
+}
+
+// Raw parameter bits; nothing stands for a parameter the host does not supply.
+using Param = std::optional<std::uint32_t>;
+Param P(float f) { return floatBits(f); }
+const Param kMissing = std::nullopt;
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNan = std::numeric_limits<float>::quiet_NaN();
+
+const char* const kFile = "data/sh/DAYSTAT/600000.DAT";
+
+struct Outcome {
+    std::int32_t result;
+    std::vector<std::uint32_t> slots;
+};
+
+class StatIndicatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef _WIN32
+        setenv("TZ", "UTC0", 1);
+        tzset();
+#endif
+        data::initRunDirectory(tree.hostPath() + "\\host.exe");
+        data::statFileCache().releaseStatCache();
+        builder.periodType = data::kDailyPeriod;
+    }
+    void TearDown() override { data::statFileCache().releaseStatCache(); }
+
+    void put(const std::string& relative, const std::vector<std::uint8_t>& bytes, std::int64_t time = kTime) {
+        tree.write(relative, bytes);
+        tree.setWriteTime(relative, time);
+    }
+
+    void setBarDays(const std::vector<std::int32_t>& days) {
+        builder.bars.clear();
+        for (std::int32_t d : days) {
+            hostkit::Bar bar;
+            bar.time = d * kDay + 3600;
+            builder.bars.push_back(bar);
+        }
+    }
+
+    void setParams(Param p1, Param p2) {
+        builder.params[0] = p1 ? std::vector<std::uint32_t>{*p1} : std::vector<std::uint32_t>{};
+        builder.params[1] = p2 ? std::vector<std::uint32_t>{*p2} : std::vector<std::uint32_t>{};
+    }
+
+    Outcome run(Indicator indicator) {
+        memory.reset();
+        const std::int32_t result = indicator(builder.build());
+        EXPECT_TRUE(builder.guardsIntact());
+        return {result, builder.results()};
+    }
+
+    testsupport::TempTree tree;
+    hostkit::HostMemory memory{1 << 20};
+    hostkit::RecordBuilder builder{memory};
+};
+
+// Two records with a value in every field; the first bar lies before them.
+const StatRecord kRecordA{15000, 123456, 654321, {1100, 1200, 1300, 2100, 2200, 2300}};
+const StatRecord kRecordB{15001, 7, 16777215, {11, 12, 13, 21, 22, 23}};
+const float kBigA[6] = {1.1f, 1.2f, 1.3f, 2.1f, 2.2f, 2.3f};
+const float kBigB[6] = {0.011f, 0.012f, 0.013f, 0.021f, 0.022f, 0.023f};
+
+class FieldSelectionTest : public StatIndicatorTest {
+protected:
+    void SetUp() override {
+        StatIndicatorTest::SetUp();
+        put(kFile, statFile({kRecordA, kRecordB}));
+        setBarDays({14999, 15000, 15001});
+    }
+};
+
+TEST_F(FieldSelectionTest, BigOrder) {
+    const struct {
+        Param p1, p2;
+        int field;  // 0 to 5: bigOrder11 to bigOrder23; -1: none
+    } cases[] = {
+        {P(1), P(1), 0}, {P(1), P(2), 1}, {P(1), P(3), 2}, {P(2), P(1), 3}, {P(2), P(2), 4}, {P(2), P(3), 5},
+        // A second parameter outside 1 to 3 falls back on the middle field.
+        {P(1), P(0), 1}, {P(1), P(4), 1}, {P(1), P(-1), 1}, {P(2), P(0), 4}, {P(2), P(4), 4}, {P(2), P(1e9f), 4},
+        {P(1), P(kNan), 1}, {P(1), 0x7F800001u, 1}, {P(2), P(kInf), 4}, {P(2), P(-kInf), 4}, {P(1), P(3e9f), 1},
+        {P(2), P(-2147483648.0f), 4}, {P(2), kMissing, 4}, {P(1), kMissing, 1},
+        // A first parameter other than 1 and 2 selects nothing.
+        {P(0), P(1), -1}, {P(3), P(2), -1}, {P(-1), P(1), -1}, {P(-2), P(2), -1}, {P(0.5f), P(1), -1},
+        {P(-0.5f), P(1), -1}, {P(0.99999994f), P(1), -1}, {P(kNan), P(1), -1}, {0xFFC00001u, P(1), -1},
+        {P(kInf), P(1), -1}, {P(-kInf), P(2), -1}, {P(4294967296.0f), P(1), -1}, {P(2147483648.0f), P(1), -1},
+        {P(-2147483648.0f), P(1), -1}, {P(1e-45f), P(1), -1}, {P(-0.0f), P(1), -1}, {kMissing, P(1), -1},
+        {kMissing, kMissing, -1},
+        // Fractions truncate toward zero.
+        {P(1.9f), P(2.99f), 1}, {P(2.5f), P(3.7f), 5}, {P(1.0000001f), P(3.0000002f), 2}, {P(2.9999998f), P(1.5f), 3},
+        {P(-1.9f), P(1), -1}, {P(1), P(-0.9f), 1}, {P(2), P(2.9999998f), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << "parameters " << c.p1.value_or(0xDEAD) << " "
+                                          << c.p2.value_or(0xDEAD));
+        setParams(c.p1, c.p2);
+        const Outcome got = run(data::BIGORDER);
+        EXPECT_EQ(got.result, 0);
+        const std::vector<std::uint32_t> expected =
+            c.field < 0 ? std::vector<std::uint32_t>{Z, U, U}
+                        : std::vector<std::uint32_t>{Z, floatBits(kBigA[c.field]), floatBits(kBigB[c.field])};
+        EXPECT_EQ(got.slots, expected);
+    }
+}
+
+TEST_F(FieldSelectionTest, Order) {
+    const struct {
+        Param p1, p2;
+        int field;  // 1 or 2: orderValue1 or orderValue2; 0: none
+    } cases[] = {
+        {P(1), kMissing, 1}, {P(2), kMissing, 2}, {P(1), P(2), 1}, {P(2), P(1), 2},  // parameter 2 changes nothing
+        {P(2), P(kNan), 2}, {P(1.9f), kMissing, 1}, {P(2.7f), kMissing, 2}, {P(1.0000001f), kMissing, 1},
+        {P(0), kMissing, 0}, {P(3), P(1), 0}, {P(-1), kMissing, 0}, {P(-2), P(2), 0}, {P(0.5f), kMissing, 0},
+        {P(-0.5f), kMissing, 0}, {P(0.99999994f), P(1), 0}, {P(2.9999998f), kMissing, 2}, {P(3.0f), kMissing, 0},
+        {kMissing, P(1), 0}, {P(kNan), kMissing, 0}, {0x7F800001u, kMissing, 0}, {0xFFC00001u, kMissing, 0},
+        {P(kInf), kMissing, 0}, {P(-kInf), kMissing, 0}, {P(1e10f), kMissing, 0}, {P(-1e10f), kMissing, 0},
+        {P(2147483648.0f), kMissing, 0}, {P(-2147483648.0f), kMissing, 0}, {P(4294967296.0f), kMissing, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << "parameters " << c.p1.value_or(0xDEAD) << " "
+                                          << c.p2.value_or(0xDEAD));
+        setParams(c.p1, c.p2);
+        const Outcome got = run(data::ORDER);
+        EXPECT_EQ(got.result, 0);
+        const std::vector<std::uint32_t> expected =
+            c.field == 1   ? std::vector<std::uint32_t>{Z, floatBits(123456.0f), floatBits(7.0f)}
+            : c.field == 2 ? std::vector<std::uint32_t>{Z, floatBits(654321.0f), floatBits(16777215.0f)}
+                           : std::vector<std::uint32_t>{Z, U, U};
+        EXPECT_EQ(got.slots, expected);
+    }
+}
+
+// A series parameter is read at position 0, which gives the series' first element.
+TEST_F(FieldSelectionTest, SeriesParameterReadsItsFirstElement) {
+    builder.param1Start = 2;
+    builder.params[0] = {floatBits(9), floatBits(9), floatBits(2), floatBits(9)};
+    builder.params[1] = {floatBits(3)};
+    EXPECT_EQ(run(data::BIGORDER).slots, (std::vector<std::uint32_t>{Z, floatBits(2.3f), floatBits(0.023f)}));
+    builder.param1Start = 0;
+    builder.params[0] = {floatBits(1), floatBits(2)};
+    EXPECT_EQ(run(data::ORDER).slots, (std::vector<std::uint32_t>{Z, floatBits(123456.0f), floatBits(7.0f)}));
+}
+
+TEST_F(StatIndicatorTest, FieldValues) {
+    const std::uint32_t orders[] = {0, 1, 256, 65536, 16777215};  // bytes 000000, 010000, 000100, 000001, FFFFFF
+    const std::uint16_t bigs[] = {0, 1500, 1, 65535, 1000};
+    std::vector<StatRecord> records;
+    for (int i = 0; i < 5; ++i) {
+        StatRecord r{static_cast<std::uint16_t>(15000 + i), 0x424242, orders[i], {bigs[i], 0, 0, 0, 0, 0}};
+        records.push_back(r);
+    }
+    put(kFile, statFile(records));
+    setBarDays({15000, 15001, 15002, 15003, 15004});
+    setParams(P(1), P(1));
+    EXPECT_EQ(run(data::BIGORDER).slots, (std::vector<std::uint32_t>{Z, floatBits(1.5f), floatBits(0.001f),
+                                                                     floatBits(65.535f), floatBits(1.0f)}));
+    setParams(P(2), kMissing);
+    EXPECT_EQ(run(data::ORDER).slots, (std::vector<std::uint32_t>{Z, floatBits(1.0f), floatBits(256.0f),
+                                                                  floatBits(65536.0f), floatBits(16777215.0f)}));
+}
+
+TEST_F(StatIndicatorTest, FileSizes) {
+    std::vector<std::uint8_t> file = statFile({{15000, 5, 6, {1500, 0, 0, 0, 0, 0}}});
+    ASSERT_EQ(file.size(), 34u);
+    setBarDays({15000});
+    setParams(P(1), P(1));
+    put(kFile, file);
+    const Outcome big = run(data::BIGORDER);
+    EXPECT_EQ(big.result, 0);
+    EXPECT_EQ(big.slots, (std::vector<std::uint32_t>{floatBits(1.5f)}));
+    const Outcome order = run(data::ORDER);
+    EXPECT_EQ(order.result, 0);
+    EXPECT_EQ(order.slots, (std::vector<std::uint32_t>{floatBits(5.0f)}));
+
+    data::statFileCache().releaseStatCache();
+    file.pop_back();
+    put(kFile, file);
+    for (Indicator indicator : {data::BIGORDER, data::ORDER}) {
+        const Outcome got = run(indicator);
+        EXPECT_EQ(got.result, -1);
+        EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
+    }
+}
+
+// Record 1 ends inside its fields: bytes past the end of the file read as 0.
+TEST_F(StatIndicatorTest, LastRecordCutShort) {
+    const std::vector<std::uint8_t> whole =
+        statFile({kRecordA, {15001, 0x0A0B0C, 0x0D0E0F, {0x1234, 0x5678, 0, 0, 0, 0}}});
+    const struct {
+        std::size_t recordBytes;  // of record 1 left in the file
+        Indicator indicator;
+        Param p1, p2;
+        std::uint32_t expected;  // record 1's bar
+    } cases[] = {
+        {9, data::BIGORDER, P(1), P(1), floatBits(0.052f)},  // bigOrder11 keeps its low byte 0x34
+        {9, data::BIGORDER, P(1), P(2), Z},                  // bigOrder12 lies wholly past the end
+        {10, data::BIGORDER, P(1), P(1), floatBits(4.66f)},
+        {6, data::ORDER, P(2), kMissing, floatBits(15.0f)},  // orderValue2 keeps its first byte 0x0F
+        {7, data::ORDER, P(2), kMissing, floatBits(3599.0f)},
+        {6, data::ORDER, P(1), kMissing, floatBits(658188.0f)},
+        {3, data::ORDER, P(1), kMissing, floatBits(12.0f)},
+        {2, data::ORDER, P(1), kMissing, Z},
+    };
+    setBarDays({15000, 15001});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recordBytes);
+        data::statFileCache().releaseStatCache();
+        put(kFile, std::vector<std::uint8_t>(whole.begin(), whole.begin() + 34 + c.recordBytes));
+        setParams(c.p1, c.p2);
+        const Outcome got = run(c.indicator);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.slots[1], c.expected);
+    }
+}
+
+TEST_F(StatIndicatorTest, RefusedRequestsWriteNothing) {
+    put(kFile, statFile({kRecordA, kRecordB}));
+    // What "60\..\..\x" would reach: a valid file outside the statistics directories.
+    tree.makeDirectory("data/sh/DAYSTAT/60");
+    put("data/sh/x.DAT", statFile({kRecordA, kRecordB}));
+    ASSERT_EQ(data::platform::readWholeFile(tree.hostPath() + "\\data\\sh\\DAYSTAT\\60\\..\\..\\x.DAT").size(), 62u);
+    put("data/sh/DAYSTAT/600002.DAT", {});
+    put("data/sh/DAYSTAT/600003.DAT", std::vector<std::uint8_t>(33, 0));
+    tree.makeDirectory("data/sh/DAYSTAT/600004.DAT");
+    put("data/sh/DAYSTAT/1A0001.DAT", statFile({kRecordA}));
+
+    const struct {
+        const char* what;
+        std::optional<std::string> code;
+        std::int32_t periodType;
+        bool nullResults;
+    } cases[] = {
+        {"the period of FIRST", std::string("600000"), 2, false},
+        {"period 0", std::string("600000"), 0, false},
+        {"period -8", std::string("600000"), -8, false},
+        {"no market", std::string("700000"), 8, false},
+        {"an empty code", std::string(), 8, false},
+        {"a null code", std::nullopt, 8, false},
+        {"a path in the code", std::string("60\\..\\..\\x"), 8, false},
+        {"an index code", std::string("1A0001"), 8, false},
+        {"a missing file", std::string("600001"), 8, false},
+        {"an empty file", std::string("600002"), 8, false},
+        {"33 bytes", std::string("600003"), 8, false},
+        {"a directory", std::string("600004"), 8, false},
+        {"no result buffer", std::string("600000"), 8, true},
+    };
+    setBarDays({15000, 15001});
+    setParams(P(1), P(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        builder.code = c.code;
+        builder.periodType = c.periodType;
+        builder.nullResults = c.nullResults;
+        for (Indicator indicator : {data::BIGORDER, data::ORDER}) {
+            const Outcome got = run(indicator);
+            EXPECT_EQ(got.result, -1);
+            if (!c.nullResults) {
+                EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U, U}));
+            }
+        }
+    }
+    EXPECT_EQ(data::BIGORDER(nullptr), -1);
+    EXPECT_EQ(data::ORDER(nullptr), -1);
+}
+
+TEST_F(StatIndicatorTest, BarCountsBelowOneWriteNothing) {
+    put(kFile, statFile({kRecordA}));
+    setBarDays({14999, 15000});
+    setParams(P(1), P(1));
+    for (std::int32_t count : {0, -1, INT32_MIN}) {
+        builder.barCountOverride = count;
+        for (Indicator indicator : {data::BIGORDER, data::ORDER}) {
+            const Outcome got = run(indicator);
+            EXPECT_EQ(got.result, 0) << count;
+            EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U, U})) << count;
+        }
+    }
+}
+
+TEST_F(StatIndicatorTest, MarketsAndTheirDirectories) {
+    const struct {
+        const char* code;
+        std::uint32_t indexFlag;
+        const char* file;
+    } cases[] = {
+        {"600000", 0, "data/sh/DAYSTAT/600000.DAT"}, {"000001", 0, "data/sz/DAYSTAT/000001.DAT"},
+        {"300001", 0, "data/sz/DAYSTAT/300001.DAT"}, {"990001", 0, "data/B$/DAYSTAT/990001.DAT"},
+        {"000001", 1, "data/sh/DAYSTAT/000001.DAT"}, {"1A0001", 1, "data/sh/DAYSTAT/000001.DAT"},
+        {"1A0001", 2, "data/sh/DAYSTAT/000001.DAT"}, {"399001", 1, "data/sz/DAYSTAT/399001.DAT"},
+        {"999999", 0xFFFFFFFF, "data/B$/DAYSTAT/999999.DAT"},
+    };
+    std::map<std::string, std::uint32_t> values;  // a value of its own in each file
+    for (const auto& c : cases) {
+        if (values.count(c.file)) continue;
+        const std::uint32_t v = 100 + static_cast<std::uint32_t>(values.size());
+        values[c.file] = v;
+        put(c.file, statFile({{15000, v, 0, {}}}));
+    }
+    setBarDays({15000});
+    setParams(P(1), kMissing);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << " flag " << c.indexFlag);
+        const std::uint32_t expected = values[c.file];
+        builder.code = std::string(c.code);
+        builder.indexFlag = c.indexFlag;
+        const Outcome got = run(data::ORDER);
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{floatBits(static_cast<float>(expected))}));
+    }
+}
+
+TEST_F(StatIndicatorTest, MissingBarsPairOnlyWithDayZero) {
+    put(kFile, statFile({{0, 42, 0, {}}, kRecordA}));
+    setBarDays({15000, 15000, 15000});
+    builder.nullBars = true;
+    setParams(P(1), kMissing);
+    EXPECT_EQ(run(data::ORDER).slots, (std::vector<std::uint32_t>{floatBits(42.0f), Z, Z}));
+}
+
+// The cache, seen through what the calls return: a file with one record whose
+// orderValue1 and bigOrder11 both hold v.
+class StatCacheTest : public StatIndicatorTest {
+protected:
+    void SetUp() override {
+        StatIndicatorTest::SetUp();
+        setBarDays({15000});
+        setParams(P(1), P(1));
+    }
+
+    static std::vector<std::uint8_t> fileOf(std::uint16_t v) {
+        return statFile({{15000, v, 0, {v, 0, 0, 0, 0, 0}}});
+    }
+
+    // The value ORDER gives for the instrument's one bar, -1 when refused.
+    float order(const std::string& code = "600000") {
+        builder.code = code;
+        const Outcome got = run(data::ORDER);
+        if (got.result != 0) {
+            EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
+            return -1;
+        }
+        return hostkit::bitsFloat(got.slots[0]);
+    }
+};
+
+const char* const kOther = "data/sz/DAYSTAT/000001.DAT";
+
+TEST_F(StatCacheTest, HitsWhilePathAndStampMatch) {
+    put(kFile, fileOf(1));
+    EXPECT_EQ(order(), 1);
+    EXPECT_EQ(order(), 1);
+    put(kFile, fileOf(2));  // rewritten within the same second: unnoticed
+    EXPECT_EQ(order(), 1);
+    tree.setWriteTime(kFile, kTime + 1);
+    EXPECT_EQ(order(), 2);
+    put(kFile, fileOf(3), kTime + 5);
+    EXPECT_EQ(order(), 3);
+}
+
+TEST_F(StatCacheTest, SameContentWithANewStampKeepsTheOldStamp) {
+    put(kFile, fileOf(1));
+    EXPECT_EQ(order(), 1);
+    tree.setWriteTime(kFile, kTime + 10);
+    EXPECT_EQ(order(), 1);
+    put(kFile, fileOf(2), kTime);  // back at the cached stamp: a hit
+    EXPECT_EQ(order(), 1);
+}
+
+TEST_F(StatCacheTest, SameContentWithANewStampIsReadFromDiskAfterwards) {
+    put(kFile, fileOf(1));
+    EXPECT_EQ(order(), 1);
+    tree.setWriteTime(kFile, kTime + 10);
+    EXPECT_EQ(order(), 1);
+    put(kFile, fileOf(2), kTime + 10);
+    EXPECT_EQ(order(), 2);
+}
+
+TEST_F(StatCacheTest, DeletedFileIsRefusedAndStaysCached) {
+    put(kFile, fileOf(1));
+    EXPECT_EQ(order(), 1);
+    tree.remove(kFile);
+    EXPECT_EQ(order(), -1);
+    put(kFile, fileOf(2));
+    EXPECT_EQ(order(), 1);
+}
+
+TEST_F(StatCacheTest, AlternatingInstrumentsMissAndTheLatestIsCached) {
+    put(kFile, fileOf(1));
+    put(kOther, fileOf(2));  // the same stamp: only the path tells them apart
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(order("600000"), 1);
+        EXPECT_EQ(order("000001"), 2);
+    }
+    put(kOther, fileOf(3));
+    EXPECT_EQ(order("000001"), 2);  // cached
+    put(kFile, fileOf(4));
+    EXPECT_EQ(order("600000"), 4);  // not cached
+}
+
+TEST_F(StatCacheTest, EqualBytesUnderAnotherPathLeaveTheCache) {
+    put(kFile, fileOf(1));
+    put(kOther, fileOf(1));
+    EXPECT_EQ(order("600000"), 1);
+    EXPECT_EQ(order("000001"), 1);
+    put(kFile, fileOf(5));
+    EXPECT_EQ(order("600000"), 1);  // still cached under its own path
+    put(kOther, fileOf(2));
+    EXPECT_EQ(order("000001"), 2);
+}
+
+TEST_F(StatCacheTest, RefusedFilesAndRequestsLeaveTheCache) {
+    put(kFile, fileOf(1));
+    EXPECT_EQ(order(), 1);
+    std::vector<std::uint8_t> short33 = fileOf(9);
+    short33.pop_back();
+    put(kOther, short33);
+    EXPECT_EQ(order("000001"), -1);
+    put(kOther, {});
+    EXPECT_EQ(order("000001"), -1);
+    EXPECT_EQ(order("700000"), -1);
+    builder.periodType = data::kFirstPeriod;
+    EXPECT_EQ(order(), -1);
+    builder.periodType = data::kDailyPeriod;
+    put(kFile, fileOf(2));
+    EXPECT_EQ(order(), 1);
+}
+
+TEST_F(StatCacheTest, BigOrderAndOrderShareTheCache) {
+    put(kFile, fileOf(1500));
+    EXPECT_EQ(order(), 1500);
+    put(kFile, fileOf(2500));
+    EXPECT_EQ(run(data::BIGORDER).slots, (std::vector<std::uint32_t>{floatBits(1.5f)}));
+}
+
+TEST_F(StatCacheTest, ReleaseEmptiesTheCache) {
+    put(kFile, fileOf(1));
+    EXPECT_EQ(order(), 1);
+    put(kFile, fileOf(2));
+    data::statFileCache().releaseStatCache();
+    EXPECT_EQ(order(), 2);
+    data::statFileCache().releaseStatCache();
+    data::statFileCache().releaseStatCache();
+    EXPECT_EQ(order(), 2);
+}
+
+}  // namespace
