@@ -4,7 +4,14 @@
 
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+// The static C++ runtime's emergency exception pool: allocated at load, and
+// given back only on request, so a host that loads and frees the module again
+// and again would lose it each time.
+namespace __gnu_cxx {
+void __freeres();
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             data::startUp();
@@ -15,6 +22,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             break;
         case DLL_PROCESS_DETACH:
             data::unloadRoutine();
+            if (!reserved) __gnu_cxx::__freeres();  // freed, not process exit
             break;
         default:
             break;
