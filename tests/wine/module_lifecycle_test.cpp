@@ -1,0 +1,82 @@
+// Loading and freeing DATA.dll again and again, as a host does that unloads
+// plug-ins between sessions: every load starts afresh with an empty cache, and
+// every unload gives back what the module held.
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+std::uint64_t heapBytesInUse() {
+    HANDLE heaps[512];
+    const DWORD n = GetProcessHeaps(512, heaps);
+    std::uint64_t total = 0;
+    for (DWORD i = 0; i < n && i < 512; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY e{};
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
+Slots bigOrderSlots(hostkit::DataDll& d, const std::string& code, const std::vector<std::int32_t>& days) {
+    DailyRequest q(code, days);
+    q.record.setParam(1, 1.0f);
+    q.record.setParam(2, 1.0f);
+    callIndicator(d.bigOrder, q.build());
+    return q.record.results();
+}
+
+TEST(ModuleLifecycle, LoadCallAndFreeTwoHundredTimes) {
+    // A large file, so that a cache left behind at unload shows in the heap.
+    std::vector<StatRecord> records;
+    for (int n = 0; n < 20000; ++n) records.push_back(distinctRecord(static_cast<std::uint16_t>(1000 + n), n));
+    writeFile(statPath(kSh, "600600"), statBytes(records));
+    const std::vector<std::int32_t> days = {1000, 1001, 20999};
+    const Slots expected = {bigSlot(records[0], 0), bigSlot(records[1], 0), bigSlot(records[19999], 0)};
+
+    auto cycle = [&](int i) {
+        hostkit::DataDll d(dllPath());
+        if (i % 4 == 3) return;  // loaded and freed without a call
+        EXPECT_EQ(bigOrderSlots(d, "600600", days), expected) << "cycle " << i;
+        hostkit::FpuCallState fpu{};
+        fpu.x87ControlIn = hostkit::kX87Default;
+        fpu.mxcsrIn = hostkit::kMxcsrDefault;
+        const std::string source = "<" + std::to_string(i) + ">" + std::string(2000, 'v') + "</>";
+        const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(hostkit::callChecked(
+            reinterpret_cast<const void*>(d.textBetween),
+            {hostkit::argOf(source.c_str()), hostkit::argOf(">"), hostkit::argOf("</"), 0}, fpu)));
+        EXPECT_TRUE(cleanCall(fpu));
+        EXPECT_EQ(text ? std::string(text) : "(null)", std::string(2000, 'v')) << "cycle " << i;
+    };
+    cycle(0);
+    const std::uint64_t before = heapBytesInUse();
+    for (int i = 1; i <= 200; ++i) {
+        cycle(i);
+        ASSERT_EQ(GetModuleHandleA("DATA.dll"), nullptr) << "still loaded after cycle " << i;
+    }
+    const std::uint64_t after = heapBytesInUse();
+    // A cached copy of the 560 kB file per cycle would add 80 MB.
+    EXPECT_LT(after, before + 1024 * 1024) << "heap grew from " << before << " to " << after << " bytes";
+}
+
+TEST(ModuleLifecycle, EachLoadStartsWithAnEmptyCache) {
+    const std::string path = statPath(kSh, "600601");
+    const StatRecord a = distinctRecord(19000, 1), b = distinctRecord(19000, 2), c = distinctRecord(19000, 3);
+    const FILETIME t = fileTime(2024, 5, 1, 8, 0, 0);
+    writeFile(path, statBytes({a}), t);
+    {
+        hostkit::DataDll d(dllPath());
+        EXPECT_EQ(bigOrderSlots(d, "600601", {19000}), Slots{bigSlot(a, 0)});
+        writeFile(path, statBytes({b}), t);
+        EXPECT_EQ(bigOrderSlots(d, "600601", {19000}), Slots{bigSlot(a, 0)}) << "cached within the second";
+    }
+    hostkit::DataDll d(dllPath());
+    EXPECT_EQ(bigOrderSlots(d, "600601", {19000}), Slots{bigSlot(b, 0)}) << "a fresh load reads the disk";
+    writeFile(path, statBytes({c}), t);
+    EXPECT_EQ(bigOrderSlots(d, "600601", {19000}), Slots{bigSlot(b, 0)}) << "and caches again";
+}
+
+}  // namespace
+}  // namespace e2e
