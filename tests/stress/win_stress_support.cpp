@@ -1,0 +1,139 @@
+#include "win_stress_support.h"
+
+#include <psapi.h>
+
+#include <stdexcept>
+
+namespace stress {
+
+namespace {
+struct Handle {
+    HANDLE h;
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+
+bool sharingConflict() {
+    const DWORD e = GetLastError();
+    return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION || e == ERROR_ACCESS_DENIED;
+}
+
+std::runtime_error failure(const std::string& what, const std::string& path) {
+    return std::runtime_error(what + " " + path + " (error " + std::to_string(GetLastError()) + ")");
+}
+}  // namespace
+
+std::string runDirectory() {
+    char buffer[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, n);
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+void makeDataTree() {
+    const std::string data = runDirectory() + "\\data";
+    CreateDirectoryA(data.c_str(), nullptr);
+    for (const char* market : {"sh", "sz", "B$"}) {
+        const std::string dir = data + "\\" + market;
+        CreateDirectoryA(dir.c_str(), nullptr);
+        const std::string stat = dir + "\\DAYSTAT";
+        if (!CreateDirectoryA(stat.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            throw failure("cannot create", stat);
+    }
+}
+
+std::string statPath(const char* market, const std::string& fileCode) {
+    return runDirectory() + "\\data\\" + market + "\\DAYSTAT\\" + fileCode + ".DAT";
+}
+
+Bytes statFile(const std::vector<std::uint16_t>& days, std::uint32_t seed) {
+    Bytes b;
+    for (int k = 0; k < 6; ++k) b.push_back(static_cast<std::uint8_t>(seed >> (4 * k)));
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (std::uint16_t day : days) {
+        b.push_back(static_cast<std::uint8_t>(day));
+        b.push_back(static_cast<std::uint8_t>(day >> 8));
+        for (int k = 2; k < 28; ++k) {
+            x = x * 1664525u + 1013904223u;
+            b.push_back(static_cast<std::uint8_t>(x >> 24));
+        }
+    }
+    return b;
+}
+
+FILETIME secondsAfter2024(std::int64_t seconds) {
+    // 2024-01-01 00:00 UTC in 100 ns units since 1601-01-01.
+    const std::uint64_t t = 133485408000000000ull + static_cast<std::uint64_t>(seconds) * 10000000ull;
+    FILETIME f;
+    f.dwLowDateTime = static_cast<DWORD>(t);
+    f.dwHighDateTime = static_cast<DWORD>(t >> 32);
+    return f;
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) {
+    Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) {
+        if (sharingConflict()) return false;
+        throw failure("cannot create", path);
+    }
+    DWORD written = 0;
+    if (!WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size())
+        throw failure("cannot write", path);
+    if (!SetFileTime(file.h, nullptr, nullptr, &lastWrite)) throw failure("cannot set the time of", path);
+    return true;
+}
+
+bool touchFile(const std::string& path, FILETIME lastWrite) {
+    Handle file{CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) return false;  // deleted, or in use
+    return SetFileTime(file.h, nullptr, nullptr, &lastWrite) != 0;
+}
+
+bool deleteFile(const std::string& path) {
+    if (DeleteFileA(path.c_str())) return true;
+    if (GetLastError() == ERROR_FILE_NOT_FOUND || sharingConflict()) return false;
+    throw failure("cannot delete", path);
+}
+
+Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory) {
+    memory.reset();
+    hostkit::RecordBuilder b(memory);
+    b.code = request.code;
+    b.indexFlag = request.indexFlag;
+    b.periodType = request.period;
+    b.bars = request.bars;
+    b.setParam(1, request.param1);
+    b.setParam(2, request.param2);
+    const data::HostCalcRecord* record = b.build();
+    Outcome o{fn(record), b.results()};
+    o.slots.push_back(b.guardsIntact() ? 1u : 0u);
+    return o;
+}
+
+Thread::Thread(std::function<void()> body) : body_(std::move(body)) {
+    handle_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    if (!handle_) throw std::runtime_error("cannot create a thread");
+}
+
+Thread::~Thread() {
+    WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(handle_);
+}
+
+DWORD WINAPI Thread::run(void* self) {
+    static_cast<Thread*>(self)->body_();
+    return 0;
+}
+
+std::size_t committedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        throw std::runtime_error("GetProcessMemoryInfo failed");
+    return counters.PagefileUsage;
+}
+
+}  // namespace stress

@@ -1,0 +1,75 @@
+// What the Windows stress programs share: statistics files below the running
+// program's directory (the plug-in's run directory), file operations that
+// report a sharing conflict instead of failing, calls that capture a whole
+// outcome, threads, and the process's memory use.
+#pragma once
+
+#include "dll_client.h"
+#include "record_builder.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace stress {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The directory of this executable, without a trailing backslash.
+std::string runDirectory();
+// Makes runDirectory()\data\<market>\DAYSTAT for the three markets.
+void makeDataTree();
+std::string statPath(const char* market, const std::string& fileCode);
+
+// A statistics file: a 6-byte header, then one record per day, every field
+// and the header derived from seed so that files of different seeds differ.
+Bytes statFile(const std::vector<std::uint16_t>& days, std::uint32_t seed);
+
+// A last-write time: 2024-01-01 plus the given number of seconds.
+FILETIME secondsAfter2024(std::int64_t seconds);
+// Each returns false when another handle on the file stands in the way.
+bool writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite);
+bool touchFile(const std::string& path, FILETIME lastWrite);
+bool deleteFile(const std::string& path);
+
+// A call's whole effect: the return value, every result slot, and last
+// whether the guard words around the slots are intact (1) or not (0).
+struct Outcome {
+    std::int32_t ret;
+    std::vector<std::uint32_t> slots;
+    bool operator==(const Outcome& o) const { return ret == o.ret && slots == o.slots; }
+};
+
+struct Request {
+    std::string code;
+    std::uint32_t indexFlag;
+    std::int32_t period;
+    std::vector<hostkit::Bar> bars;
+    float param1, param2;
+};
+
+// Builds the request in memory (reset first) and calls fn on it.
+Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory);
+
+// A thread running body, joined by wait (the -win32 thread model has no std::thread).
+class Thread {
+public:
+    explicit Thread(std::function<void()> body);
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    HANDLE handle() const { return handle_; }
+
+private:
+    static DWORD WINAPI run(void* self);
+    std::function<void()> body_;
+    HANDLE handle_;
+};
+
+// The memory the process has committed (what Wine reports of private usage).
+std::size_t committedBytes();
+
+}  // namespace stress
