@@ -1,0 +1,225 @@
+// The pairing of daily bars with file records, end to end: the worked examples,
+// and random files and bars against a rule-by-rule model of the walk.
+#include "e2e_support.h"
+
+#include <random>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+// What the walk does with one bar.
+struct Outcome {
+    enum Kind { Keep, Zero, Pair } kind;
+    std::uint64_t record;  // for Pair
+    bool operator==(const Outcome& o) const { return kind == o.kind && (kind != Pair || record == o.record); }
+};
+
+std::uint32_t fileBytesAt(const Bytes& file, std::uint64_t offset, int width) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < width; ++k)
+        if (offset + k < file.size()) v |= static_cast<std::uint32_t>(file[offset + k]) << (8 * k);
+    return v;
+}
+
+std::int32_t recordDay(const Bytes& file, std::uint64_t n) {
+    return static_cast<std::int32_t>(fileBytesAt(file, 6 + 28 * n, 2));
+}
+
+// The walk rule by rule, with no shortcut past the end of the data.
+std::vector<Outcome> literalWalk(const Bytes& file, const std::vector<std::int32_t>& barTimes) {
+    std::vector<Outcome> out;
+    std::uint64_t n = 0;
+    for (std::int32_t t : barTimes) {
+        const std::int32_t b = t / 86400;
+        const std::int32_t r = recordDay(file, n);
+        if (r == b) {
+            out.push_back({Outcome::Pair, n});
+            ++n;
+        } else if (r > b) {
+            out.push_back({Outcome::Zero, 0});
+        } else {
+            Outcome o{Outcome::Keep, 0};
+            for (std::int32_t k = b - r; k > 0; --k) {
+                ++n;
+                const std::int32_t next = recordDay(file, n);
+                if (next == b) o = {Outcome::Pair, n};
+                if (next >= b) break;
+            }
+            out.push_back(o);
+        }
+    }
+    return out;
+}
+
+// An indicator call and what it writes for a paired record.
+struct Extractor {
+    bool big;
+    float p1, p2;
+    // offset and width of the field in the record; width 0: no field
+    std::uint32_t offset;
+    int width;
+    std::uint32_t value(const Bytes& file, std::uint64_t n) const {
+        const std::uint32_t v = fileBytesAt(file, 6 + 28 * n + offset, width);
+        return big ? thousandthBits(v) : orderSlot(v);
+    }
+};
+
+Slots expectedSlots(const Bytes& file, const std::vector<std::int32_t>& times, const Extractor& x) {
+    Slots slots;
+    for (const Outcome& o : literalWalk(file, times)) {
+        if (o.kind == Outcome::Zero)
+            slots.push_back(Z);
+        else if (o.kind == Outcome::Pair && x.width > 0)
+            slots.push_back(x.value(file, o.record));
+        else
+            slots.push_back(U);
+    }
+    return slots;
+}
+
+std::int32_t call(const std::string& code, const std::vector<std::int32_t>& times, const Extractor& x,
+                  hostkit::RecordBuilder& r) {
+    r.code = code;
+    r.bars.clear();
+    for (std::int32_t t : times) {
+        hostkit::Bar b;
+        b.time = t;
+        r.bars.push_back(b);
+    }
+    r.setParam(1, x.p1);
+    r.setParam(2, x.p2);
+    return callIndicator(x.big ? dll().bigOrder : dll().order, r.build()).result;
+}
+
+const Extractor kBig11{true, 1.0f, 1.0f, 8, 2}, kOrder1{false, 1.0f, 0.0f, 2, 3}, kNoField{true, 3.0f, 1.0f, 0, 0};
+
+std::vector<std::int32_t> timesOn(std::initializer_list<std::int32_t> days) {
+    std::vector<std::int32_t> times;
+    for (std::int32_t d : days) times.push_back(d * 86400 + 43200);
+    return times;
+}
+
+struct Example {
+    std::vector<std::uint16_t> records;
+    std::vector<std::int32_t> times;
+    const char* outcomes;  // per bar: digit n = record n, '0' = 0.0, '-' = untouched
+};
+
+TEST(StatWalk, TheWorkedExamples) {
+    const Example examples[] = {
+        {{10, 11, 13, 14}, timesOn({10, 11, 12, 13, 14}), "01z23"},
+        {{10, 12, 13, 15}, timesOn({11, 12, 13, 14, 15}), "-12z3"},
+        {{10, 12, 13, 15}, timesOn({12, 14, 15}), "1-3"},
+        {{10, 12, 16}, timesOn({12, 13, 14, 16}), "1-z2"},
+        {{10, 15}, timesOn({10, 11, 12, 15}), "0zz1"},
+        {{20, 21}, timesOn({5, 6, 20}), "zz0"},
+        {{10, 11}, timesOn({10, 11, 12, 13}), "01--"},
+        {{10, 10, 10, 12}, timesOn({12}), "-"},
+        {{10, 11}, timesOn({10, 10}), "0z"},
+        {{12, 10, 11}, timesOn({10, 11, 12}), "zz0"},
+        {{10}, {}, ""},
+        // Day numbers truncate toward zero: -86400 s is day -1, -1 s and 86399 s day 0.
+        {{0, 1}, {-86400, -1, 0, 86399, 86400}, "z0zz1"},
+        // Past the end of the data a bar of day 0 pairs with a record of no bytes.
+        {{5}, {5 * 86400, 0, -86400}, "0Ez"},
+    };
+    int k = 0;
+    for (const Example& e : examples) {
+        std::vector<StatRecord> records;
+        for (std::uint16_t d : e.records) records.push_back(distinctRecord(d, 500 + k * 10 + records.size()));
+        const Bytes file = statBytes(records);
+        const std::string code = "60" + std::to_string(4100 + k++);
+        writeFile(statPath(kSh, code), file);
+        for (const Extractor& x : {kBig11, kOrder1, kNoField}) {
+            SCOPED_TRACE(::testing::Message() << "example " << k << ", field offset " << x.offset);
+            Slots expected;
+            for (const char* o = e.outcomes; *o; ++o) {
+                if (*o == 'z')
+                    expected.push_back(Z);
+                else if (*o == '-' || x.width == 0)
+                    expected.push_back(U);
+                else if (*o == 'E')
+                    expected.push_back(x.big ? thousandthBits(0) : orderSlot(0));
+                else
+                    expected.push_back(x.value(file, static_cast<std::uint64_t>(*o - '0')));
+            }
+            ASSERT_EQ(expectedSlots(file, e.times, x), expected) << "the model disagrees with the example";
+            hostkit::HostMemory memory(1u << 20);
+            hostkit::RecordBuilder r(memory);
+            EXPECT_EQ(call(code, e.times, x, r), 0);
+            EXPECT_TRUE(slotsAre(r, expected));
+        }
+    }
+}
+
+// Files with rising, gapped, repeated, falling and zero days, often cut short,
+// and bars in and out of order around them, against the model.
+TEST(StatWalk, RandomFilesAndBarsAgreeWithTheRuleByRuleWalk) {
+    std::mt19937 rng(20240601);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const Extractor extractors[] = {kBig11,
+                                    {true, 1.0f, 2.0f, 10, 2},
+                                    {true, 1.0f, 3.0f, 12, 2},
+                                    {true, 2.0f, 1.0f, 14, 2},
+                                    {true, 2.0f, 0.0f, 16, 2},
+                                    {true, 2.0f, 3.0f, 18, 2},
+                                    kOrder1,
+                                    {false, 2.0f, 0.0f, 5, 3},
+                                    kNoField,
+                                    {false, 0.0f, 0.0f, 0, 0}};
+    hostkit::HostMemory memory(4u << 20);
+    for (int c = 0; c < 400; ++c) {
+        std::vector<StatRecord> records;
+        int day = pick(0, 3) == 0 ? pick(0, 5) : pick(10, 24000);
+        const int count = pick(1, 50);
+        for (int n = 0; n < count; ++n) {
+            records.push_back(distinctRecord(static_cast<std::uint16_t>(day), c * 100 + n));
+            const int step = pick(0, 19);
+            day += step < 10 ? 1 : step < 14 ? pick(2, 6) : step < 16 ? 0 : step < 18 ? -pick(1, 3) : pick(7, 40);
+            day = std::max(0, std::min(day, 24800));
+        }
+        Bytes file = statBytes(records);
+        if (pick(0, 2) == 0) file.resize(static_cast<std::size_t>(pick(34, static_cast<int>(file.size()))));
+        const int first = records.front().day;
+        const int last = std::max<int>(first, records.back().day);
+        std::vector<std::int32_t> days;
+        if (pick(0, 1) == 0) {
+            // Bars that mostly follow the records' days, as a host's daily bars do.
+            for (const StatRecord& rec : records) {
+                if (pick(0, 4) == 0) days.push_back(rec.day + pick(-2, 2));
+                if (pick(0, 9) < 7) days.push_back(rec.day);
+            }
+        } else {
+            std::int32_t d = first - pick(0, 4);
+            for (int i = pick(0, 60); i > 0; --i) {
+                const int move = pick(0, 19);
+                d += move < 12 ? 1 : move < 15 ? pick(2, 5) : move < 17 ? 0 : move < 19 ? -pick(1, 4) : pick(5, 30);
+                days.push_back(std::max(-3, std::min(d, last + 40)));
+            }
+        }
+        std::vector<std::int32_t> times;
+        for (std::int32_t d : days) {
+            const std::int32_t inDay = pick(0, 86399);
+            times.push_back(d >= 0 ? d * 86400 + inDay : d * 86400 - inDay);
+        }
+        const Extractor& x = extractors[pick(0, 9)];
+        const std::string code = "60" + std::to_string(5000 + c);
+        writeFile(statPath(kSh, code), file);
+        hostkit::RecordBuilder r(memory);
+        memory.reset();
+        ASSERT_EQ(call(code, times, x, r), 0) << "case " << c;
+        const ::testing::AssertionResult same = slotsAre(r, expectedSlots(file, times, x));
+        if (!same) {
+            std::ostringstream shown;
+            for (std::size_t n = 0; 6 + 28 * n < file.size(); ++n) shown << recordDay(file, n) << ' ';
+            shown << "| bars";
+            for (std::int32_t t : times) shown << ' ' << t;
+            ADD_FAILURE() << "case " << c << " (" << file.size() << " bytes, days " << shown.str() << "): "
+                          << same.message();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace e2e
