@@ -18,8 +18,9 @@
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
-#include "literal_walk.h"
+#include "literal_fields.h"
 #include "record_builder.h"
+#include "support/literal_walk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -59,7 +61,8 @@ struct Input {
     std::uint32_t param[2] = {0, 0};
     std::vector<hostkit::Bar> bars;
     std::int32_t barCount = 0;
-    literal::Bytes file;
+    std::vector<std::uint8_t> file;
+    data::ByteSpan span() const { return {file.data(), file.size()}; }
 };
 
 std::uint32_t word(const std::uint8_t* p) {
@@ -97,12 +100,6 @@ bool parse(const std::uint8_t* data, std::size_t size, Input& in) {
     return true;
 }
 
-std::vector<std::int32_t> barTimesSeen(const Input& in) {
-    std::vector<std::int32_t> times;
-    for (const auto& bar : in.bars) times.push_back((in.flags & 1) ? 0 : bar.time);
-    return times;
-}
-
 hostkit::RecordBuilder recordFor(hostkit::HostMemory& memory, const Input& in) {
     hostkit::RecordBuilder b(memory);
     const Instrument& instrument = kInstruments[(in.flags >> 2) & 3];
@@ -116,34 +113,47 @@ hostkit::RecordBuilder recordFor(hostkit::HostMemory& memory, const Input& in) {
     return b;
 }
 
-// The fast walk, with an extractor that only notes what it was given.
-void checkWalk(hostkit::HostMemory& memory, const Input& in, const std::vector<literal::SlotOutcome>& want) {
-    hostkit::RecordBuilder b = recordFor(memory, in);
+// One extractor call: the slot, where the record starts in the file (-1 for
+// none), and how many of its bytes it was given.
+using Extraction = std::tuple<std::int32_t, std::ptrdiff_t, std::size_t>;
+
+template <class Walk>
+std::vector<Extraction> walkOn(hostkit::RecordBuilder& b, const Input& in, Walk walk) {
     data::HostRecordView view;
     view.attach(b.build());
     data::BarBuffer bar{};
-    const data::ByteSpan file{in.file.data(), in.file.size()};
-    std::vector<int> calls(in.bars.size(), 0);
-    std::int32_t lastSlot = -1;
-    data::alignBars(view, bar, file, in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
-        require(slot > lastSlot && slot < static_cast<std::int32_t>(in.bars.size()), "extractor slot out of order");
-        lastSlot = slot;
-        const literal::SlotOutcome& w = want[static_cast<std::size_t>(slot)];
-        require(w.kind == literal::SlotOutcome::Paired, "extractor called for a bar the rules do not pair");
-        const literal::Bytes expected = literal::recordBytes(in.file, w.record);
-        require(rec.size == expected.size(), "extractor given the wrong record length");
-        if (rec.size > 0)
-            require(rec.data == in.file.data() + 6 + 28 * w.record, "extractor given the wrong record");
-        ++calls[static_cast<std::size_t>(slot)];
+    std::vector<Extraction> calls;
+    walk(view, bar, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
+        calls.emplace_back(slot, rec.size > 0 ? rec.data - in.file.data() : -1, rec.size);
     });
-    require(b.guardsIntact(), "walk wrote outside the result slots");
-    const auto results = b.results();
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        const bool paired = want[i].kind == literal::SlotOutcome::Paired;
-        require(calls[i] == (paired ? 1 : 0), "extractor not called for a paired bar");
-        const std::uint32_t expected = want[i].kind == literal::SlotOutcome::Zero ? 0u : hostkit::kUntouched;
-        require(results[i] == expected, "walk wrote a slot the rules leave or missed a 0.0");
+    return calls;
+}
+
+// The fast walk and the literal one on two copies of the record: the same
+// extractor calls with the same record bytes, the same slots written.
+void checkWalk(hostkit::HostMemory& memory, const Input& in) {
+    hostkit::RecordBuilder fast = recordFor(memory, in);
+    hostkit::RecordBuilder slow = recordFor(memory, in);
+    const auto fastCalls = walkOn(fast, in, [](auto&&... a) { data::alignBars(a...); });
+    const auto slowCalls = walkOn(slow, in, [](auto&&... a) { literal::alignBars(a...); });
+    require(fast.guardsIntact(), "walk wrote outside the result slots");
+    require(fastCalls == slowCalls, "the walks paired bars and records differently");
+    require(fast.results() == slow.results(), "the walks wrote different slots");
+}
+
+// The slots the indicator must leave: the literal walk with the literal field rule.
+std::vector<std::uint32_t> expectedSlots(hostkit::HostMemory& memory, const Input& in, bool accepted,
+                                         std::optional<literal::Field> field) {
+    hostkit::RecordBuilder b = recordFor(memory, in);
+    data::HostRecordView view;
+    view.attach(b.build());
+    if (accepted) {
+        data::BarBuffer bar{};
+        literal::alignBars(view, bar, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
+            if (field) view.setResult(slot, data::Float32{literal::valueBits(rec, *field)});
+        });
     }
+    return b.results();
 }
 
 std::string& runDirectoryPath() {
@@ -188,22 +198,13 @@ void placeFile(const Input& in) {
     require(utimensat(AT_FDCWD, path.c_str(), times, 0) == 0, "cannot set the file's time");
 }
 
-template <class Indicator, class Value>
-void checkIndicator(hostkit::HostMemory& memory, const Input& in, Indicator indicator, bool accepted,
-                    const std::vector<literal::SlotOutcome>& walk, Value value) {
+void checkIndicator(hostkit::HostMemory& memory, const Input& in, std::int32_t (*indicator)(const void*),
+                    bool accepted, const std::vector<std::uint32_t>& expected) {
     hostkit::RecordBuilder b = recordFor(memory, in);
     const std::int32_t result = indicator(b.build());
     require(b.guardsIntact(), "indicator wrote outside the result slots");
-    const auto results = b.results();
     require(result == (accepted ? 0 : -1), "wrong return value");
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        std::uint32_t expected = hostkit::kUntouched;
-        if (accepted && walk[i].kind == literal::SlotOutcome::Zero) expected = 0;
-        if (accepted && walk[i].kind == literal::SlotOutcome::Paired) {
-            if (auto v = value(literal::recordBytes(in.file, walk[i].record))) expected = *v;
-        }
-        require(results[i] == expected, "wrong result slot");
-    }
+    require(b.results() == expected, "wrong result slots");
 }
 
 }  // namespace
@@ -215,23 +216,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in;
     if (!parse(data, size, in)) return 0;
     memory.reset();
-    const auto walk = literal::walk(in.file, barTimesSeen(in), in.barCount);
-    checkWalk(memory, in, walk);
+    checkWalk(memory, in);
 
     placeFile(in);
     const bool accepted = !(in.flags & 64) && in.file.size() >= 34;
     const std::uint32_t p1 = (in.flags & 16) ? 0 : in.param[0];
     const std::uint32_t p2 = (in.flags & 32) ? 0 : in.param[1];
-    const auto bigOrder = [&](const literal::Bytes& rec) -> std::optional<std::uint32_t> {
-        if (auto f = literal::bigOrderField(p1, p2)) return literal::bigOrderValue(rec, *f);
-        return std::nullopt;
-    };
-    const auto order = [&](const literal::Bytes& rec) -> std::optional<std::uint32_t> {
-        if (auto f = literal::orderField(p1)) return literal::orderValue(rec, *f);
-        return std::nullopt;
-    };
-    checkIndicator(memory, in, data::BIGORDER, accepted, walk, bigOrder);
-    checkIndicator(memory, in, data::ORDER, accepted, walk, order);
-    checkIndicator(memory, in, data::BIGORDER, accepted, walk, bigOrder);
+    const auto bigOrder = expectedSlots(memory, in, accepted, literal::bigOrderField(p1, p2));
+    const auto order = expectedSlots(memory, in, accepted, literal::orderField(p1));
+    checkIndicator(memory, in, data::BIGORDER, accepted, bigOrder);
+    checkIndicator(memory, in, data::ORDER, accepted, order);
+    checkIndicator(memory, in, data::BIGORDER, accepted, bigOrder);
     return 0;
 }

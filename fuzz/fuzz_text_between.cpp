@@ -1,8 +1,8 @@
 // The text operations against the literal rules. Input: source, begin marker,
 // end marker and a start-position byte, separated by NUL bytes (the texts are
 // NUL-terminated, so a NUL can only end one); a missing text is a null pointer.
-#include "literal_text.h"
 #include "plugin/text_result_store.h"
+#include "support/literal_text.h"
 #include "textutil/text_between.h"
 
 #include <cstdint>
@@ -21,19 +21,14 @@ void require(bool ok, const char* what) {
     }
 }
 
-void checkMade(const data::TextPart& part, const literal::Text& want) {
+// The result in the form the rules give: null, the constant empty text, or a made text of those bytes.
+bool sameResult(const char* got, const literal::Between& want) {
     switch (want.form) {
-        case literal::Text::Null:
-            require(part.get() == nullptr, "textBetween: expected null");
-            break;
-        case literal::Text::ConstantEmpty:
-            require(part.get() == data::kEmptyText, "textBetween: expected the constant empty text");
-            break;
-        case literal::Text::Made:
-            require(part.get() != nullptr && part.get() != data::kEmptyText && want.bytes == part.get(),
-                    "textBetween: wrong bytes");
-            break;
+        case literal::Between::Form::Null: return got == nullptr;
+        case literal::Between::Form::ConstantEmpty: return got == data::kEmptyText;
+        case literal::Between::Form::Text: return got != nullptr && got != data::kEmptyText && want.text == got;
     }
+    return false;
 }
 
 }  // namespace
@@ -51,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     parts.push_back(current);
     auto arg = [&](std::size_t k) -> const char* { return k < parts.size() ? parts[k].c_str() : nullptr; };
-    auto text = [](const char* t) { return t ? t : ""; };
+    auto text = [](const char* t) { return std::string(t ? t : ""); };
     const char* source = arg(0);
     const char* beginMarker = arg(1);
     const char* endMarker = arg(2);
@@ -64,20 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 literal::findText(text(source), text(endMarker), start),
             "findText from a start position");
 
-    const literal::Text want = literal::textBetween(text(source), text(beginMarker), text(endMarker));
-    checkMade(data::textBetween(text(source), text(beginMarker), text(endMarker)), want);
-
-    const char* got = data::textBetweenForHost(source, beginMarker, endMarker);
-    switch (want.form) {
-        case literal::Text::Null:
-            require(got == nullptr, "export: expected null");
-            break;
-        case literal::Text::ConstantEmpty:
-            require(got == data::kEmptyText, "export: expected the constant empty text");
-            break;
-        case literal::Text::Made:
-            require(got != nullptr && want.bytes == got, "export: wrong bytes");
-            break;
-    }
+    const literal::Between want = literal::textBetween(text(source), text(beginMarker), text(endMarker));
+    require(sameResult(data::textBetween(text(source), text(beginMarker), text(endMarker)).get(), want),
+            "textBetween");
+    require(sameResult(data::textBetweenForHost(source, beginMarker, endMarker), want), "the export's function");
     return 0;
 }
