@@ -29,7 +29,9 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -193,7 +195,15 @@ StatFileView statFileView(const std::string& code, bool index) {
     const auto instrument = data::resolveMarket(code, index);
     if (!instrument) return {false, "none: the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "")};
     const std::string path = data::statPath(instrument->market, instrument->fileCode);
-    const std::string shown = path.substr(data::runDirectory().size() + 1) + " below " + data::runDirectory();
+    std::string shown = path;
+    // Run by the wrapper's --root, the run directory's data is a link to the
+    // user's tree: name that tree, not the temporary directory.
+    const char* tree = std::getenv("DATAHOST_TREE");
+    const std::size_t below = data::runDirectory().size() + std::strlen("\\data\\");
+    if (tree && *tree && path.size() > below) {
+        shown = std::string(tree) + "/" + path.substr(below);
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+    }
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {false, shown + ": not found"};
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {false, shown + ": a directory, not a file"};
@@ -285,13 +295,13 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     return 0;
 }
 
-std::string codePage936(const wchar_t* text) {
+std::string codePage936(const wchar_t* text, int argument) {
     BOOL lost = FALSE;
     const int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lost);
     std::string out(n > 0 ? static_cast<std::size_t>(n) : 1u, '\0');
-    if (n <= 0 || lost ||
-        !WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text, -1, &out[0], n, nullptr, &lost) || lost)
-        throw UsageError("the text \"" + std::string(out.c_str()) + "...\" holds characters that code page 936 cannot write");
+    if (n <= 0 || lost || !WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text, -1, &out[0], n, nullptr, &lost) || lost)
+        throw UsageError("argument " + std::to_string(argument) +
+                         " holds characters that code page 936 cannot write; give the text in a file");
     out.resize(static_cast<std::size_t>(n) - 1);
     return out;
 }
@@ -353,7 +363,8 @@ int runText(const Options& o, const hostkit::DataDll& dll, const std::string& dl
                                              ", where a text would end");
             texts[k].assign(bytes.begin(), bytes.end());
         } else {
-            texts[k] = codePage936(wide.get()[o.textArgs[next++]]);
+            const int argument = o.textArgs[next++];
+            texts[k] = codePage936(wide.get()[argument], argument);
         }
     }
     const char resultSlot[1] = {0};

@@ -9,7 +9,7 @@ namespace datahost {
 namespace {
 
 constexpr double kWidth = 720, kHeight = 280;
-constexpr double kLeft = 64, kRight = 24, kTop = 40, kBottom = 44;
+constexpr double kLeft = 64, kRight = 44, kTop = 40, kBottom = 44;
 constexpr double kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
 constexpr std::size_t kDateLabels = 6;
 
@@ -60,12 +60,13 @@ std::string svgChart(const std::string& title, const std::vector<ChartPoint>& po
     svg += "<text x=\"" + format("%.0f", kLeft) + "\" y=\"22\" font-size=\"14\">" + escaped(title) + "</text>\n";
     svg += format("<path d=\"M%.1f %.1fV%.1fH%.1f\" fill=\"none\" stroke=\"#888\"/>\n", kLeft, kTop, kTop + kPlotHeight,
                   kLeft + kPlotWidth);
-    std::vector<double> ticks = {low, high};
+    // The range always holds 0, the value of bars older than their record.
+    std::vector<double> ticks = {low, (low + high) / 2, high};
     if (low < 0 && high > 0) ticks.push_back(0);
-    for (double v : ticks) svg += label(kLeft - 6, y(v) + 4, "end", format("%g", v));
-    if (low < 0)
-        svg += format("<path d=\"M%.1f %.1fH%.1f\" stroke=\"#bbb\" stroke-dasharray=\"4 3\"/>\n", kLeft, y(0),
-                      kLeft + kPlotWidth);
+    for (double v : ticks) {
+        svg += label(kLeft - 6, y(v) + 4, "end", format("%g", v));
+        if (v != low) svg += format("<path d=\"M%.1f %.1fH%.1f\" stroke=\"#ddd\"/>\n", kLeft, y(v), kLeft + kPlotWidth);
+    }
     // Dates under the first and the last bar and evenly between.
     const std::size_t labels = std::min(n, kDateLabels);
     for (std::size_t k = 0; k < labels; ++k) {

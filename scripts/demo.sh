@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# What DATA.dll computes, in a minute: installs what this machine lacks, builds
+# DATA.dll and the tools, then runs the stand-in host over the sample data for
+# each export and the statistics-file inspector over the sample files.
+# Every command it runs is printed first, as it can be typed from the
+# repository's root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export WINEDEBUG=-all
+jobs=$(nproc)
+
+if [ -t 1 ]; then bold=$'\e[1m' plain=$'\e[0m'; else bold= plain=; fi
+step() { printf '\n%s== %s%s\n' "$bold" "$*" "$plain"; }
+note() { printf '%s\n' "$@"; }
+# show COMMAND...: prints the command as it can be typed, runs it, and tells a
+# non-zero exit status.
+show() {
+  local arg line='$'
+  for arg in "$@"; do
+    case $arg in
+      *[!A-Za-z0-9_./:=,+@%-]*) line+=" '$arg'" ;;
+      *) line+=" $arg" ;;
+    esac
+  done
+  printf '\n%s\n' "$line"
+  "$@" || printf '(exit status %d)\n' "$?"
+}
+# quietly COMMAND...: its output only if it fails.
+quietly() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    printf 'failed: %s\n' "$*" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
+scripts/install-deps.sh
+
+step "Building DATA.dll and the tools"
+note "build/win:    DATA.dll, datahost.exe (the stand-in host), statfile.exe, and the sample data tree" \
+     "build/native: statfile for Linux"
+quietly cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+quietly cmake --build build/win -j "$jobs" --target DATA datahost statfile samples
+quietly env CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+quietly cmake --build build/native -j "$jobs" --target statfile
+# One Wine server for all the runs below, gone a few seconds after the last.
+wineserver -p5 >/dev/null 2>&1 || true
+
+statfile=build/native/bin/statfile
+datahost=tools/datahost/datahost
+tree=build/win/bin/data
+
+step "The sample statistics files, made from samples/daystat/<market>/<code>.csv"
+note "Each is a 6-byte header and 28-byte records, one a day. statfile check tells what in a file makes" \
+     "BIGORDER and ORDER skip data or refuse it; dump lists the records, every field by name."
+show "$statfile" dump "$tree/sh/DAYSTAT/600000.DAT"
+for f in sh/DAYSTAT/000001.DAT sz/DAYSTAT/000002.DAT sz/DAYSTAT/300001.DAT 'B$/DAYSTAT/990001.DAT' sh/DAYSTAT/601988.DAT; do
+  show "$statfile" check "$tree/$f"
+done
+
+step "BIGORDER: for each daily bar, one 16-bit statistic of that day's record, divided by 1000"
+note "Parameters 1 and 2 pick bigOrder12. The bar before the first record gets 0; the bar after the" \
+     "last record is left as the host passed it, shown as \"-\"."
+show "$datahost" BIGORDER --code 600000 --param1 1 --param2 2 --bars samples/bars/600000.csv
+note "" "Parameters 2 and 3 pick bigOrder23; the index 1A0001 shares the file of 000001. With a chart:"
+mkdir -p build/demo
+show "$datahost" BIGORDER --code 1A0001 --index --param1 2 --param2 3 --bars samples/bars/000001.csv \
+  --svg build/demo/bigorder-1A0001.svg
+
+step "ORDER: one 24-bit statistic of the day's record, unscaled (parameter 1: orderValue1)"
+note "No records for 2024-01-05 and 2024-01-08 in this file: the bars of the gap get 0."
+show "$datahost" ORDER --code 000002 --param1 1 --bars samples/bars/000002.csv
+note "" "Here 2024-01-04 has three records: the walk runs out of steps and 2024-01-05 gets nothing," \
+     "although the file holds its record. As CSV, with parameter 2 (orderValue2):"
+show "$datahost" ORDER --code 990001 --param1 2 --bars samples/bars/990001.csv --csv
+note "" "A file too short to hold one record is refused with -1, the result buffer left as it was:"
+show "$datahost" ORDER --code 601988 --param1 1 --bars samples/bars/601988.csv
+
+step "FIRST: on period type 2, the first bar value (word 7) above 1e-7, into the last bar's slot"
+show "$datahost" FIRST --bars samples/bars/600000.csv
+
+step "TEXT (the export _取文本内段@16): the text between a begin and an end marker"
+note "Markers match without regard to ASCII case, never from the second byte of a Chinese character."
+show "$datahost" TEXT 'a=1;B=22;' 'b=' ';'
+show "$datahost" TEXT '价格=12.5;名称=万科;' '名称=' ';'
+
+step "Against a data tree of your own"
+own=$(mktemp -d)
+mkdir -p "$own/data/sh/DAYSTAT"
+printf 'date,orderValue1\n2024-03-01,500\n2024-03-04,700\n' >"$own/600519.csv"
+printf 'date\n2024-03-01\n2024-03-04\n' >"$own/bars.csv"
+note "A host's directory holds data/sh/DAYSTAT/<code>.DAT and the like; --root runs the plug-in against" \
+     "it and writes nothing into it. Here a tree made with statfile make:"
+show "$statfile" make "$own/600519.csv" "$own/data/sh/DAYSTAT/600519.DAT"
+show "$datahost" --root "$own" ORDER --code 600519 --param1 1 --bars "$own/bars.csv"
+rm -rf "$own"
+
+step "Done"
+note "The tools: $datahost --help and $statfile --help. The chart: build/demo/bigorder-1A0001.svg." \
+     "Every test: scripts/test.sh."

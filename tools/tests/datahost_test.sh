@@ -1,0 +1,276 @@
+#!/bin/sh
+# The stand-in host: datahost_test.sh GROUP WORKDIR BIN STATFILE...
+# BIN holds datahost.exe, DATA.dll, the wrapper datahost and the sample tree
+# data/; STATFILE runs statfile (through Wine). DATA_VERSION is the project's
+# version, LACKS_EXPORTS a DLL without the plug-in's exports.
+set -u
+group=$1
+work=$2
+bin=$3
+shift 3
+statfile="$*"
+tool=$bin/datahost
+. "$(dirname "$0")/cli_lib.sh"
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+bars=$(cd "$(dirname "$0")/../../samples/bars" && pwd)
+export TMPDIR="$work/tmp"
+mkdir "$TMPDIR"
+
+# expect_csv_row N ROW: row N of the CSV output (after its comment and header lines).
+expect_csv_row() {
+  row=$(sed -n "$(($1 + 2))p" out)
+  [ "$row" = "$2" ] || fail "$last: row $1 is \"$row\", expected \"$2\""
+}
+
+case $group in
+indicators)
+  # Over the build's sample tree, beside datahost.exe.
+  t BIGORDER --code 600000 --param1 1 --param2 2 --bars "$bars/600000.csv" --csv
+  expect_status 0
+  expect_out "# BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2 returned 0
+bar,date,word7,result
+1,2024-01-02,0,0
+2,2024-01-03,0,2.31
+3,2024-01-04,-1.5,2.45
+4,2024-01-05,5e-08,2.28
+5,2024-01-08,2.25,2.63
+6,2024-01-09,3.1,2.39
+7,2024-01-10,2.8,2.5
+8,2024-01-11,0,2.68
+9,2024-01-12,3.4,2.56
+10,2024-01-15,3.3,"
+
+  # Parameter 2 outside 1 to 3 falls back on the group's middle field; fractions are cut.
+  t BIGORDER --code 600000 --param1 2.5 --param2 9 --bars "$bars/600000.csv" --csv
+  expect_csv_row 2 "2,2024-01-03,0,1.93"
+  expect_csv_row 9 "9,2024-01-12,3.4,2.1"
+  t BIGORDER --code 600000 --param1 3 --param2 1 --bars "$bars/600000.csv" --csv
+  expect_csv_row 1 "1,2024-01-02,0,0"
+  expect_csv_row 2 "2,2024-01-03,0,"
+
+  # A gap in the records: its bars get 0.0. A repeated day: a bar gets nothing.
+  t ORDER --code 000002 --param1 1 --bars "$bars/000002.csv" --csv
+  expect_csv_row 3 "3,2024-01-04,10.1,81900"
+  expect_csv_row 4 "4,2024-01-05,10.3,0"
+  expect_csv_row 5 "5,2024-01-08,10.6,0"
+  expect_csv_row 6 "6,2024-01-09,10.5,88700"
+  t ORDER --code 990001 --param1 2 --bars "$bars/990001.csv" --csv
+  expect_csv_row 3 "3,2024-01-04,5.2,15100"
+  expect_csv_row 4 "4,2024-01-05,5.6,"
+  expect_csv_row 5 "5,2024-01-08,5.5,16500"
+
+  # The record cut short: orderValue2 keeps its first byte (34100 is 0x8534), the rest read 0.
+  t ORDER --code 300001 --param1 2 --bars "$bars/300001.csv" --csv
+  expect_csv_row 7 "7,2024-01-10,21.7,52"
+  t BIGORDER --code 300001 --param1 1 --param2 1 --bars "$bars/300001.csv" --csv
+  expect_csv_row 6 "6,2024-01-09,21,0.45"
+  expect_csv_row 7 "7,2024-01-10,21.7,0"
+
+  # The index 1A0001 reads the file of 000001; bar times given in seconds.
+  t ORDER --code 1A0001 --index --param1 1 --bars "$bars/000001.csv" --csv
+  expect_csv_row 1 "1,2024-01-02,1704153600,2950.5,9812000"
+
+  t FIRST --bars "$bars/600000.csv" --csv
+  expect_out_has "# FIRST, period type 2, param1 not supplied, param2 not supplied returned 9"
+  expect_csv_row 9 "9,2024-01-12,3.4,"
+  expect_csv_row 10 "10,2024-01-15,3.3,2.25"
+
+  # The table: the DLL and its version, the file found, untouched slots as "-".
+  t BIGORDER --code 600000 --param1 1 --param2 2 --bars "$bars/600000.csv"
+  expect_status 0
+  expect_out_has "DATA.dll $DATA_VERSION  "
+  expect_out_has "call        BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2"
+  expect_out_has "\\bin\\data\\sh\\DAYSTAT\\600000.DAT: 230 bytes, 8 whole records"
+  expect_out_has "returned    0"
+  expect_out_has "bar  date        word7  result"
+  expect_out_has "  2  2024-01-03  0      2.31"
+  expect_out_has " 10  2024-01-15  3.3    -"
+
+  # Refusals: the reason the plug-in has, as far as datahost can tell it.
+  t BIGORDER --code 601988 --param1 1 --bars "$bars/601988.csv"
+  expect_out_has ": 20 bytes, too short to use (34 at least)"
+  expect_out_has "returned    -1 (refused: no usable statistics file)"
+  expect_out_has "  1  2024-01-02  3.6    -"
+  t ORDER --code 600001 --param1 1 --bars "$bars/600000.csv"
+  expect_out_has "\\data\\sh\\DAYSTAT\\600001.DAT: not found"
+  t ORDER --code 399005 --param1 1 --bars "$bars/600000.csv"
+  expect_out_has "statistics  none: the code \"399005\" belongs to no market"
+  t BIGORDER --code 600000 --period 2 --param1 1 --bars "$bars/600000.csv"
+  expect_out_has "returned    -1 (refused: BIGORDER needs period type 8)"
+  t FIRST --period 8 --bars "$bars/600000.csv"
+  expect_out_has "returned    -1 (refused: FIRST needs period type 2)"
+  printf 'date,word7\n' >nobars.csv
+  t FIRST --bars nobars.csv
+  expect_status 0
+  expect_out_has "returned    -1 (no bars)"
+  ;;
+
+text)
+  t TEXT 'a=1;b=22;' 'B=' ';'
+  expect_status 0
+  expect_out_has "DATA.dll $DATA_VERSION  "
+  expect_out_has "source      \"a=1;b=22;\" (9 bytes)"
+  expect_out_has "returned    \"22\" (2 bytes)"
+  t TEXT 'a=1;b=22;' 'c=' ';'
+  expect_out_has "returned    \"\": the empty text"
+  t TEXT 'a=1;b=22;' 'b=' '#'
+  expect_out_has "returned    a null pointer: the empty result"
+  # Chinese text on the command line reaches the export as code page 936.
+  t TEXT '价格=12.5;名称=万科;' '名称=' ';'
+  expect_out_has "begin       \"名称=\" (5 bytes: C3 FB B3 C6 3D)"
+  expect_out_has "returned    \"万科\" (4 bytes: CD F2 BF C6)"
+  # Raw bytes from files: B0 41 is one character, so its second byte and the
+  # "=" after it are no match for "a="; the "a=" after them is.
+  printf '\260A=1;a=2;' >source.txt
+  printf 'a=' >begin.txt
+  t TEXT --source-file source.txt --begin-file begin.txt ';'
+  expect_out_has "source      \"癆=1;a=2;\" (9 bytes: B0 41 3D 31 3B 61 3D 32 3B)"
+  expect_out_has "returned    \"2\" (1 byte)"
+  t TEXT -- '-x-' '-' '-'
+  expect_out_has "returned    \"x\" (1 byte)"
+  # Bytes that are no character of the code page are shown as such.
+  printf 'k=\377\001;' >odd.txt
+  t TEXT --source-file odd.txt k= ';'
+  expect_out_has "returned    \"\\xFF\\x01\" (2 bytes: FF 01)"
+  ;;
+
+svg)
+  t BIGORDER --code 990001 --param1 1 --param2 2 --bars "$bars/990001.csv" --svg chart.svg
+  expect_status 0
+  grep -q '<polyline' chart.svg && grep -q '>2024-01-09<' chart.svg && [ "$(tail -n 1 chart.svg)" = "</svg>" ] ||
+    fail "chart.svg is not the chart"
+  # 2024-01-05 is left untouched: two runs of the line, five points.
+  [ "$(grep -c '<polyline' chart.svg)" -eq 2 ] && [ "$(grep -c '<circle' chart.svg)" -eq 5 ] ||
+    fail "chart.svg does not leave the untouched bar as a gap"
+  t BIGORDER --code 990001 --param1 1 --bars "$bars/990001.csv" --svg nodir/chart.svg
+  expect_error_prefix "datahost: cannot write nodir/chart.svg: "
+  [ ! -s out ] || fail "a failed chart still printed the table"
+  expect_no_file nodir
+  expect_no_partial
+  ;;
+
+root)
+  # A host tree of its own, with a file the samples do not have. Bars of days
+  # 10, 10, 12, 13, 14 on records of days 10, 11, 13, 14: the second bar finds
+  # a newer record and gets 0.0, the third skips onto a newer one and gets nothing.
+  mkdir -p host/Data/sh/DAYSTAT
+  cat >600519.csv <<'CSV'
+day,bigOrder11,orderValue1
+10,1500,7
+11,1,8
+13,65535,9
+14,0,16777215
+CSV
+  $statfile make 600519.csv host/Data/sh/DAYSTAT/600519.DAT || fail "statfile make"
+  cat >bars.csv <<'CSV'
+time,word7
+864000,0
+950399,1
+1036800,2
+1123200,3
+1209600,4
+CSV
+  snapshot() { (cd host && find . -printf '%p %s %T@ %m\n' | sort); }
+  before=$(snapshot)
+  t --root host BIGORDER --code 600519 --param1 1 --param2 1 --bars bars.csv --csv
+  expect_status 0
+  expect_out "# BIGORDER, code 600519 (not an index), period type 8, param1 1, param2 1 returned 0
+bar,date,time,word7,result
+1,1970-01-11,864000,0,1.5
+2,1970-01-11,950399,1,0
+3,1970-01-13,1036800,2,
+4,1970-01-14,1123200,3,65.535
+5,1970-01-15,1209600,4,0"
+  t --root host ORDER --code 600519 --param1 1 --bars bars.csv
+  # The tree and the DLL named are the user's and the build's, not the temporary directory.
+  expect_out_has "statistics  $work/host/Data/sh/DAYSTAT/600519.DAT: 118 bytes, 4 whole records"
+  expect_out_has "\\bin\\DATA.dll"
+  expect_out_has "  5  1970-01-15  1209600  4      16777215"
+  [ "$(snapshot)" = "$before" ] || fail "the run changed the host tree"
+  left=$(ls -A "$TMPDIR" | grep '^datahost\.')
+  [ -z "$left" ] || fail "the run left $left in the temporary directory"
+  # The sample tree beside datahost.exe is not used.
+  t --root host BIGORDER --code 600000 --param1 1 --bars bars.csv
+  expect_out_has ": not found"
+
+  t --root nosuch BIGORDER --code 600000 --bars bars.csv
+  expect_error "datahost: --root nosuch: no such directory"
+  mkdir empty
+  t --root empty BIGORDER --code 600000 --bars bars.csv
+  expect_error "datahost: --root empty: no data directory in it (the plug-in reads empty/data/sh/DAYSTAT/<code>.DAT and the like)"
+  t BIGORDER --code 600000 --bars bars.csv --root
+  expect_error "datahost: --root needs a directory"
+  ;;
+
+errors)
+  printf 'date,word7\n2024-01-02,1\n' >bars.csv
+  t
+  expect_error "datahost: name an export: BIGORDER, ORDER, FIRST or TEXT (see datahost --help)"
+  t bigorder --code 600000 --bars bars.csv
+  expect_error "datahost: unknown export \"bigorder\" (the exports are BIGORDER, ORDER, FIRST and TEXT) (see datahost --help)"
+  t BIGORDER --bars bars.csv
+  expect_error "datahost: BIGORDER needs --code CODE (see datahost --help)"
+  t ORDER --code 600000
+  expect_error "datahost: ORDER needs --bars FILE (see datahost --help)"
+  t BIGORDER --code 600000 --bars bars.csv --param1 one
+  expect_error "datahost: --param1 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"one\" (see datahost --help)"
+  t BIGORDER --code 600000 --bars bars.csv --period 8.0
+  expect_error "datahost: --period takes a whole number such as 8 or 2, not \"8.0\" (see datahost --help)"
+  t BIGORDER --code 600000 --bars bars.csv --param2
+  expect_error "datahost: --param2 needs a value (see datahost --help)"
+  t BIGORDER --code 600000 --bars bars.csv --fast
+  expect_error "datahost: unknown option --fast (see datahost --help)"
+  t BIGORDER --code 600000 --bars bars.csv extra
+  expect_error "datahost: unexpected argument \"extra\" (see datahost --help)"
+  t FIRST --bars bars.csv --source-file x
+  expect_error "datahost: --source-file applies to TEXT only (see datahost --help)"
+  t TEXT a b
+  expect_error "datahost: TEXT takes three texts, the source, the begin marker and the end marker, not 2 (see datahost --help)"
+  t TEXT a b c --csv
+  expect_error "datahost: --csv does not apply to TEXT (see datahost --help)"
+  t TEXT '😀' b c
+  expect_error "datahost: argument 2 holds characters that code page 936 cannot write; give the text in a file (see datahost --help)"
+  printf 'a\000b' >zero.txt
+  t TEXT --source-file zero.txt b c
+  expect_error "datahost: zero.txt holds a NUL byte at offset 1, where a text would end"
+  t TEXT --end-file nosuch.txt a b
+  expect_error "datahost: cannot open nosuch.txt: No such file or directory"
+
+  t FIRST --bars nosuch.csv
+  expect_error "datahost: cannot open nosuch.csv: No such file or directory"
+  printf 'date,word7\n2024-01-02,1\n\n2024-01-32,1\n' >bad.csv
+  t FIRST --bars bad.csv
+  expect_error "datahost: bad.csv:4: date must be a day from 1901-12-14 to 2038-01-19 written YYYY-MM-DD, not \"2024-01-32\""
+  printf 'date,open\n' >cols.csv
+  t FIRST --bars cols.csv
+  expect_error "datahost: cols.csv:1: unknown column \"open\" (the columns are date, time, word2, word3, word4, word5, word6, word7, word8)"
+
+  # DLLs that are not the plug-in.
+  t FIRST --bars bars.csv --dll nosuch.dll
+  expect_error_prefix "datahost: cannot open "
+  echo "not a DLL" >text.dll
+  t FIRST --bars bars.csv --dll text.dll
+  expect_error_prefix "datahost: "
+  grep -q 'text.dll is not a Windows DLL (no MZ header)$' err || fail "$last: not told it is no DLL"
+  t FIRST --bars bars.csv --dll "$bin/datahost.exe"
+  grep -q 'datahost.exe is a program, not a DLL$' err || fail "$last: not told it is a program"
+  expect_status 2
+  # DATA.dll marked as built for x86-64.
+  cp "$bin/DATA.dll" x64.dll
+  pe=$(od -An -tu4 -j60 -N4 x64.dll | tr -d ' ')
+  printf '\144\206' | dd of=x64.dll bs=1 seek=$((pe + 4)) conv=notrunc 2>/dev/null
+  t FIRST --bars bars.csv --dll x64.dll
+  expect_error_prefix "datahost: "
+  grep -q 'x64.dll is a 64-bit x86-64 file; the host loads only 32-bit x86 DLLs$' err || fail "$last: not told it is 64-bit"
+  t FIRST --bars bars.csv --dll "$LACKS_EXPORTS"
+  expect_error_prefix "datahost: "
+  grep -q 'lacks_exports.dll does not export _BIGORDER@4$' err || fail "$last: not told what it lacks"
+  expect_no_partial
+  ;;
+
+*)
+  echo "unknown group $group"
+  exit 2
+  ;;
+esac
+finish
