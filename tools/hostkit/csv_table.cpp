@@ -45,7 +45,8 @@ CsvTable readCsv(const std::string& path) {
     CsvTable table;
     table.path = path;
     bool haveHeader = false;
-    std::size_t at = 0;
+    // A byte-order mark, as spreadsheet programs write before UTF-8 text.
+    std::size_t at = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
     for (int line = 1; at < bytes.size(); ++line) {
         std::size_t end = at;
         while (end < bytes.size() && bytes[end] != '\n') ++end;

@@ -1,7 +1,8 @@
 // CSV as the tools read it, strictly: one row a line, fields split at commas,
 // blanks around a field dropped, no quoting. Blank lines and lines whose
 // first character is '#' are skipped; the first other line is the header,
-// naming the columns. Every error names the file and the line.
+// naming the columns. A UTF-8 byte-order mark at the start is skipped. Every
+// error names the file and the line.
 #pragma once
 
 #include <stdexcept>

@@ -113,6 +113,9 @@ TEST(CsvTable, SkipsCommentsAndBlankLinesAndCountsThem) {
     EXPECT_EQ(t.rows[0].line, 4);
     EXPECT_EQ(t.rows[1].line, 7);
     EXPECT_EQ(t.rows[1].fields, (std::vector<std::string>{"2024-01-03", "2"}));
+
+    writeText("bom.csv", "\xEF\xBB\xBF" "date,word7\r\n2024-01-02,1\r\n");
+    EXPECT_EQ(readCsv("bom.csv").header.fields, (std::vector<std::string>{"date", "word7"}));
 }
 
 TEST(CsvTable, ErrorsNameTheFileTheLineAndWhatWasExpected) {
