@@ -10,7 +10,6 @@
 // input, or a DLL that is not the plug-in or misbehaves, with one line on
 // standard error.
 #include "bar_file.h"
-#include "civil_date.h"
 #include "daystat/day_stat_file.h"
 #include "daystat/market.h"
 #include "daystat/run_directory.h"
