@@ -78,5 +78,19 @@ TEST(ModuleLifecycle, EachLoadStartsWithAnEmptyCache) {
     EXPECT_EQ(bigOrderSlots(d, "600601", {19000}), Slots{bigSlot(b, 0)}) << "and caches again";
 }
 
+// The data tree lies below the host's executable, wherever the host keeps its
+// plug-ins: here a copy of the DLL in a directory of its own, with a data tree
+// of its own that must not be read.
+TEST(ModuleLifecycle, TheDataTreeIsFoundBelowTheProgramNotBelowTheDll) {
+    const std::string pluginDir = runDir() + "\\plugins";
+    makeDirectories(pluginDir);
+    ASSERT_TRUE(CopyFileA(dllPath().c_str(), (pluginDir + "\\DATA.dll").c_str(), FALSE));
+    const StatRecord mine = distinctRecord(19000, 11), decoy = distinctRecord(19000, 12);
+    writeFile(statPath(kSh, "600602"), statBytes({mine}));
+    writeFile(pluginDir + "\\data\\sh\\DAYSTAT\\600602.DAT", statBytes({decoy}));
+    hostkit::DataDll d(pluginDir + "\\DATA.dll");
+    EXPECT_EQ(bigOrderSlots(d, "600602", {19000}), Slots{bigSlot(mine, 0)});
+}
+
 }  // namespace
 }  // namespace e2e
