@@ -266,6 +266,10 @@ errors)
   expect_error_prefix "datahost: "
   grep -q 'lacks_exports.dll does not export _BIGORDER@4$' err || fail "$last: not told what it lacks"
   expect_no_partial
+  t --help
+  expect_status 0
+  expect_out_has "usage: datahost [--dll PATH] [--csv] [--svg FILE] EXPORT ..."
+  expect_out_has "--root DIR runs it against DIR/data"
   ;;
 
 *)
