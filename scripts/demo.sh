@@ -55,8 +55,9 @@ datahost=tools/datahost/datahost
 tree=build/win/bin/data
 
 step "The sample statistics files, made from samples/daystat/<market>/<code>.csv"
-note "Each is a 6-byte header and 28-byte records, one a day. statfile check tells what in a file makes" \
-     "BIGORDER and ORDER skip data or refuse it; dump lists the records, every field by name."
+note "Each is a 6-byte header and 28-byte records, one a day. statfile dump lists the records, every" \
+     "field by name; check tells what in a file makes BIGORDER and ORDER skip data or refuse it, and" \
+     "exits with status 1 when it finds anything."
 show "$statfile" dump "$tree/sh/DAYSTAT/600000.DAT"
 for f in sh/DAYSTAT/000001.DAT sz/DAYSTAT/000002.DAT sz/DAYSTAT/300001.DAT 'B$/DAYSTAT/990001.DAT' sh/DAYSTAT/601988.DAT; do
   show "$statfile" check "$tree/$f"
