@@ -211,11 +211,16 @@ Checked callIndicator(hostkit::IndicatorFn fn, const void* record, std::uint16_t
 
 const char* callText(const char* source, const char* begin, const char* end, const char* slot, std::uint16_t x87,
                      std::uint32_t mxcsr) {
+    return callTextOf(dll().textBetween, source, begin, end, slot, x87, mxcsr);
+}
+
+const char* callTextOf(hostkit::TextFn fn, const char* source, const char* begin, const char* end, const char* slot,
+                       std::uint16_t x87, std::uint32_t mxcsr) {
     hostkit::FpuCallState fpu{};
     fpu.x87ControlIn = x87;
     fpu.mxcsrIn = mxcsr;
     const std::uint32_t result =
-        hostkit::callChecked(reinterpret_cast<const void*>(dll().textBetween),
+        hostkit::callChecked(reinterpret_cast<const void*>(fn),
                              {hostkit::argOf(source), hostkit::argOf(begin), hostkit::argOf(end), hostkit::argOf(slot)},
                              fpu);
     EXPECT_TRUE(cleanCall(fpu));
@@ -273,6 +278,20 @@ std::uint32_t thousandthBits(std::uint32_t v) {
         }
     }
     return bits(candidates[best]);
+}
+
+std::uint64_t heapBytesInUse() {
+    HANDLE heaps[512];
+    const DWORD n = GetProcessHeaps(512, heaps);
+    std::uint64_t total = 0;
+    for (DWORD i = 0; i < n && i < 512; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY e{};
+        while (HeapWalk(heaps[i], &e))
+            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
 }
 
 Thread::Thread(std::function<void()> body) : body_(std::move(body)) {

@@ -93,6 +93,8 @@ Checked callIndicator(hostkit::IndicatorFn fn, const void* record, std::uint16_t
                       std::uint32_t mxcsr = hostkit::kMxcsrDefault);
 const char* callText(const char* source, const char* begin, const char* end, const char* slot,
                      std::uint16_t x87 = hostkit::kX87Default, std::uint32_t mxcsr = hostkit::kMxcsrDefault);
+const char* callTextOf(hostkit::TextFn fn, const char* source, const char* begin, const char* end, const char* slot,
+                       std::uint16_t x87 = hostkit::kX87Default, std::uint32_t mxcsr = hostkit::kMxcsrDefault);
 ::testing::AssertionResult cleanCall(const hostkit::FpuCallState& state);
 
 // Every slot, bit for bit, and the guard words around them.
@@ -116,6 +118,9 @@ std::uint32_t thousandthBits(std::uint32_t v);
 inline std::uint32_t bigSlot(const StatRecord& r, int field) { return thousandthBits(r.big[field]); }
 inline std::uint32_t orderSlot(std::uint32_t v) { return bits(static_cast<float>(v)); }
 constexpr std::uint32_t Z = 0x00000000;
+
+// Bytes in busy blocks over every heap of the process, the C runtime's included.
+std::uint64_t heapBytesInUse();
 
 // A thread of its own, joined on destruction (the toolchain's -win32 thread
 // model has no std::thread).

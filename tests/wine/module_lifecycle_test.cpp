@@ -6,20 +6,6 @@
 namespace e2e {
 namespace {
 
-std::uint64_t heapBytesInUse() {
-    HANDLE heaps[512];
-    const DWORD n = GetProcessHeaps(512, heaps);
-    std::uint64_t total = 0;
-    for (DWORD i = 0; i < n && i < 512; ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY e{};
-        while (HeapWalk(heaps[i], &e))
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
-
 Slots bigOrderSlots(hostkit::DataDll& d, const std::string& code, const std::vector<std::int32_t>& days) {
     DailyRequest q(code, days);
     q.record.setParam(1, 1.0f);
@@ -40,14 +26,8 @@ TEST(ModuleLifecycle, LoadCallAndFreeTwoHundredTimes) {
         hostkit::DataDll d(dllPath());
         if (i % 4 == 3) return;  // loaded and freed without a call
         EXPECT_EQ(bigOrderSlots(d, "600600", days), expected) << "cycle " << i;
-        hostkit::FpuCallState fpu{};
-        fpu.x87ControlIn = hostkit::kX87Default;
-        fpu.mxcsrIn = hostkit::kMxcsrDefault;
         const std::string source = "<" + std::to_string(i) + ">" + std::string(2000, 'v') + "</>";
-        const char* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(hostkit::callChecked(
-            reinterpret_cast<const void*>(d.textBetween),
-            {hostkit::argOf(source.c_str()), hostkit::argOf(">"), hostkit::argOf("</"), 0}, fpu)));
-        EXPECT_TRUE(cleanCall(fpu));
+        const char* text = callTextOf(d.textBetween, source.c_str(), ">", "</", nullptr);
         EXPECT_EQ(text ? std::string(text) : "(null)", std::string(2000, 'v')) << "cycle " << i;
     };
     cycle(0);
@@ -57,7 +37,8 @@ TEST(ModuleLifecycle, LoadCallAndFreeTwoHundredTimes) {
         ASSERT_EQ(GetModuleHandleA("DATA.dll"), nullptr) << "still loaded after cycle " << i;
     }
     const std::uint64_t after = heapBytesInUse();
-    // A cached copy of the 560 kB file per cycle would add 80 MB.
+    // Whatever a load kept past its unload adds up here: the cached 560 kB file
+    // would add 80 MB.
     EXPECT_LT(after, before + 1024 * 1024) << "heap grew from " << before << " to " << after << " bytes";
 }
 

@@ -9,21 +9,6 @@
 namespace e2e {
 namespace {
 
-// Bytes in busy blocks over every heap of the process.
-std::uint64_t heapBytesInUse() {
-    HANDLE heaps[512];
-    const DWORD n = GetProcessHeaps(512, heaps);
-    std::uint64_t total = 0;
-    for (DWORD i = 0; i < n && i < 512; ++i) {
-        if (!HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY e{};
-        while (HeapWalk(heaps[i], &e))
-            if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += e.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return total;
-}
-
 // The source and expected result of call i: results of many lengths, so that
 // a kept or freed block is seen whatever size class it falls in.
 struct Numbered {
