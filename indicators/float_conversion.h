@@ -24,31 +24,32 @@ inline Float32 ratioToFloat32(std::uint32_t numerator, std::uint32_t denominator
     const int twos = __builtin_ctz(denominator);
     const std::uint32_t odd = denominator >> twos;
     // The least shift that puts numerator * 2^shift at or above odd * 2^23, so
-    // that the quotient q has 24 bits: with the same bit length as odd * 2^23
-    // it is either there already or one doubling short.
+    // that the quotient q has 24 bits: at the bit length of odd * 2^23 it is
+    // there already or one doubling short. Values from a file are as good as
+    // random, so this choice is arithmetic, not a branch.
     int shift = __builtin_clz(numerator) - __builtin_clz(odd) + 23;
-    const std::uint64_t low = static_cast<std::uint64_t>(odd) << 23;
-    std::uint64_t scaled = static_cast<std::uint64_t>(numerator) << shift;
-    if (scaled < low) {
-        scaled <<= 1;
-        ++shift;
-    }
-    // scaled < odd * 2^24, which fits 32 bits for an odd part below 2^8.
-    std::uint32_t q, rest;
+    // A quotient by an odd number never ends in exactly one half, so rounding to
+    // nearest never meets a tie: adding half the divisor rounds it.
+    std::uint32_t q;
     if (odd < 256) {
-        q = static_cast<std::uint32_t>(scaled) / odd;
-        rest = static_cast<std::uint32_t>(scaled) % odd;
+        // numerator * 2^shift < odd * 2^24 fits 32 bits.
+        std::uint32_t scaled = numerator << shift;
+        const int shortOne = scaled < (odd << 23) ? 1 : 0;
+        scaled <<= shortOne;
+        shift += shortOne;
+        q = (scaled + odd / 2) / odd;
     } else {
-        q = static_cast<std::uint32_t>(scaled / odd);
-        rest = static_cast<std::uint32_t>(scaled % odd);
+        std::uint64_t scaled = static_cast<std::uint64_t>(numerator) << shift;
+        const int shortOne = scaled < (static_cast<std::uint64_t>(odd) << 23) ? 1 : 0;
+        scaled <<= shortOne;
+        shift += shortOne;
+        q = static_cast<std::uint32_t>((scaled + odd / 2) / odd);
     }
-    if (2 * rest > odd || (2 * rest == odd && (q & 1))) ++q;
-    int exponent = 23 - shift - twos;
-    if (q == (1u << 24)) {  // rounding carried into the next binade
-        q >>= 1;
-        ++exponent;
-    }
-    return Float32{static_cast<std::uint32_t>(exponent + 127) << 23 | (q & 0x7FFFFF)};
+    // q lies from 2^23 to 2^24; added to the exponent field less one it brings
+    // its leading bit as that one, and a q rounded up to 2^24 carries into the
+    // exponent by itself.
+    const std::uint32_t exponentLessOne = static_cast<std::uint32_t>(127 + 23 - shift - twos - 1);
+    return Float32{(exponentLessOne << 23) + q};
 }
 
 }  // namespace data
