@@ -31,13 +31,14 @@ constexpr StatField bigOrder22{16, 2};
 constexpr StatField bigOrder23{18, 2};
 }  // namespace field
 
-// Bytes at or past the end of b read as 0, so no read ever fails.
+// Bytes at or past the end of b read as 0, so no read ever fails. Past the
+// first test everything is within b, in the machine's own word size.
 inline std::int32_t readField(ByteSpan b, std::uint64_t offset, int width) {
+    if (offset >= b.size) return 0;
+    const std::uint8_t* p = b.data + static_cast<std::size_t>(offset);
+    const std::size_t left = b.size - static_cast<std::size_t>(offset);
     std::uint32_t value = 0;
-    for (int k = width - 1; k >= 0; --k) {
-        std::uint64_t at = offset + static_cast<std::uint64_t>(k);
-        value = (value << 8) | (at < b.size ? b.data[at] : 0u);
-    }
+    for (int k = width - 1; k >= 0; --k) value = (value << 8) | (static_cast<std::size_t>(k) < left ? p[k] : 0u);
     return static_cast<std::int32_t>(value);
 }
 
@@ -56,6 +57,13 @@ inline ByteSpan recordBytes(ByteSpan file, std::uint64_t n) {
 // The day of record n, 0 past the end of the data.
 inline std::int32_t recordDay(ByteSpan file, std::uint64_t n) {
     return readField(file, recordOffset(n), field::day.width);
+}
+
+// The bytes of the record at byte offset at, which lies inside the file: the
+// walk's form of recordBytes.
+inline ByteSpan bytesAt(ByteSpan file, std::size_t at) {
+    const std::size_t left = file.size - at;
+    return {file.data + at, left < kStatRecordSize ? left : static_cast<std::size_t>(kStatRecordSize)};
 }
 
 }  // namespace data
