@@ -42,8 +42,6 @@ constexpr std::int32_t asSigned(std::uint32_t w) { return static_cast<std::int32
 
 }  // namespace
 
-std::uint32_t HostRecordView::word(std::uint32_t offset) const { return loadWord(record_ + offset); }
-
 std::int32_t HostRecordView::headWord1() const { return asSigned(word(offsetof(HostCalcRecord, headWord1))); }
 std::int32_t HostRecordView::headWord2() const { return asSigned(word(offsetof(HostCalcRecord, headWord2))); }
 std::int32_t HostRecordView::headWord3() const { return asSigned(word(offsetof(HostCalcRecord, headWord3))); }
@@ -53,10 +51,6 @@ std::string HostRecordView::instrumentCode() const { return textAt(word(offsetof
 int HostRecordView::isIndex() const { return word(offsetof(HostCalcRecord, indexFlag)) != 0 ? 1 : 0; }
 
 std::int32_t HostRecordView::barCount() const { return asSigned(word(offsetof(HostCalcRecord, barCount))); }
-
-int HostRecordView::copyBar(std::int32_t position, void* buffer) const {
-    return copyElement(word(offsetof(HostCalcRecord, bars)), position, kBarRecordSize, buffer);
-}
 
 int HostRecordView::copyExtBar(std::int32_t position, void* buffer) const {
     return copyElement(word(offsetof(HostCalcRecord, extBars)), position, kExtBarRecordSize, buffer);
@@ -86,14 +80,6 @@ Float32 HostRecordView::paramValue(int k, std::int32_t position, int* present) c
     // A position before the series' first element (the indicators ask for 0)
     // reads that first element, never the host memory in front of the series.
     return floatAt(p, position < 1 ? start : param1BarIndex(position));
-}
-
-void HostRecordView::setResult(std::int32_t slot, Float32 value) const {
-    std::uint8_t* at = hostAddress(elementAddress(word(offsetof(HostCalcRecord, results)), slot, 4));
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value.bits), static_cast<std::uint8_t>(value.bits >> 8),
-                                   static_cast<std::uint8_t>(value.bits >> 16),
-                                   static_cast<std::uint8_t>(value.bits >> 24)};
-    std::memcpy(at, bytes, 4);
 }
 
 bool HostRecordView::hasResults() const { return word(offsetof(HostCalcRecord, results)) != 0; }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "plugin/float32.h"
+#include "plugin/host_calc_record.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace data {
@@ -23,14 +26,24 @@ public:
     std::string instrumentCode() const;
     int isIndex() const;
     std::int32_t barCount() const;
-    int copyBar(std::int32_t position, void* buffer) const;
+    int copyBar(std::int32_t position, void* buffer) const {
+        const std::uint32_t bars = word(offsetof(HostCalcRecord, bars));
+        if (bars == 0) return 0;
+        std::memcpy(buffer, elementAt(bars, position - 1, kBarRecordSize), kBarRecordSize);
+        return 1;
+    }
     int copyExtBar(std::int32_t position, void* buffer) const;
     std::int32_t param1Start() const;
     int param1IsSeries() const;
     std::int32_t param1Length() const;
     std::int32_t param1BarIndex(std::int32_t position) const;
     Float32 paramValue(int k, std::int32_t position, int* present = nullptr) const;
-    void setResult(std::int32_t slot, Float32 value) const;
+    // The float's bits as they are: on a little-endian machine, as the host is,
+    // that is its little-endian bytes, in one store.
+    void setResult(std::int32_t slot, Float32 value) const {
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "results are stored as the host's little-endian words");
+        std::memcpy(elementAt(word(offsetof(HostCalcRecord, results)), slot, 4), &value.bits, 4);
+    }
     std::int32_t periodType() const;
     Float32 auxValue(std::int32_t position) const;
     std::int32_t auxWord1() const;
@@ -46,8 +59,28 @@ public:
     // no result buffer instead of writing through a null pointer.
     bool hasResults() const;
 
+    // Not an operation of the host's accessor: the first 4 bytes that copyBar
+    // would copy, the bar's time, which is all of a bar that the walk reads.
+    int copyBarTime(std::int32_t position, void* buffer) const {
+        const std::uint32_t bars = word(offsetof(HostCalcRecord, bars));
+        if (bars == 0) return 0;
+        std::memcpy(buffer, elementAt(bars, position - 1, kBarRecordSize) + kBarTimeOffset, 4);
+        return 1;
+    }
+
 private:
-    std::uint32_t word(std::uint32_t offset) const;
+    // The per-bar operations are inline, and so is what they use.
+    std::uint32_t word(std::uint32_t offset) const {
+        const std::uint8_t* p = record_ + offset;
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+    // Element index of the host array at address base; host addresses are
+    // 32-bit and wrap as the host's own arithmetic does.
+    static std::uint8_t* elementAt(std::uint32_t base, std::int32_t index, std::size_t size) {
+        const std::uint32_t address = base + static_cast<std::uint32_t>(index) * static_cast<std::uint32_t>(size);
+        return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
+    }
     const std::uint8_t* record_ = nullptr;
 };
 
