@@ -35,37 +35,53 @@ inline std::int32_t barTimeOf(const BarBuffer& bar) {
 // later day can get nothing at all; the walk stops reading records then, and
 // only bars of day 0 or before are still paired (with no bytes) or given 0.0.
 // extract(ByteSpan record, int32_t slot) writes the paired bar's slot.
+//
+// The walk runs once per bar on every chart refresh, so it is written for speed:
+//  - the cursor is the record's byte offset, which stops within one record past
+//    the end of the data and so never wraps: no 64-bit arithmetic per bar;
+//  - of each bar only its time is copied, all the walk reads of it;
+//  - it works through a view of its own, which the stores into host memory
+//    cannot alias, so that the view's record pointer stays in a register;
+//  - a bar paired with a whole record, the common case, is tested first.
 template <class Extract>
 void alignBars(const HostRecordView& view, BarBuffer& bar, ByteSpan file, std::int32_t barCount, Extract&& extract) {
-    std::uint64_t n = 0;
-    bool pastEnd = file.size <= recordOffset(0);
-    for (std::int32_t i = 1; i <= barCount; ++i) {
-        const std::int32_t slot = i - 1;
-        view.copyBar(i, bar.data());
+    const HostRecordView host = view.clone();
+    constexpr std::size_t kRecord = kStatRecordSize;
+    const std::size_t size = file.size;
+    std::size_t at = kStatHeaderSize;
+    for (std::int32_t slot = 0; slot < barCount; ++slot) {
+        host.copyBarTime(slot + 1, bar.data());
         const std::int32_t b = barDayNumber(barTimeOf(bar));
-        if (pastEnd) {
+        if (at + kRecord <= size) {
+            const std::uint8_t* record = file.data + at;
+            if (static_cast<std::int32_t>(record[0] | record[1] << 8) == b) {
+                extract(ByteSpan{record, kRecord}, slot);
+                at += kRecord;
+                continue;
+            }
+        }
+        if (at >= size) {
             if (b == 0)
-                extract(ByteSpan{file.data + file.size, 0}, slot);
+                extract(ByteSpan{file.data + size, 0}, slot);
             else if (b < 0)
-                view.setResult(slot, kFloatZero);
+                host.setResult(slot, kFloatZero);
             continue;
         }
-        const std::int32_t r = recordDay(file, n);
+        const std::int32_t r = readField(file, at, field::day.width);
         if (r == b) {
-            extract(recordBytes(file, n), slot);
-            ++n;
+            extract(bytesAt(file, at), slot);
+            at += kRecord;
         } else if (r > b) {
-            view.setResult(slot, kFloatZero);
+            host.setResult(slot, kFloatZero);
         } else {
             for (std::int32_t k = b - r; k > 0; --k) {
-                ++n;
-                if (recordOffset(n) >= file.size) break;  // the rest of the skip reads day 0 < b
-                const std::int32_t next = recordDay(file, n);
-                if (next == b) extract(recordBytes(file, n), slot);
+                at += kRecord;
+                if (at >= size) break;  // the rest of the skip reads day 0 < b
+                const std::int32_t next = readField(file, at, field::day.width);
+                if (next == b) extract(bytesAt(file, at), slot);
                 if (next >= b) break;
             }
         }
-        pastEnd = recordOffset(n) >= file.size;
     }
 }
 
