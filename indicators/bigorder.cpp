@@ -22,6 +22,9 @@ std::optional<StatField> bigOrderField(std::int32_t param1, std::int32_t param2)
 }
 
 namespace {
+constexpr int kWidth = 2;
+static_assert(field::bigOrder11.width == kWidth && field::bigOrder12.width == kWidth && field::bigOrder13.width == kWidth && field::bigOrder21.width == kWidth && field::bigOrder22.width == kWidth && field::bigOrder23.width == kWidth, "one width for every field");
+
 std::int32_t runBigOrder(HostRecordView& view) {
     if (view.periodType() != kDailyPeriod || !view.hasResults()) return -1;
     const auto stats = loadInstrumentStats(view);
@@ -31,8 +34,15 @@ std::int32_t runBigOrder(HostRecordView& view) {
     const std::int32_t param2 = truncateToInt32(view.paramValue(2, 0));
     const auto chosen = bigOrderField(param1, param2);
     BarBuffer bar{};
-    alignBars(view, bar, spanOf(*stats->file.bytes), barCount, [&](ByteSpan rec, std::int32_t slot) {
-        if (chosen) view.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, *chosen)), 1000));
+    const ByteSpan file = spanOf(*stats->file.bytes);
+    if (!chosen) {
+        alignBars(view, bar, file, barCount, [](ByteSpan, std::int32_t) {});
+        return 0;
+    }
+    // The field's offset and a view of the extractor's own, by value (see
+    // alignBars); every field read here has the same width, a constant.
+    alignBars(view, bar, file, barCount, [host = view.clone(), offset = chosen->offset](ByteSpan rec, std::int32_t slot) {
+        host.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, offset, kWidth)), 1000));
     });
     return 0;
 }

@@ -14,6 +14,9 @@ std::optional<StatField> orderField(std::int32_t param1) {
 }
 
 namespace {
+constexpr int kWidth = 3;
+static_assert(field::orderValue1.width == kWidth && field::orderValue2.width == kWidth, "one width for every field");
+
 std::int32_t runOrder(HostRecordView& view) {
     if (view.periodType() != kDailyPeriod || !view.hasResults()) return -1;
     const auto stats = loadInstrumentStats(view);
@@ -23,8 +26,15 @@ std::int32_t runOrder(HostRecordView& view) {
     const std::int32_t barCount = view.barCount();
     const auto chosen = orderField(param1);
     BarBuffer bar{};
-    alignBars(view, bar, spanOf(*stats->file.bytes), barCount, [&](ByteSpan rec, std::int32_t slot) {
-        if (chosen) view.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, *chosen)), 1));
+    const ByteSpan file = spanOf(*stats->file.bytes);
+    if (!chosen) {
+        alignBars(view, bar, file, barCount, [](ByteSpan, std::int32_t) {});
+        return 0;
+    }
+    // The field's offset and a view of the extractor's own, by value (see
+    // alignBars); every field read here has the same width, a constant.
+    alignBars(view, bar, file, barCount, [host = view.clone(), offset = chosen->offset](ByteSpan rec, std::int32_t slot) {
+        host.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, offset, kWidth)), 1));
     });
     return 0;
 }
