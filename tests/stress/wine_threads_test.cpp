@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,12 +132,18 @@ protected:
         for (int k = 0; k < kCallsPerRound; ++k) {
             const std::uint32_t pick = random(state) % (instruments_.size() * exports_.size() + 2);
             if (pick == 0) {
-                if (!(stress::call(dll_.first, firstRequest(), memory) == first_)) return (message = "FIRST"), false;
+                if (!(stress::call(dll_.first, firstRequest(), memory) == first_)) {
+                    message = "FIRST";
+                    return false;
+                }
                 continue;
             }
             if (pick == 1) {
                 const char* text = dll_.textBetween("code=600000;name=\xD6\xD0\xCE\xC4;", "NAME=", ";", nullptr);
-                if (!text || std::string(text) != "\xD6\xD0\xCE\xC4") return (message = "the text export"), false;
+                if (!text || std::string(text) != "\xD6\xD0\xCE\xC4") {
+                    message = "the text export";
+                    return false;
+                }
                 continue;
             }
             const std::size_t i = (pick - 2) / exports_.size(), e = (pick - 2) % exports_.size();
