@@ -18,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,32 +135,53 @@ private:
 
 struct Settings {
     bool shortRun = false;
-    int batches = 15;
 };
 
+// Calls of one function in batches of about 2 ms (one call in the short run).
+class Batch {
+public:
+    Batch(const Settings& s, const Clock& clock, std::function<void()> f) : clock_(clock), f_(std::move(f)) {
+        f_();  // warm the statistics cache, the page cache and the heap
+        size_ = 1;
+        if (!s.shortRun) size_ = static_cast<int>(std::clamp(2000.0 / std::max(run(), 1e-3), 1.0, 1e6));
+    }
+    // Microseconds per call.
+    double run() const {
+        const std::int64_t start = Clock::now();
+        for (int k = 0; k < size_; ++k) f_();
+        return clock_.microseconds(Clock::now() - start) / size_;
+    }
+
+private:
+    const Clock& clock_;
+    std::function<void()> f_;
+    int size_;
+};
+
+int rounds(const Settings& s) { return s.shortRun ? 1 : 200; }
+
 struct Timing {
-    double call;   // microseconds per iteration
+    double call;   // microseconds per call
     double floor;
 };
 
-// Times batches of call and floor in turn, so that whatever slows the machine
-// down meets both alike, and keeps each side's fastest batch.
-Timing measure(const Settings& s, const Clock& clock, int perBatch, const std::function<void()>& call,
-               const std::function<void()>& floor) {
-    const int batches = s.shortRun ? 1 : s.batches;
-    if (s.shortRun) perBatch = std::min(perBatch, 2);
-    call();  // warm the cache, the page cache and the heap
-    floor();
+// Batches of call and floor in turn, so that whatever slows the machine down
+// meets both alike; each side keeps its fastest batch.
+Timing measure(const Settings& s, const Clock& clock, std::function<void()> call, std::function<void()> floor) {
+    const Batch calls(s, clock, std::move(call)), floors(s, clock, std::move(floor));
     Timing best{1e300, 1e300};
-    auto time = [&](const std::function<void()>& f) {
-        const std::int64_t start = Clock::now();
-        for (int k = 0; k < perBatch; ++k) f();
-        return clock.microseconds(Clock::now() - start) / perBatch;
-    };
-    for (int b = 0; b < batches; ++b) {
-        best.call = std::min(best.call, time(call));
-        best.floor = std::min(best.floor, time(floor));
+    for (int r = 0; r < rounds(s); ++r) {
+        best.call = std::min(best.call, calls.run());
+        best.floor = std::min(best.floor, floors.run());
     }
+    return best;
+}
+
+// The fastest batch of call alone.
+double measureAlone(const Settings& s, const Clock& clock, std::function<void()> call) {
+    const Batch calls(s, clock, std::move(call));
+    double best = 1e300;
+    for (int r = 0; r < rounds(s); ++r) best = std::min(best, calls.run());
     return best;
 }
 
@@ -209,7 +231,7 @@ void readFloor(const std::string& path, Bytes& buffer) {
 
 // A daily chart of bars on the given days, for one instrument.
 struct Chart {
-    hostkit::HostMemory memory{256u << 20};
+    hostkit::HostMemory memory{8u << 20};
     hostkit::RecordBuilder builder{memory};
     data::HostCalcRecord* record = nullptr;
 
@@ -235,29 +257,24 @@ void expectBigOrder(const Chart& chart, const Bytes& file, std::size_t i) {
     expect(bits == hostkit::floatBits(expected), "BIGORDER slot " + std::to_string(i));
 }
 
-struct Refresh {
-    double call, floor;
-};
-
 // Repeated BIGORDER calls for one instrument, every one a cache hit, against
 // the stamp lookup and one pass over the bars.
-Refresh refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree, std::size_t count,
+Timing refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree, std::size_t count,
                     const std::string& code) {
     const auto days = tradingDays(count);
     const Bytes file = statFile(days, 1);
     const std::string path = tree.write(code, file);
     Chart chart(code, days, 1, 2);
     std::vector<std::uint32_t> floorOut(count);
-    const int perBatch = static_cast<int>(std::max<std::size_t>(4, 500000 / count));
     const Timing t = measure(
-        s, clock, perBatch, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); },
+        s, clock, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); },
         [&] {
             stampFloor(path);
             barPassFloor(chart.bars(), file, chart.barCount(), floorOut.data());
         });
     expectBigOrder(chart, file, 0);
     expectBigOrder(chart, file, count - 1);
-    return {t.call, t.floor};
+    return t;
 }
 
 // ORDER over many instruments in turn, every call a miss, against the stamp
@@ -270,6 +287,7 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
         codes.push_back(std::to_string(601000 + k));
         paths.push_back(tree.write(codes.back(), statFile(days, static_cast<std::uint32_t>(100 + k))));
     }
+    const Bytes lastFile = statFile(days, static_cast<std::uint32_t>(100 + instruments - 1));
     Chart chart(codes[0], days, 1, 0);
     hostkit::HostMemory codeMemory(1u << 20);
     std::vector<std::uint32_t> codeAddress;
@@ -281,7 +299,7 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
     Bytes buffer(kHeaderSize + kRecordSize * days.size() + 1);
     std::size_t nextCall = 0, nextFloor = 0;
     const Timing t = measure(
-        s, clock, static_cast<int>(instruments),
+        s, clock,
         [&] {
             chart.record->instrumentCode = codeAddress[nextCall];
             expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
@@ -292,6 +310,12 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
             readFloor(paths[nextFloor], buffer);
             nextFloor = (nextFloor + 1) % instruments;
         });
+    // The last instrument's bar 1 gets its record 0's orderValue1, unscaled.
+    chart.record->instrumentCode = codeAddress[instruments - 1];
+    expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
+    const std::uint8_t* v = lastFile.data() + kHeaderSize + 2;
+    const auto value = static_cast<float>(v[0] | v[1] << 8 | v[2] << 16);
+    expect(chart.builder.results().at(0) == hostkit::floatBits(value), "ORDER slot 0");
     report("screen", t.call, t.floor);
 }
 
@@ -303,14 +327,15 @@ void pastEndCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, D
     const Bytes file = statFile(recordDays, 2);
     tree.write("600010", file);
     Chart chart("600010", days, 1, 2);
-    const Timing t = measure(
-        s, clock, 200, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); }, [] {});
+    const double call =
+        measureAlone(s, clock, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); });
     expectBigOrder(chart, file, 499);
     expect(chart.builder.results().at(500) == hostkit::kUntouched, "a bar past the end was written");
-    report("past_end", t.call, refreshCall);
+    report("past_end", call, refreshCall);
 }
 
-// The text export against one plain pass over the same text, byte by byte.
+// The text export against one plain pass over the same text, byte by byte,
+// looking for the begin marker's first letter in either case.
 void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const char* name, std::size_t size) {
     // Key-value text with double-byte characters (code page 936), the wanted
     // pair near the end.
@@ -323,7 +348,7 @@ void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, cons
     const char* source = text.c_str();
     const unsigned char first = 'r';
     const Timing t = measure(
-        s, clock, static_cast<int>(std::max<std::size_t>(8, 2000000 / size)),
+        s, clock,
         [&] {
             const char* r = dll.textBetween(source, "result=", ";", nullptr);
             expect(r && std::strcmp(r, "42") == 0, "text export");
@@ -343,9 +368,9 @@ int run(const Settings& s) {
     DataTree tree(dir);
     const Clock clock;
 
-    const Refresh small = refreshCase(s, clock, dll, tree, 250, "600001");
-    const Refresh refresh = refreshCase(s, clock, dll, tree, 2500, "600002");
-    const Refresh large = refreshCase(s, clock, dll, tree, 25000, "600003");
+    const Timing small = refreshCase(s, clock, dll, tree, 250, "600001");
+    const Timing refresh = refreshCase(s, clock, dll, tree, 2500, "600002");
+    const Timing large = refreshCase(s, clock, dll, tree, 25000, "600003");
     report("refresh", refresh.call, refresh.floor);
     screenCase(s, clock, dll, tree);
     pastEndCase(s, clock, dll, tree, refresh.call);
