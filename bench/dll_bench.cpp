@@ -278,7 +278,8 @@ Timing refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll,
 }
 
 // ORDER over many instruments in turn, every call a miss, against the stamp
-// lookup and the whole-file read.
+// lookup and the whole-file read; and against those and one pass over the
+// bars and the bytes just read, which is all a miss has to do.
 void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
     const std::size_t instruments = s.shortRun ? 20 : 2000;
     const auto days = tradingDays(2500);
@@ -310,6 +311,20 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
             readFloor(paths[nextFloor], buffer);
             nextFloor = (nextFloor + 1) % instruments;
         });
+    std::vector<std::uint32_t> floorOut(days.size());
+    const Timing withPass = measure(
+        s, clock,
+        [&] {
+            chart.record->instrumentCode = codeAddress[nextCall];
+            expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
+            nextCall = (nextCall + 1) % instruments;
+        },
+        [&] {
+            stampFloor(paths[nextFloor]);
+            readFloor(paths[nextFloor], buffer);
+            barPassFloor(chart.bars(), buffer, chart.barCount(), floorOut.data());
+            nextFloor = (nextFloor + 1) % instruments;
+        });
     // The last instrument's bar 1 gets its record 0's orderValue1, unscaled.
     chart.record->instrumentCode = codeAddress[instruments - 1];
     expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
@@ -317,6 +332,7 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
     const auto value = static_cast<float>(v[0] | v[1] << 8 | v[2] << 16);
     expect(chart.builder.results().at(0) == hostkit::floatBits(value), "ORDER slot 0");
     report("screen", t.call, t.floor);
+    report("screen_with_pass", withPass.call, withPass.floor);
 }
 
 // 2,500 bars of which the last 2,000 lie past the end of 500 records, against
