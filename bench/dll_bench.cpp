@@ -177,14 +177,6 @@ Timing measure(const Settings& s, const Clock& clock, std::function<void()> call
     return best;
 }
 
-// The fastest batch of call alone.
-double measureAlone(const Settings& s, const Clock& clock, std::function<void()> call) {
-    const Batch calls(s, clock, std::move(call));
-    double best = 1e300;
-    for (int r = 0; r < rounds(s); ++r) best = std::min(best, calls.run());
-    return best;
-}
-
 void report(const char* name, double call, double floor) {
     std::printf("ratio %s = %.3f (call %.3f us, floor %.3f us)\n", name, call / floor, call, floor);
     std::fflush(stdout);
@@ -336,18 +328,23 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
 }
 
 // 2,500 bars of which the last 2,000 lie past the end of 500 records, against
-// the refresh call of 2,500 bars and records.
-void pastEndCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree, double refreshCall) {
+// the refresh call of 2,500 bars and records. The two charts have different
+// files, so each is called through a DLL of its own, whose cache keeps it.
+void pastEndCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, hostkit::DataDll& other,
+                 DataTree& tree) {
     const auto days = tradingDays(2500);
     const std::vector<std::int32_t> recordDays(days.begin(), days.begin() + 500);
     const Bytes file = statFile(recordDays, 2);
     tree.write("600010", file);
     Chart chart("600010", days, 1, 2);
-    const double call =
-        measureAlone(s, clock, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); });
+    tree.write("600011", statFile(days, 3));
+    Chart refresh("600011", days, 1, 2);
+    const Timing t = measure(
+        s, clock, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); },
+        [&] { expect(other.bigOrder(refresh.record) == 0, "BIGORDER returned non-zero"); });
     expectBigOrder(chart, file, 499);
     expect(chart.builder.results().at(500) == hostkit::kUntouched, "a bar past the end was written");
-    report("past_end", call, refreshCall);
+    report("past_end", t.call, t.floor);
 }
 
 // The text export against one plain pass over the same text, byte by byte,
@@ -378,9 +375,26 @@ void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, cons
     report(name, t.call, t.floor);
 }
 
+// A copy of a file, deleted with this object.
+class FileCopy {
+public:
+    FileCopy(const std::string& from, std::string to) : path_(std::move(to)) {
+        if (!CopyFileA(from.c_str(), path_.c_str(), FALSE)) throw std::runtime_error("cannot copy " + from);
+    }
+    ~FileCopy() { DeleteFileA(path_.c_str()); }
+    FileCopy(const FileCopy&) = delete;
+    FileCopy& operator=(const FileCopy&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 int run(const Settings& s) {
     const std::string dir = exeDirectory();
     hostkit::DataDll dll(dir + "\\DATA.dll");
+    const FileCopy copy(dir + "\\DATA.dll", dir + "\\DATA-copy.dll");
+    hostkit::DataDll other(copy.path());
     DataTree tree(dir);
     const Clock clock;
 
@@ -389,7 +403,7 @@ int run(const Settings& s) {
     const Timing large = refreshCase(s, clock, dll, tree, 25000, "600003");
     report("refresh", refresh.call, refresh.floor);
     screenCase(s, clock, dll, tree);
-    pastEndCase(s, clock, dll, tree, refresh.call);
+    pastEndCase(s, clock, dll, other, tree);
     report("refresh_250", small.call, small.floor);
     report("refresh_25000", large.call, large.floor);
     // 25,000 bars against 2,500: linear growth is 10, the target at most 11.
