@@ -23,7 +23,10 @@ std::optional<StatField> bigOrderField(std::int32_t param1, std::int32_t param2)
 
 namespace {
 constexpr int kWidth = 2;
-static_assert(field::bigOrder11.width == kWidth && field::bigOrder12.width == kWidth && field::bigOrder13.width == kWidth && field::bigOrder21.width == kWidth && field::bigOrder22.width == kWidth && field::bigOrder23.width == kWidth, "one width for every field");
+static_assert(field::bigOrder11.width == kWidth && field::bigOrder12.width == kWidth &&
+                  field::bigOrder13.width == kWidth && field::bigOrder21.width == kWidth &&
+                  field::bigOrder22.width == kWidth && field::bigOrder23.width == kWidth,
+              "one width for every field");
 
 std::int32_t runBigOrder(HostRecordView& view) {
     if (view.periodType() != kDailyPeriod || !view.hasResults()) return -1;
@@ -41,7 +44,8 @@ std::int32_t runBigOrder(HostRecordView& view) {
     }
     // The field's offset and a view of the extractor's own, by value (see
     // alignBars); every field read here has the same width, a constant.
-    alignBars(view, bar, file, barCount, [host = view.clone(), offset = chosen->offset](ByteSpan rec, std::int32_t slot) {
+    const std::uint32_t offset = chosen->offset;
+    alignBars(view, bar, file, barCount, [host = view.clone(), offset](ByteSpan rec, std::int32_t slot) {
         host.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, offset, kWidth)), 1000));
     });
     return 0;

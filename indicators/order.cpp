@@ -33,7 +33,8 @@ std::int32_t runOrder(HostRecordView& view) {
     }
     // The field's offset and a view of the extractor's own, by value (see
     // alignBars); every field read here has the same width, a constant.
-    alignBars(view, bar, file, barCount, [host = view.clone(), offset = chosen->offset](ByteSpan rec, std::int32_t slot) {
+    const std::uint32_t offset = chosen->offset;
+    alignBars(view, bar, file, barCount, [host = view.clone(), offset](ByteSpan rec, std::int32_t slot) {
         host.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, offset, kWidth)), 1));
     });
     return 0;

@@ -41,7 +41,7 @@ public:
     // The float's bits as they are: on a little-endian machine, as the host is,
     // that is its little-endian bytes, in one store.
     void setResult(std::int32_t slot, Float32 value) const {
-        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "results are stored as the host's little-endian words");
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "results are the host's little-endian words");
         std::memcpy(elementAt(word(offsetof(HostCalcRecord, results)), slot, 4), &value.bits, 4);
     }
     std::int32_t periodType() const;
