@@ -65,7 +65,8 @@ void walk(benchmark::State& state, MakeExtract makeExtract) {
 void BM_WalkBigOrder(benchmark::State& state) {
     walk(state, [](const data::HostRecordView& view) {
         return [host = view.clone(), offset = data::field::bigOrder12.offset](ByteSpan rec, std::int32_t slot) {
-            host.setResult(slot, data::ratioToFloat32(static_cast<std::uint32_t>(data::readField(rec, offset, 2)), 1000));
+            const auto v = static_cast<std::uint32_t>(data::readField(rec, offset, 2));
+            host.setResult(slot, data::ratioToFloat32(v, 1000));
         };
     });
 }
@@ -73,7 +74,8 @@ void BM_WalkBigOrder(benchmark::State& state) {
 void BM_WalkOrder(benchmark::State& state) {
     walk(state, [](const data::HostRecordView& view) {
         return [host = view.clone(), offset = data::field::orderValue1.offset](ByteSpan rec, std::int32_t slot) {
-            host.setResult(slot, data::ratioToFloat32(static_cast<std::uint32_t>(data::readField(rec, offset, 3)), 1));
+            const auto v = static_cast<std::uint32_t>(data::readField(rec, offset, 3));
+            host.setResult(slot, data::ratioToFloat32(v, 1));
         };
     });
 }

@@ -35,7 +35,9 @@ std::uint32_t load32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint32_t load16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8; }
+std::uint32_t load16(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
+}
 
 std::string exeDirectory() {
     char buffer[MAX_PATH];
@@ -238,7 +240,9 @@ struct Chart {
         builder.setParam(2, static_cast<float>(param2));
         record = builder.build();
     }
-    const std::uint8_t* bars() const { return reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(record->bars)); }
+    const std::uint8_t* bars() const {
+        return reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(record->bars));
+    }
     std::int32_t barCount() const { return record->barCount; }
 };
 
