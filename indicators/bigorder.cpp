@@ -1,6 +1,5 @@
 #include "indicators/bigorder.h"
 
-#include "daystat/align_bars.h"
 #include "indicators/float_conversion.h"
 #include "indicators/stat_indicator.h"
 #include "plugin/host_calc_record.h"
@@ -36,18 +35,7 @@ std::int32_t runBigOrder(HostRecordView& view) {
     const std::int32_t param1 = truncateToInt32(view.paramValue(1, 0));
     const std::int32_t param2 = truncateToInt32(view.paramValue(2, 0));
     const auto chosen = bigOrderField(param1, param2);
-    BarBuffer bar{};
-    const ByteSpan file = spanOf(*stats->file.bytes);
-    if (!chosen) {
-        alignBars(view, bar, file, barCount, [](ByteSpan, std::int32_t) {});
-        return 0;
-    }
-    // The field's offset and a view of the extractor's own, by value (see
-    // alignBars); every field read here has the same width, a constant.
-    const std::uint32_t offset = chosen->offset;
-    alignBars(view, bar, file, barCount, [host = view.clone(), offset](ByteSpan rec, std::int32_t slot) {
-        host.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, offset, kWidth)), 1000));
-    });
+    writeStatField<kWidth, 1000>(view, *stats, barCount, chosen);
     return 0;
 }
 }  // namespace

@@ -1,6 +1,5 @@
 #include "indicators/order.h"
 
-#include "daystat/align_bars.h"
 #include "indicators/float_conversion.h"
 #include "indicators/stat_indicator.h"
 #include "plugin/host_calc_record.h"
@@ -25,18 +24,7 @@ std::int32_t runOrder(HostRecordView& view) {
     if (!acceptStats(*stats)) return -1;
     const std::int32_t barCount = view.barCount();
     const auto chosen = orderField(param1);
-    BarBuffer bar{};
-    const ByteSpan file = spanOf(*stats->file.bytes);
-    if (!chosen) {
-        alignBars(view, bar, file, barCount, [](ByteSpan, std::int32_t) {});
-        return 0;
-    }
-    // The field's offset and a view of the extractor's own, by value (see
-    // alignBars); every field read here has the same width, a constant.
-    const std::uint32_t offset = chosen->offset;
-    alignBars(view, bar, file, barCount, [host = view.clone(), offset](ByteSpan rec, std::int32_t slot) {
-        host.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, offset, kWidth)), 1));
-    });
+    writeStatField<kWidth, 1>(view, *stats, barCount, chosen);
     return 0;
 }
 }  // namespace
