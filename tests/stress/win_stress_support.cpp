@@ -113,21 +113,6 @@ Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemor
     return o;
 }
 
-Thread::Thread(std::function<void()> body) : body_(std::move(body)) {
-    handle_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
-    if (!handle_) throw std::runtime_error("cannot create a thread");
-}
-
-Thread::~Thread() {
-    WaitForSingleObject(handle_, INFINITE);
-    CloseHandle(handle_);
-}
-
-DWORD WINAPI Thread::run(void* self) {
-    static_cast<Thread*>(self)->body_();
-    return 0;
-}
-
 std::size_t committedBytes() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dll_client.h"
+#include "win_thread.h"
 #include "record_builder.h"
 
 #include <windows.h>
@@ -54,20 +55,7 @@ struct Request {
 // Builds the request in memory (reset first) and calls fn on it.
 Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory);
 
-// A thread running body, joined by wait (the -win32 thread model has no std::thread).
-class Thread {
-public:
-    explicit Thread(std::function<void()> body);
-    ~Thread();
-    Thread(const Thread&) = delete;
-    Thread& operator=(const Thread&) = delete;
-    HANDLE handle() const { return handle_; }
-
-private:
-    static DWORD WINAPI run(void* self);
-    std::function<void()> body_;
-    HANDLE handle_;
-};
+using hostkit::Thread;
 
 // The memory the process has committed (what Wine reports of private usage).
 std::size_t committedBytes();

@@ -294,25 +294,6 @@ std::uint64_t heapBytesInUse() {
     return total;
 }
 
-Thread::Thread(std::function<void()> body) : body_(std::move(body)) {
-    handle_ = CreateThread(nullptr, 0, &Thread::run, this, 0, nullptr);
-    if (!handle_) throw std::runtime_error("cannot create a thread");
-}
-
-Thread::~Thread() { join(); }
-
-void Thread::join() {
-    if (!handle_) return;
-    WaitForSingleObject(handle_, INFINITE);
-    CloseHandle(handle_);
-    handle_ = nullptr;
-}
-
-DWORD WINAPI Thread::run(void* self) {
-    static_cast<Thread*>(self)->body_();
-    return 0;
-}
-
 std::int32_t bigOrder(DailyRequest& request, std::uint16_t x87, std::uint32_t mxcsr) {
     return callIndicator(dll().bigOrder, request.build(), x87, mxcsr).result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dll_client.h"
+#include "win_thread.h"
 #include "record_builder.h"
 
 #include <gtest/gtest.h>
@@ -122,21 +123,7 @@ constexpr std::uint32_t Z = 0x00000000;
 // Bytes in busy blocks over every heap of the process, the C runtime's included.
 std::uint64_t heapBytesInUse();
 
-// A thread of its own, joined on destruction (the toolchain's -win32 thread
-// model has no std::thread).
-class Thread {
-public:
-    explicit Thread(std::function<void()> body);
-    ~Thread();
-    Thread(const Thread&) = delete;
-    Thread& operator=(const Thread&) = delete;
-    void join();
-
-private:
-    static DWORD WINAPI run(void* self);
-    std::function<void()> body_;
-    HANDLE handle_;
-};
+using hostkit::Thread;
 
 // Runs the request through BIGORDER or ORDER and returns the result.
 std::int32_t bigOrder(DailyRequest& request, std::uint16_t x87 = hostkit::kX87Default,
