@@ -37,8 +37,9 @@ inline std::int32_t readField(ByteSpan b, std::uint64_t offset, int width) {
     if (offset >= b.size) return 0;
     const std::uint8_t* p = b.data + static_cast<std::size_t>(offset);
     const std::size_t left = b.size - static_cast<std::size_t>(offset);
+    const std::size_t n = left < static_cast<std::size_t>(width) ? left : static_cast<std::size_t>(width);
     std::uint32_t value = 0;
-    for (int k = width - 1; k >= 0; --k) value = (value << 8) | (static_cast<std::size_t>(k) < left ? p[k] : 0u);
+    for (std::size_t k = 0; k < n; ++k) value |= static_cast<std::uint32_t>(p[k]) << (8 * k);
     return static_cast<std::int32_t>(value);
 }
 

@@ -112,8 +112,9 @@ TEST(StatFileFromCsv, TakesDayNumbersAndLeavesUnnamedFieldsZero) {
     EXPECT_EQ(data::recordDay(file, 1), 65535);
     EXPECT_EQ(data::readField(data::recordBytes(file, 1), data::field::bigOrder12), 1500);
     for (const auto& f : statfile::kValueFields) {
-        if (f.field.offset != data::field::bigOrder12.offset)
+        if (f.field.offset != data::field::bigOrder12.offset) {
             EXPECT_EQ(data::readField(data::recordBytes(file, 1), f.field), 0) << f.name;
+        }
     }
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 6), std::vector<std::uint8_t>(6, 0));
 }
