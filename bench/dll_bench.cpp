@@ -294,33 +294,22 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
         codeAddress.push_back(hostkit::HostMemory::addressOf(text));
     }
     Bytes buffer(kHeaderSize + kRecordSize * days.size() + 1);
-    std::size_t nextCall = 0, nextFloor = 0;
-    const Timing t = measure(
-        s, clock,
-        [&] {
-            chart.record->instrumentCode = codeAddress[nextCall];
-            expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
-            nextCall = (nextCall + 1) % instruments;
-        },
-        [&] {
-            stampFloor(paths[nextFloor]);
-            readFloor(paths[nextFloor], buffer);
-            nextFloor = (nextFloor + 1) % instruments;
-        });
+    std::size_t nextCall = 0;
+    const auto call = [&] {
+        chart.record->instrumentCode = codeAddress[nextCall];
+        expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
+        nextCall = (nextCall + 1) % instruments;
+    };
     std::vector<std::uint32_t> floorOut(days.size());
-    const Timing withPass = measure(
-        s, clock,
-        [&] {
-            chart.record->instrumentCode = codeAddress[nextCall];
-            expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
-            nextCall = (nextCall + 1) % instruments;
-        },
-        [&] {
-            stampFloor(paths[nextFloor]);
-            readFloor(paths[nextFloor], buffer);
-            barPassFloor(chart.bars(), buffer, chart.barCount(), floorOut.data());
-            nextFloor = (nextFloor + 1) % instruments;
-        });
+    std::size_t nextFloor = 0;
+    const auto floor = [&](bool withPass) {
+        stampFloor(paths[nextFloor]);
+        readFloor(paths[nextFloor], buffer);
+        if (withPass) barPassFloor(chart.bars(), buffer, chart.barCount(), floorOut.data());
+        nextFloor = (nextFloor + 1) % instruments;
+    };
+    const Timing t = measure(s, clock, call, [&] { floor(false); });
+    const Timing withPass = measure(s, clock, call, [&] { floor(true); });
     // The last instrument's bar 1 gets its record 0's orderValue1, unscaled.
     chart.record->instrumentCode = codeAddress[instruments - 1];
     expect(dll.order(chart.record) == 0, "ORDER returned non-zero");
