@@ -28,9 +28,9 @@ FileStamp clampStamp(FileStamp s) {
     return s;
 }
 
-FileStamp fileStamp(const std::string& path) {
+FileStamp fileStamp(const std::string& path, std::uint64_t* size) {
     platform::LocalTime t;
-    if (!platform::lastWriteLocalTime(path, t)) return kMissingStamp;
+    if (!platform::lastWriteLocalTime(path, t, size)) return kMissingStamp;
     return stampOf(t);
 }
 

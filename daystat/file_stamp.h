@@ -24,7 +24,8 @@ FileStamp stampOf(const platform::LocalTime& t);
 
 FileStamp clampStamp(FileStamp s);
 
-// The stamp of the file at path, kMissingStamp when nothing is found there.
-FileStamp fileStamp(const std::string& path);
+// The stamp of the file at path, kMissingStamp when nothing is found there;
+// where size is given, also the file's size as the lookup found it.
+FileStamp fileStamp(const std::string& path, std::uint64_t* size = nullptr);
 
 }  // namespace data

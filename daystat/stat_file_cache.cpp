@@ -6,14 +6,15 @@
 namespace data {
 
 StatBytes StatFileCache::loadStatBytes(const std::string& path) {
-    const FileStamp stamp = fileStamp(path);
+    std::uint64_t size = 0;
+    const FileStamp stamp = fileStamp(path, &size);
     {
         std::lock_guard<platform::Mutex> hold(lock_);
         if (cachedBytes_ && path == cachedPath_ && clampStamp(stamp) == clampStamp(cachedStamp_))
             return {cachedBytes_, stamp};
     }
     // Read outside the lock, so that one call's disk read does not hold up the others.
-    return {std::make_shared<const Bytes>(platform::readWholeFile(path)), stamp};
+    return {std::make_shared<const Bytes>(platform::readWholeFile(path, size)), stamp};
 }
 
 void StatFileCache::updateStatCache(const std::string& path, FileStamp stamp, const SharedBytes& bytes) {

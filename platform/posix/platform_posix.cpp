@@ -1,6 +1,7 @@
 // Native side of the seam, for tests and tools on Linux. Paths use '\' as the
 // Windows side does; they are turned into '/' here.
 #include "platform/platform.h"
+#include "platform/read_loop.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
-#include <new>
 
 namespace data::platform {
 
@@ -28,37 +28,23 @@ struct Fd {
 };
 }  // namespace
 
-bool lastWriteLocalTime(const std::string& path, LocalTime& out) {
+bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* size) {
     struct stat st;
     if (stat(nativePath(path).c_str(), &st) != 0) return false;
     std::tm t;
     if (!localtime_r(&st.st_mtime, &t)) return false;
     out = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    if (size) *size = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
-Bytes readWholeFile(const std::string& path) {
-    Bytes bytes;
-    if (path.empty()) return bytes;
+Bytes readWholeFile(const std::string& path, std::uint64_t expectedSize) {
+    if (path.empty()) return Bytes();
     Fd file{open(nativePath(path).c_str(), O_RDONLY)};
-    if (file.fd < 0) return bytes;
-    struct stat st;
-    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > INT_MAX)
-        return bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        return Bytes();
-    }
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t chunk = read(file.fd, bytes.data() + got, bytes.size() - got);
-        if (chunk < 0) return Bytes();
-        if (chunk == 0) break;
-        got += static_cast<std::size_t>(chunk);
-    }
-    bytes.resize(got);
-    return bytes;
+    if (file.fd < 0) return Bytes();
+    return readToEnd(expectedSize, [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
+        return read(file.fd, at, count);  // a directory fails here, as on Windows
+    });
 }
 
 std::string executablePath() {

@@ -1,14 +1,14 @@
 #include "platform/platform.h"
+#include "platform/read_loop.h"
 
 #include <windows.h>
 
-#include <new>
 
 namespace data::platform {
 
 // One attribute query, where a directory search would open, read and close the
 // directory: for a name without wildcards both give the same entry's time.
-bool lastWriteLocalTime(const std::string& path, LocalTime& out) {
+bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* size) {
     WIN32_FILE_ATTRIBUTE_DATA found;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &found)) return false;
     FILETIME local;
@@ -16,6 +16,7 @@ bool lastWriteLocalTime(const std::string& path, LocalTime& out) {
     if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
         return false;
     out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    if (size) *size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
     return true;
 }
 
@@ -28,31 +29,16 @@ struct FileHandle {
 };
 }  // namespace
 
-Bytes readWholeFile(const std::string& path) {
-    Bytes bytes;
-    if (path.empty()) return bytes;
+Bytes readWholeFile(const std::string& path, std::uint64_t expectedSize) {
+    if (path.empty()) return Bytes();
     FileHandle file{CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE) return bytes;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.h, &size) || size.QuadPart <= 0) return bytes;
-    // A 32-bit process cannot hold more than this; such a file reads as unreadable.
-    if (static_cast<unsigned long long>(size.QuadPart) > 0x7FFFFFFFull) return bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-        return Bytes();
-    }
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        DWORD chunk = 0;
-        if (!ReadFile(file.h, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &chunk, nullptr))
-            return Bytes();
-        if (chunk == 0) break;
-        got += chunk;
-    }
-    bytes.resize(got);
-    return bytes;
+    if (file.h == INVALID_HANDLE_VALUE) return Bytes();
+    // No size query: under Wine it costs a round trip to the server, more than the read itself.
+    return readToEnd(expectedSize, [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
+        DWORD n = 0;
+        return ReadFile(file.h, at, static_cast<DWORD>(count), &n, nullptr) ? static_cast<std::int64_t>(n) : -1;
+    });
 }
 
 std::string executablePath() {

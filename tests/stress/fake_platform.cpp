@@ -73,15 +73,16 @@ namespace data::platform {
 using fakeseam::Fault;
 using fakeseam::Op;
 
-bool lastWriteLocalTime(const std::string& path, LocalTime& out) {
+bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* size) {
     const Fault fault = fakeseam::next(Op::StampLookup);
     auto found = fakeseam::files().find(path);
     if (fault == Fault::NotFound || found == fakeseam::files().end()) return false;
     out = found->second.stamp;
+    if (size) *size = found->second.bytes.size();
     return true;
 }
 
-Bytes readWholeFile(const std::string& path) {
+Bytes readWholeFile(const std::string& path, std::uint64_t) {
     ++fakeseam::schedule().reads;
     if (path.empty()) return Bytes();
     auto found = fakeseam::files().find(path);
