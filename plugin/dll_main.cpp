@@ -21,8 +21,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
             data::textResults().forgetThread(data::platform::currentThreadId());
             break;
         case DLL_PROCESS_DETACH:
-            data::unloadRoutine();
-            if (!reserved) __gnu_cxx::__freeres();  // freed, not process exit
+            // At process exit (reserved non-null) the system has already stopped
+            // the other threads wherever they were, perhaps inside a call that
+            // holds the cache's lock, and it takes the memory back itself: only
+            // a FreeLibrary releases, so that exit can never wait on that lock.
+            if (!reserved) {
+                data::unloadRoutine();
+                __gnu_cxx::__freeres();
+            }
             break;
         default:
             break;
