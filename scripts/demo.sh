@@ -48,7 +48,7 @@ quietly cmake --build build/win -j "$jobs" --target DATA datahost statfile sampl
 quietly env CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
 quietly cmake --build build/native -j "$jobs" --target statfile
 # One Wine server for all the runs below, gone a few seconds after the last.
-wineserver -p5 >/dev/null 2>&1 || true
+scripts/wine-up 5
 
 statfile=build/native/bin/statfile
 datahost=tools/datahost/datahost

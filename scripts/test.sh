@@ -11,6 +11,10 @@ echo "== native build (clang, AddressSanitizer and UndefinedBehaviorSanitizer)"
 CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build/native -j "$jobs" || exit 1
 
+# The Windows build runs programs under Wine too (the sample data tree).
+scripts/wine-up
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
 echo "== Windows build (i686-w64-mingw32)"
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build build/win -j "$jobs" || exit 1
@@ -19,7 +23,5 @@ status=0
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
 echo "== Windows tests under Wine"
-wineserver -p >/dev/null 2>&1 || true
 ctest --test-dir build/win --output-on-failure -j "$jobs" || status=1
-wineserver -k >/dev/null 2>&1 || true
 exit $status
