@@ -22,6 +22,7 @@
 #include "result_table.h"
 #include "svg_chart.h"
 #include "tool_files.h"
+#include "tool_main.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -50,9 +51,7 @@ const char kUsage[] =
     "The period type defaults to 8 (daily) for BIGORDER and ORDER, 2 for FIRST. A parameter\n"
     "not given is not supplied. DATA.dll is the one beside datahost.exe unless --dll names one.\n";
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using hostkit::UsageError;
 
 enum class Export { BigOrder, Order, First, Text };
 
@@ -419,15 +418,5 @@ int main(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    try {
-        return run(argc, argv);
-    } catch (const UsageError& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "datahost: %s (see datahost --help)\n", e.what());
-        return 2;
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "datahost: %s\n", e.what());
-        return 2;
-    }
+    return hostkit::runTool("datahost", [&] { return run(argc, argv); });
 }

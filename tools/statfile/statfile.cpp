@@ -10,6 +10,7 @@
 #include "stat_check.h"
 #include "stat_records.h"
 #include "tool_files.h"
+#include "tool_main.h"
 
 #include <array>
 #include <cstdio>
@@ -31,9 +32,7 @@ const char kUsage[] =
     "       statfile check FILE\n"
     "       statfile make [--header HEX] [--cut N] CSV OUT\n";
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using hostkit::UsageError;
 
 std::string dateOf(std::int32_t day) { return hostkit::formatIsoDate(day); }
 
@@ -202,15 +201,5 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
-    try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "statfile: %s (see statfile --help)\n", e.what());
-        return 2;
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "statfile: %s\n", e.what());
-        return 2;
-    }
+    return hostkit::runTool("statfile", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }
