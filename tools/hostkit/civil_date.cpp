@@ -1,21 +1,14 @@
 #include "civil_date.h"
 
+#include "daystat/civil_days.h"
+
 #include <cstdio>
 
 namespace hostkit {
 
-// Eras of 400 years (146097 days) starting on March 1st, so that the leap day
-// ends a year; H. Hinnant's days_from_civil and civil_from_days.
-std::int64_t daysFromCivil(CivilDate date) {
-    const std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t mp = (date.month + 9) % 12;
-    const std::int64_t doy = (153 * mp + 2) / 5 + date.day - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+std::int64_t daysFromCivil(CivilDate date) { return data::daysFromCivil(date.year, date.month, date.day); }
 
+// Eras of 400 years (146097 days) starting on March 1st, as in daysFromCivil.
 CivilDate civilFromDays(std::int64_t days) {
     const std::int64_t z = days + 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
