@@ -2,43 +2,30 @@
 
 #include "plugin/host_calc_record.h"
 
-#include <cstring>
-
 namespace data {
 
 namespace {
 
-// Host addresses are 32-bit; element addresses wrap as the host's own
-// arithmetic does.
-std::uint8_t* hostAddress(std::uint32_t address) {
-    return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
-}
+using hostmem::element;
 
-std::uint32_t loadWord(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint32_t elementAddress(std::uint32_t base, std::int32_t index, std::size_t size) {
-    return base + static_cast<std::uint32_t>(index) * static_cast<std::uint32_t>(size);
-}
-
-Float32 floatAt(std::uint32_t base, std::int32_t index) {
-    return Float32{loadWord(hostAddress(elementAddress(base, index, 4)))};
-}
+Float32 floatAt(std::uint32_t base, std::int32_t index) { return Float32{hostmem::word(element(base, index, 4))}; }
 
 std::string textAt(std::uint32_t address) {
     if (address == 0) return std::string();
-    return std::string(reinterpret_cast<const char*>(hostAddress(address)));
-}
-
-int copyElement(std::uint32_t base, std::int32_t position, std::size_t size, void* buffer) {
-    if (base == 0) return 0;
-    std::memcpy(buffer, hostAddress(elementAddress(base, position - 1, size)), size);
-    return 1;
+    return std::string(reinterpret_cast<const char*>(element(address, 0, 1)));
 }
 
 constexpr std::int32_t asSigned(std::uint32_t w) { return static_cast<std::int32_t>(w); }
+
+// Index of position (1-based) in a series whose first element is at start.
+std::int32_t seriesIndex(std::int32_t start, std::int32_t position) {
+    return asSigned(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(position) - 1u);
+}
+
+// The length of a series starting at start, -1 for a single value.
+std::int32_t seriesLength(std::int32_t start, std::int32_t barCount) {
+    return start < 0 ? -1 : asSigned(static_cast<std::uint32_t>(barCount) - static_cast<std::uint32_t>(start));
+}
 
 }  // namespace
 
@@ -53,20 +40,17 @@ int HostRecordView::isIndex() const { return word(offsetof(HostCalcRecord, index
 std::int32_t HostRecordView::barCount() const { return asSigned(word(offsetof(HostCalcRecord, barCount))); }
 
 int HostRecordView::copyExtBar(std::int32_t position, void* buffer) const {
-    return copyElement(word(offsetof(HostCalcRecord, extBars)), position, kExtBarRecordSize, buffer);
+    return hostmem::copyElement(word(offsetof(HostCalcRecord, extBars)), position, kExtBarRecordSize, buffer);
 }
 
 std::int32_t HostRecordView::param1Start() const { return asSigned(word(offsetof(HostCalcRecord, param1Start))); }
 
 int HostRecordView::param1IsSeries() const { return param1Start() >= 0 ? 1 : 0; }
 
-std::int32_t HostRecordView::param1Length() const {
-    const std::int32_t start = param1Start();
-    return start < 0 ? -1 : asSigned(static_cast<std::uint32_t>(barCount()) - static_cast<std::uint32_t>(start));
-}
+std::int32_t HostRecordView::param1Length() const { return seriesLength(param1Start(), barCount()); }
 
 std::int32_t HostRecordView::param1BarIndex(std::int32_t position) const {
-    return asSigned(static_cast<std::uint32_t>(param1Start()) + static_cast<std::uint32_t>(position) - 1u);
+    return seriesIndex(param1Start(), position);
 }
 
 Float32 HostRecordView::paramValue(int k, std::int32_t position, int* present) const {
@@ -93,24 +77,21 @@ Float32 HostRecordView::auxValue(std::int32_t position) const {
 std::int32_t HostRecordView::auxWord1() const { return asSigned(word(offsetof(HostCalcRecord, auxWord1))); }
 
 std::int32_t HostRecordView::entryStart(std::int32_t entry) const {
-    const std::uint32_t e = elementAddress(word(offsetof(HostCalcRecord, seriesEntries)), entry - 1, kSeriesEntrySize);
-    return asSigned(loadWord(hostAddress(e + 4)));
+    const std::uint8_t* e = element(word(offsetof(HostCalcRecord, seriesEntries)), entry - 1, kSeriesEntrySize);
+    return asSigned(hostmem::word(e + 4));
 }
 
 int HostRecordView::entryIsSeries(std::int32_t entry) const { return entryStart(entry) >= 0 ? 1 : 0; }
 
-std::int32_t HostRecordView::entryLength(std::int32_t entry) const {
-    const std::int32_t start = entryStart(entry);
-    return start < 0 ? -1 : asSigned(static_cast<std::uint32_t>(barCount()) - static_cast<std::uint32_t>(start));
-}
+std::int32_t HostRecordView::entryLength(std::int32_t entry) const { return seriesLength(entryStart(entry), barCount()); }
 
 Float32 HostRecordView::entryValue(std::int32_t entry, std::int32_t position) const {
-    const std::uint32_t e = elementAddress(word(offsetof(HostCalcRecord, seriesEntries)), entry - 1, kSeriesEntrySize);
-    const std::uint32_t values = loadWord(hostAddress(e));
+    const std::uint8_t* e = element(word(offsetof(HostCalcRecord, seriesEntries)), entry - 1, kSeriesEntrySize);
+    const std::uint32_t values = hostmem::word(e);
     if (values == 0) return kFloatZero;
-    const std::int32_t start = asSigned(loadWord(hostAddress(e + 4)));
+    const std::int32_t start = asSigned(hostmem::word(e + 4));
     if (start >= 0)
-        return floatAt(values, asSigned(static_cast<std::uint32_t>(start) + static_cast<std::uint32_t>(position) - 1u));
+        return floatAt(values, seriesIndex(start, position));
     return floatAt(values, 0);
 }
 
@@ -119,7 +100,7 @@ std::string HostRecordView::auxText() const { return textAt(word(offsetof(HostCa
 std::int32_t HostRecordView::auxWord2() const { return asSigned(word(offsetof(HostCalcRecord, auxWord2))); }
 
 void HostRecordView::copyAuxRecord(std::int32_t position, void* buffer) const {
-    copyElement(word(offsetof(HostCalcRecord, auxRecords)), position, kAuxRecordSize, buffer);
+    hostmem::copyElement(word(offsetof(HostCalcRecord, auxRecords)), position, kAuxRecordSize, buffer);
 }
 
 }  // namespace data

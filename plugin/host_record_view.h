@@ -13,6 +13,28 @@
 
 namespace data {
 
+// Host memory: 32-bit addresses, whose element arithmetic wraps as the host's
+// own does, and little-endian words read byte by byte.
+namespace hostmem {
+inline std::uint8_t* element(std::uint32_t base, std::int32_t index, std::size_t size) {
+    const std::uint32_t address = base + static_cast<std::uint32_t>(index) * static_cast<std::uint32_t>(size);
+    return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
+}
+
+inline std::uint32_t word(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Copies record number position (1-based) of the array at base; nothing, and
+// 0, when the array is missing.
+inline int copyElement(std::uint32_t base, std::int32_t position, std::size_t size, void* buffer) {
+    if (base == 0) return 0;
+    std::memcpy(buffer, element(base, position - 1, size), size);
+    return 1;
+}
+}  // namespace hostmem
+
 class HostRecordView {
 public:
     // Ends the view's use; touches neither the record nor host memory.
@@ -27,10 +49,7 @@ public:
     int isIndex() const;
     std::int32_t barCount() const;
     int copyBar(std::int32_t position, void* buffer) const {
-        const std::uint32_t bars = word(offsetof(HostCalcRecord, bars));
-        if (bars == 0) return 0;
-        std::memcpy(buffer, elementAt(bars, position - 1, kBarRecordSize), kBarRecordSize);
-        return 1;
+        return hostmem::copyElement(word(offsetof(HostCalcRecord, bars)), position, kBarRecordSize, buffer);
     }
     int copyExtBar(std::int32_t position, void* buffer) const;
     std::int32_t param1Start() const;
@@ -42,7 +61,7 @@ public:
     // that is its little-endian bytes, in one store.
     void setResult(std::int32_t slot, Float32 value) const {
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "results are the host's little-endian words");
-        std::memcpy(elementAt(word(offsetof(HostCalcRecord, results)), slot, 4), &value.bits, 4);
+        std::memcpy(hostmem::element(word(offsetof(HostCalcRecord, results)), slot, 4), &value.bits, 4);
     }
     std::int32_t periodType() const;
     Float32 auxValue(std::int32_t position) const;
@@ -64,23 +83,13 @@ public:
     int copyBarTime(std::int32_t position, void* buffer) const {
         const std::uint32_t bars = word(offsetof(HostCalcRecord, bars));
         if (bars == 0) return 0;
-        std::memcpy(buffer, elementAt(bars, position - 1, kBarRecordSize) + kBarTimeOffset, 4);
+        std::memcpy(buffer, hostmem::element(bars, position - 1, kBarRecordSize) + kBarTimeOffset, 4);
         return 1;
     }
 
 private:
     // The per-bar operations are inline, and so is what they use.
-    std::uint32_t word(std::uint32_t offset) const {
-        const std::uint8_t* p = record_ + offset;
-        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    }
-    // Element index of the host array at address base; host addresses are
-    // 32-bit and wrap as the host's own arithmetic does.
-    static std::uint8_t* elementAt(std::uint32_t base, std::int32_t index, std::size_t size) {
-        const std::uint32_t address = base + static_cast<std::uint32_t>(index) * static_cast<std::uint32_t>(size);
-        return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
-    }
+    std::uint32_t word(std::uint32_t offset) const { return hostmem::word(record_ + offset); }
     const std::uint8_t* record_ = nullptr;
 };
 
