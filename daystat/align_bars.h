@@ -19,9 +19,7 @@ inline std::int32_t barDayNumber(std::int32_t barTime) { return barTime / kSecon
 using BarBuffer = std::array<std::uint8_t, 36>;
 
 inline std::int32_t barTimeOf(const BarBuffer& bar) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bar[0]) | static_cast<std::uint32_t>(bar[1]) << 8 |
-                                     static_cast<std::uint32_t>(bar[2]) << 16 |
-                                     static_cast<std::uint32_t>(bar[3]) << 24);
+    return static_cast<std::int32_t>(hostmem::word(bar.data() + kBarTimeOffset));
 }
 
 // One forward pass over bars 1..barCount and the file's records, cursor n:

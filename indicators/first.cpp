@@ -14,11 +14,7 @@ namespace {
 constexpr std::uint32_t kFirstThresholdBits = 0x33D6BF95;
 constexpr std::uint32_t kPositiveInfinityBits = 0x7F800000;
 
-Float32 barFloat(const BarBuffer& bar) {
-    const std::uint8_t* p = bar.data() + kBarFirstFieldOffset;
-    return Float32{static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24};
-}
+Float32 barFloat(const BarBuffer& bar) { return Float32{hostmem::word(bar.data() + kBarFirstFieldOffset)}; }
 }  // namespace
 
 // Positive floats order as their bits do, up to infinity; NaNs lie above it.
