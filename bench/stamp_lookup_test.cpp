@@ -33,7 +33,7 @@ auto fields(const LocalTime& t) { return std::make_tuple(t.year, t.month, t.day,
 // Both lookups agree on path; returns whether they found something.
 bool expectSameLookup(const std::string& path) {
     LocalTime viaAttributes{}, viaSearch{};
-    const bool a = data::platform::lastWriteLocalTime(path, viaAttributes);
+    const bool a = data::platform::lastWriteLocalTime(path.c_str(), viaAttributes);
     const bool s = searchedLastWrite(path, viaSearch);
     EXPECT_EQ(a, s) << path;
     if (a && s) {

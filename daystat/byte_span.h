@@ -1,16 +1,15 @@
 #pragma once
 
+#include "platform/shared_bytes.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace data {
 
-using Bytes = std::vector<std::uint8_t>;
 // File bytes are never changed once read, so the cache and the calls that use
-// them share one copy.
-using SharedBytes = std::shared_ptr<const Bytes>;
+// them share one block.
+using platform::SharedBytes;
 
 // A read-only run of bytes that does not own them.
 struct ByteSpan {
@@ -18,6 +17,10 @@ struct ByteSpan {
     std::size_t size = 0;
 };
 
-inline ByteSpan spanOf(const Bytes& b) { return {b.data(), b.size()}; }
+// The bytes of anything that holds them in one run (shared file bytes, a buffer).
+template <class Bytes>
+ByteSpan spanOf(const Bytes& b) {
+    return {b.data(), b.size()};
+}
 
 }  // namespace data

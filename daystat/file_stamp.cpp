@@ -19,7 +19,7 @@ FileStamp clampStamp(FileStamp s) {
     return s;
 }
 
-FileStamp fileStamp(const std::string& path, std::uint64_t* size) {
+FileStamp fileStamp(const char* path, std::uint64_t* size) {
     platform::LocalTime t;
     if (!platform::lastWriteLocalTime(path, t, size)) return kMissingStamp;
     return stampOf(t);

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 #include <cstdint>
-#include <string>
+
 
 namespace data {
 
@@ -26,6 +26,6 @@ FileStamp clampStamp(FileStamp s);
 
 // The stamp of the file at path, kMissingStamp when nothing is found there;
 // where size is given, also the file's size as the lookup found it.
-FileStamp fileStamp(const std::string& path, std::uint64_t* size = nullptr);
+FileStamp fileStamp(const char* path, std::uint64_t* size = nullptr);
 
 }  // namespace data

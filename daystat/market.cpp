@@ -6,16 +6,16 @@ namespace data {
 
 namespace {
 
-bool startsWith(const std::string& code, const char* prefix) {
-    return code.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+bool startsWith(std::string_view code, std::string_view prefix) {
+    return code.size() >= prefix.size() && std::string_view(code.data(), prefix.size()) == prefix;
 }
 
 // A code is joined into a path unchanged, so one that holds a separator, a drive
-// colon, a control byte or a character no file name may hold could open
-// something other than the instrument's own file.
-bool isPlainFileName(const std::string& code) {
+// colon, a control byte (DEL included) or a character no file name may hold
+// could open something other than the instrument's own file.
+bool isPlainFileName(std::string_view code) {
     for (unsigned char c : code) {
-        if (c < 0x20) return false;
+        if (c < 0x20 || c == 0x7F) return false;
         switch (c) {
             case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
                 return false;
@@ -26,15 +26,15 @@ bool isPlainFileName(const std::string& code) {
     return true;
 }
 
-std::optional<ResolvedInstrument> resolveIndex(const std::string& code) {
+std::optional<ResolvedInstrument> resolveIndex(std::string_view code) {
     if (code == "000001") return ResolvedInstrument{MarketTag::SH, code};
-    if (code == "1A0001") return ResolvedInstrument{MarketTag::SH, "000001"};
+    if (code == "1A0001") return ResolvedInstrument{MarketTag::SH, std::string_view("000001")};
     if (startsWith(code, "9")) return ResolvedInstrument{MarketTag::BDollar, code};
     if (code == "399001") return ResolvedInstrument{MarketTag::SZ, code};
     return std::nullopt;
 }
 
-std::optional<ResolvedInstrument> resolveNonIndex(const std::string& code) {
+std::optional<ResolvedInstrument> resolveNonIndex(std::string_view code) {
     if (startsWith(code, "99")) return ResolvedInstrument{MarketTag::BDollar, code};
     if (startsWith(code, "60")) return ResolvedInstrument{MarketTag::SH, code};
     // "399001" is the Shenzhen component index: as an index it resolves to SZ,
@@ -47,7 +47,7 @@ std::optional<ResolvedInstrument> resolveNonIndex(const std::string& code) {
 
 }  // namespace
 
-std::optional<ResolvedInstrument> resolveMarket(const std::string& code, bool isIndex) {
+std::optional<ResolvedInstrument> resolveMarket(std::string_view code, bool isIndex) {
     if (!isPlainFileName(code)) return std::nullopt;
     return isIndex ? resolveIndex(code) : resolveNonIndex(code);
 }
@@ -61,11 +61,13 @@ const char* marketTagText(MarketTag tag) {
     return "";
 }
 
-std::string statPath(MarketTag tag, const std::string& fileCode) {
+std::optional<platform::Text> statPath(MarketTag tag, std::string_view fileCode) {
+    const auto run = runDirectory();
+    if (!run) return std::nullopt;
     const char* dir = "\\data\\sh\\DAYSTAT\\";
     if (tag == MarketTag::SZ) dir = "\\data\\sz\\DAYSTAT\\";
     if (tag == MarketTag::BDollar) dir = "\\data\\B$\\DAYSTAT\\";
-    return runDirectory() + dir + fileCode + ".DAT";
+    return platform::Text::join({*run, dir, fileCode, ".DAT"});
 }
 
 }  // namespace data

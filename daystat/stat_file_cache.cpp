@@ -1,51 +1,58 @@
 #include "daystat/stat_file_cache.h"
 
 #include <cstring>
-#include <mutex>
+#include <utility>
 
 namespace data {
 
-StatBytes StatFileCache::loadStatBytes(const std::string& path) {
+StatBytes StatFileCache::loadStatBytes(const platform::Text& path) {
     std::uint64_t size = 0;
-    const FileStamp stamp = fileStamp(path, &size);
+    const FileStamp stamp = fileStamp(path.c_str(), &size);
     {
-        std::lock_guard<platform::Mutex> hold(lock_);
-        if (cachedBytes_ && path == cachedPath_ && clampStamp(stamp) == clampStamp(cachedStamp_))
+        platform::LockGuard hold(lock_);
+        if (!cachedBytes_.empty() && path.view() == cachedPath_.view() &&
+            clampStamp(stamp) == clampStamp(cachedStamp_))
             return {cachedBytes_, stamp};
     }
-    // Read outside the lock, so that one call's disk read does not hold up the others.
-    return {std::make_shared<const Bytes>(platform::readWholeFile(path, size)), stamp};
+    // Read outside the lock, so that one call's disk read does not hold up the
+    // others. A file the lookup did not find may still be there by now.
+    std::optional<std::uint64_t> known;
+    if (stamp != kMissingStamp) known = size;
+    return {platform::readWholeFile(path.c_str(), known), stamp};
 }
 
-void StatFileCache::updateStatCache(const std::string& path, FileStamp stamp, const SharedBytes& bytes) {
-    std::lock_guard<platform::Mutex> hold(lock_);
-    const Bytes empty;
-    const Bytes& cached = cachedBytes_ ? *cachedBytes_ : empty;
-    if (bytes == cachedBytes_ ||
-        (bytes->size() == cached.size() &&
-         (cached.empty() || std::memcmp(bytes->data(), cached.data(), cached.size()) == 0)))
+void StatFileCache::updateStatCache(const platform::Text& path, FileStamp stamp, const SharedBytes& bytes) {
+    // Copy the path before taking the lock and touching any member, so a
+    // failed allocation leaves the cache whole.
+    auto newPath = platform::Text::copyOf(path.view());
+    platform::Text oldPath;  // released after the lock
+    SharedBytes oldBytes;
+    platform::LockGuard hold(lock_);
+    if (bytes.sameBlock(cachedBytes_) ||
+        (bytes.size() == cachedBytes_.size() &&
+         (bytes.empty() || std::memcmp(bytes.data(), cachedBytes_.data(), bytes.size()) == 0)))
         return;
-    // Copy the path before touching any member, so a failed allocation leaves the cache whole.
-    std::string newPath = path;
-    cachedPath_.swap(newPath);
-    cachedStamp_ = stamp;
+    if (!newPath) return;
+    oldPath = std::move(cachedPath_);
+    cachedPath_ = std::move(*newPath);
+    oldBytes = std::move(cachedBytes_);
     cachedBytes_ = bytes;
+    cachedStamp_ = stamp;
 }
 
 void StatFileCache::releaseStatCache() {
     SharedBytes bytes;
-    std::string path;
-    {
-        std::lock_guard<platform::Mutex> hold(lock_);
-        bytes.swap(cachedBytes_);
-        path.swap(cachedPath_);
-        cachedStamp_ = 0;
-    }
+    platform::Text path;
+    platform::LockGuard hold(lock_);
+    bytes = std::move(cachedBytes_);
+    path = std::move(cachedPath_);
+    cachedStamp_ = 0;
 }
 
-StatFileCache& statFileCache() {
-    static StatFileCache cache;
-    return cache;
+namespace {
+platform::Resident<StatFileCache> cache;
 }
+
+StatFileCache& statFileCache() { return cache.value; }
 
 }  // namespace data

@@ -5,13 +5,14 @@
 #include "daystat/byte_span.h"
 #include "daystat/file_stamp.h"
 #include "platform/mutex.h"
+#include "platform/text.h"
 
-#include <string>
+#include <string_view>
 
 namespace data {
 
 struct StatBytes {
-    SharedBytes bytes;  // never null; empty when the file is missing or unreadable
+    SharedBytes bytes;  // empty when the file is missing or unreadable, or memory ran out
     FileStamp stamp;
 };
 
@@ -20,15 +21,17 @@ struct StatBytes {
 // replacement or release by another call never pulls them from under it.
 class StatFileCache {
 public:
+    constexpr StatFileCache() = default;
     // The file's bytes, from the cache when path and stamp match, else from disk.
-    StatBytes loadStatBytes(const std::string& path);
-    // Takes the call's file in when its bytes differ from the cached ones.
-    void updateStatCache(const std::string& path, FileStamp stamp, const SharedBytes& bytes);
+    StatBytes loadStatBytes(const platform::Text& path);
+    // Takes the call's file in when its bytes differ from the cached ones. When
+    // memory for the path runs out the cache stays as it was.
+    void updateStatCache(const platform::Text& path, FileStamp stamp, const SharedBytes& bytes);
     void releaseStatCache();
 
 private:
     platform::Mutex lock_;
-    std::string cachedPath_;
+    platform::Text cachedPath_;
     FileStamp cachedStamp_ = 0;
     SharedBytes cachedBytes_;
 };

@@ -64,8 +64,8 @@ const char* directoryOf(data::MarketTag tag) {
 bool isSingleFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-            c == '>' || c == '|')
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
+            c == '<' || c == '>' || c == '|')
             return false;
     return true;
 }
@@ -95,13 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(got->market == want->tag && got->fileCode == want->fileCode, "wrong market or file code");
 
-    const std::string path = data::statPath(got->market, got->fileCode);
+    const auto made = data::statPath(got->market, got->fileCode);
+    require(made.has_value(), "no path");
+    const std::string path(made->view());
     const std::string directory = std::string(kRunDirectory) + directoryOf(got->market);
     require(path.compare(0, directory.size(), directory) == 0, "path outside the run directory's market folder");
     const std::string name = path.substr(directory.size());
-    require(name == got->fileCode + ".DAT", "file name is not code + .DAT");
+    require(name == std::string(got->fileCode) + ".DAT", "file name is not code + .DAT");
     require(isSingleFileName(name), "file name is not a single component");
     // Cut the way Windows cuts a code-page-936 path: the file lies in the directory itself.
-    require(data::directoryOf(path) + "\\" == directory, "file does not lie in the statistics directory");
+    const auto isLeadByte = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+    require(std::string(data::directoryOf(path, isLeadByte)) + "\\" == directory,
+            "file does not lie in the statistics directory");
     return 0;
 }

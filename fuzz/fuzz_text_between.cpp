@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "findText from a start position");
 
     const literal::Between want = literal::textBetween(text(source), text(beginMarker), text(endMarker));
-    require(sameResult(data::textBetween(text(source), text(beginMarker), text(endMarker)).get(), want),
+    require(sameResult(data::textBetween(text(source), text(beginMarker), text(endMarker))->get(), want),
             "textBetween");
     require(sameResult(data::textBetweenForHost(source, beginMarker, endMarker), want), "the export's function");
     return 0;

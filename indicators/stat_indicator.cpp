@@ -3,20 +3,24 @@
 #include "daystat/day_stat_file.h"
 #include "daystat/market.h"
 
+#include <utility>
+
 namespace data {
 
 std::optional<InstrumentStats> loadInstrumentStats(const HostRecordView& view) {
-    const std::string code = view.instrumentCode();
-    const auto instrument = resolveMarket(code, view.isIndex() == 1);
+    const auto code = view.instrumentCode();
+    if (!code) return std::nullopt;
+    const auto instrument = resolveMarket(code->view(), view.isIndex() == 1);
     if (!instrument) return std::nullopt;
-    InstrumentStats stats;
-    stats.path = statPath(instrument->market, instrument->fileCode);
+    auto path = statPath(instrument->market, instrument->fileCode);
+    if (!path) return std::nullopt;
+    InstrumentStats stats{std::move(*path), {}};
     stats.file = statFileCache().loadStatBytes(stats.path);
     return stats;
 }
 
 bool acceptStats(const InstrumentStats& stats) {
-    if (stats.file.bytes->size() < kMinStatFileSize) return false;
+    if (stats.file.bytes.size() < kMinStatFileSize) return false;
     statFileCache().updateStatCache(stats.path, stats.file.stamp, stats.file.bytes);
     return true;
 }
@@ -25,12 +29,7 @@ std::int32_t runStatIndicator(const void* record, std::int32_t (*run)(HostRecord
     if (!record) return -1;
     HostRecordView view;
     view.attach(record);
-    std::int32_t result;
-    try {
-        result = run(view);
-    } catch (...) {
-        result = -1;
-    }
+    const std::int32_t result = run(view);
     view.release();
     return result;
 }

@@ -8,17 +8,17 @@
 #include "plugin/host_record_view.h"
 
 #include <optional>
-#include <string>
 
 namespace data {
 
 struct InstrumentStats {
-    std::string path;
+    platform::Text path;
     StatBytes file;
 };
 
 // Resolves the instrument of the record and loads its file's bytes; nothing
-// when the code belongs to no market.
+// when the code belongs to no market, the run directory is unknown or memory
+// runs out.
 std::optional<InstrumentStats> loadInstrumentStats(const HostRecordView& view);
 
 // Whether the file is large enough to use; if so the cache takes it in.
@@ -33,7 +33,7 @@ template <int Width, std::uint32_t Denominator>
 void writeStatField(const HostRecordView& view, const InstrumentStats& stats, std::int32_t barCount,
                     const std::optional<StatField>& chosen) {
     BarBuffer bar{};
-    const ByteSpan file = spanOf(*stats.file.bytes);
+    const ByteSpan file = spanOf(stats.file.bytes);
     if (!chosen) {
         alignBars(view, bar, file, barCount, [](ByteSpan, std::int32_t) {});
         return;
@@ -45,8 +45,7 @@ void writeStatField(const HostRecordView& view, const InstrumentStats& stats, st
 }
 
 // Attaches a view to the record, runs the indicator and releases the view; -1
-// for a null record, and when memory runs out (nothing has been written then:
-// allocation happens only before the walk).
+// for a null record.
 std::int32_t runStatIndicator(const void* record, std::int32_t (*run)(HostRecordView& view));
 
 }  // namespace data

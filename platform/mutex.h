@@ -1,26 +1,42 @@
-// A plain exclusive lock: an SRWLOCK on Windows (the -win32 toolchain has no
-// std::mutex), std::mutex natively. Use with std::lock_guard.
+// A plain exclusive lock: an SRWLOCK on Windows, which needs nothing created or
+// destroyed (the -win32 toolchain has no std::mutex), std::mutex natively.
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
+#ifndef _WIN32
+#include <mutex>
+#endif
 
 namespace data::platform {
+
 class Mutex {
 public:
-    Mutex() = default;
+    constexpr Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
-    void lock() { AcquireSRWLockExclusive(&lock_); }
-    void unlock() { ReleaseSRWLockExclusive(&lock_); }
+#ifdef _WIN32
+    void lock() noexcept;
+    void unlock() noexcept;
 
 private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-};
-}  // namespace data::platform
+    void* srwLock_ = nullptr;  // an SRWLOCK is one pointer, all zero when free
 #else
-#include <mutex>
-namespace data::platform {
-using Mutex = std::mutex;
-}
+    void lock() noexcept { mutex_.lock(); }
+    void unlock() noexcept { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
 #endif
+};
+
+class LockGuard {
+public:
+    explicit LockGuard(Mutex& m) noexcept : mutex_(m) { mutex_.lock(); }
+    ~LockGuard() { mutex_.unlock(); }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+
+private:
+    Mutex& mutex_;
+};
+
+}  // namespace data::platform

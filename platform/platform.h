@@ -2,14 +2,13 @@
 // The Windows side is what ships in DATA.dll; the POSIX side serves native tests.
 #pragma once
 
+#include "platform/shared_bytes.h"
+#include "platform/text.h"
+
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace data::platform {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The last-write time of the file or directory at path as local calendar time,
 // whole seconds, and, where size is given, its size as the same lookup found
@@ -17,21 +16,27 @@ using Bytes = std::vector<std::uint8_t>;
 struct LocalTime {
     int year, month, day, hour, minute, second;
 };
-bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* size = nullptr);
-
-// The whole content of a file; empty when it cannot be opened or read, or is empty.
-// A short read keeps what arrived. Allocation failure, and a file of
-// kMaxFileBytes or more, which a 32-bit process cannot hold, also yield empty.
-// expectedSize is the size the file is thought to have: a file of that size is
-// read with one read call and no separate size query; a file of any other size
-// is read whole all the same, but one thought to be too large is not read.
-Bytes readWholeFile(const std::string& path, std::uint64_t expectedSize = 0);
+bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size = nullptr);
 
 // The most a file read may hold.
 constexpr std::uint64_t kMaxFileBytes = 0x7FFFFFFF;
 
-// Full path of the running process's executable, as the system gives it.
-std::string executablePath();
+// The content of a file, empty when it cannot be opened or read, or is empty.
+// knownSize is the size a lookup just found; without it the open file's size
+// is taken. Never more than that size is read, so a file that keeps growing, a
+// device or a pipe cannot fill the memory; a short read keeps what arrived.
+// A file of kMaxFileBytes or more, and allocation failure, also yield empty.
+// Other processes may delete or rename the file while it is read; a writer
+// that opens it for writing is kept out.
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize);
+
+// Full path of the running process's executable, however long; nothing when
+// the system cannot give it or memory runs out.
+std::optional<Text> executablePath();
+
+// Whether c is the first byte of a double-byte character in the process's
+// ANSI code page.
+bool isLeadByte(unsigned char c);
 
 // A number that tells the calling thread apart from every other live thread.
 std::uint32_t currentThreadId();

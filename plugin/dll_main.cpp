@@ -4,13 +4,6 @@
 
 #include <windows.h>
 
-// The static C++ runtime's emergency exception pool: allocated at load, and
-// given back only on request, so a host that loads and frees the module again
-// and again would lose it each time.
-namespace __gnu_cxx {
-void __freeres();
-}
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
@@ -25,10 +18,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
             // the other threads wherever they were, perhaps inside a call that
             // holds the cache's lock, and it takes the memory back itself: only
             // a FreeLibrary releases, so that exit can never wait on that lock.
-            if (!reserved) {
-                data::unloadRoutine();
-                __gnu_cxx::__freeres();
-            }
+            if (!reserved) data::unloadRoutine();
             break;
         default:
             break;

@@ -10,9 +10,9 @@ using hostmem::element;
 
 Float32 floatAt(std::uint32_t base, std::int32_t index) { return Float32{hostmem::word(element(base, index, 4))}; }
 
-std::string textAt(std::uint32_t address) {
-    if (address == 0) return std::string();
-    return std::string(reinterpret_cast<const char*>(element(address, 0, 1)));
+std::optional<platform::Text> textAt(std::uint32_t address) {
+    if (address == 0) return platform::Text();
+    return platform::Text::copyOf(reinterpret_cast<const char*>(element(address, 0, 1)));
 }
 
 constexpr std::int32_t asSigned(std::uint32_t w) { return static_cast<std::int32_t>(w); }
@@ -33,7 +33,7 @@ std::int32_t HostRecordView::headWord1() const { return asSigned(word(offsetof(H
 std::int32_t HostRecordView::headWord2() const { return asSigned(word(offsetof(HostCalcRecord, headWord2))); }
 std::int32_t HostRecordView::headWord3() const { return asSigned(word(offsetof(HostCalcRecord, headWord3))); }
 
-std::string HostRecordView::instrumentCode() const { return textAt(word(offsetof(HostCalcRecord, instrumentCode))); }
+std::optional<platform::Text> HostRecordView::instrumentCode() const { return textAt(word(offsetof(HostCalcRecord, instrumentCode))); }
 
 int HostRecordView::isIndex() const { return word(offsetof(HostCalcRecord, indexFlag)) != 0 ? 1 : 0; }
 
@@ -95,7 +95,7 @@ Float32 HostRecordView::entryValue(std::int32_t entry, std::int32_t position) co
     return floatAt(values, 0);
 }
 
-std::string HostRecordView::auxText() const { return textAt(word(offsetof(HostCalcRecord, auxText))); }
+std::optional<platform::Text> HostRecordView::auxText() const { return textAt(word(offsetof(HostCalcRecord, auxText))); }
 
 std::int32_t HostRecordView::auxWord2() const { return asSigned(word(offsetof(HostCalcRecord, auxWord2))); }
 

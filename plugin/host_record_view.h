@@ -5,11 +5,12 @@
 
 #include "plugin/float32.h"
 #include "plugin/host_calc_record.h"
+#include "platform/text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <optional>
 
 namespace data {
 
@@ -45,7 +46,8 @@ public:
     std::int32_t headWord1() const;
     std::int32_t headWord2() const;
     std::int32_t headWord3() const;
-    std::string instrumentCode() const;
+    // A copy of the text, owned by the caller; nothing when memory runs out.
+    std::optional<platform::Text> instrumentCode() const;
     int isIndex() const;
     std::int32_t barCount() const;
     int copyBar(std::int32_t position, void* buffer) const {
@@ -70,7 +72,7 @@ public:
     int entryIsSeries(std::int32_t entry) const;
     std::int32_t entryLength(std::int32_t entry) const;
     Float32 entryValue(std::int32_t entry, std::int32_t position) const;
-    std::string auxText() const;
+    std::optional<platform::Text> auxText() const;
     std::int32_t auxWord2() const;
     void copyAuxRecord(std::int32_t position, void* buffer) const;
 

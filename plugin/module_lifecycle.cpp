@@ -15,18 +15,16 @@ std::atomic<bool> unloaded{false};
 
 void startUp() noexcept {
     unloaded = false;
-    try {
-        initRunDirectory(platform::executablePath());
-    } catch (...) {
-        // Out of memory this early: the run directory stays empty and lookups
-        // simply find no files.
-    }
+    // Out of memory this early leaves no run directory: lookups then find no files.
+    const auto path = platform::executablePath();
+    initRunDirectory(path ? std::optional<std::string_view>(path->view()) : std::nullopt);
 }
 
 void unloadRoutine() noexcept {
     if (unloaded.exchange(true)) return;
     statFileCache().releaseStatCache();
     textResults().releaseAll();
+    releaseRunDirectory();
 }
 
 }  // namespace data

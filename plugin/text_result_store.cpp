@@ -2,56 +2,88 @@
 
 #include "platform/platform.h"
 
-#include <algorithm>
-#include <mutex>
+#include <cstring>
+#include <utility>
 
 namespace data {
 
+TextResultStore::Kept* TextResultStore::find(std::uint32_t thread) {
+    for (std::size_t i = 0; i < count_; ++i)
+        if (kept_[i].thread == thread) return &kept_[i];
+    return nullptr;
+}
+
+bool TextResultStore::makeRoom() {
+    if (count_ < capacity_) return true;
+    const std::size_t grown = capacity_ ? 2 * capacity_ : 8;
+    auto* more = static_cast<Kept*>(platform::allocate(grown * sizeof(Kept)));
+    if (!more) return false;
+    if (count_) std::memcpy(more, kept_, count_ * sizeof(Kept));
+    platform::deallocate(kept_);
+    kept_ = more;
+    capacity_ = grown;
+    return true;
+}
+
 const char* TextResultStore::keep(std::uint32_t thread, TextPart part) {
     const char* text = part.get();
-    TextPart previous = TextPart::null();  // released after the lock
-    std::lock_guard<platform::Mutex> hold(lock_);
-    auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.thread == thread; });
-    if (found != kept_.end()) {
-        previous = std::move(found->text);
-        if (part.ownsText())
-            found->text = std::move(part);
-        else
-            kept_.erase(found);
-    } else if (part.ownsText()) {
-        kept_.push_back(Kept{thread, std::move(part)});
+    char* previous = nullptr;  // released after the lock
+    {
+        platform::LockGuard hold(lock_);
+        Kept* found = find(thread);
+        if (found) {
+            previous = found->text;
+            if (part.ownsText()) {
+                found->text = part.release();
+            } else {
+                *found = kept_[--count_];
+            }
+        } else if (part.ownsText()) {
+            if (!makeRoom()) return kEmptyText;  // part releases its text
+            kept_[count_++] = Kept{thread, part.release()};
+        }
     }
+    platform::deallocate(previous);
     return text;
 }
 
 void TextResultStore::forgetThread(std::uint32_t thread) {
-    TextPart previous = TextPart::null();
-    std::lock_guard<platform::Mutex> hold(lock_);
-    auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.thread == thread; });
-    if (found == kept_.end()) return;
-    previous = std::move(found->text);
-    kept_.erase(found);
+    char* previous = nullptr;
+    {
+        platform::LockGuard hold(lock_);
+        Kept* found = find(thread);
+        if (!found) return;
+        previous = found->text;
+        *found = kept_[--count_];
+    }
+    platform::deallocate(previous);
 }
 
 void TextResultStore::releaseAll() {
-    std::vector<Kept> all;
-    std::lock_guard<platform::Mutex> hold(lock_);
-    all.swap(kept_);
+    Kept* all;
+    std::size_t n;
+    {
+        platform::LockGuard hold(lock_);
+        all = kept_;
+        n = count_;
+        kept_ = nullptr;
+        count_ = capacity_ = 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) platform::deallocate(all[i].text);
+    platform::deallocate(all);
 }
 
-TextResultStore& textResults() {
-    static TextResultStore store;
-    return store;
+namespace {
+platform::Resident<TextResultStore> store;
 }
+
+TextResultStore& textResults() { return store.value; }
 
 const char* textBetweenForHost(const char* source, const char* beginMarker, const char* endMarker) noexcept {
-    try {
-        auto text = [](const char* t) { return t ? std::string_view(t) : std::string_view(); };
-        return textResults().keep(platform::currentThreadId(),
-                                  textBetween(text(source), text(beginMarker), text(endMarker)));
-    } catch (...) {
-        return kEmptyText;  // out of memory for the result or its keeping
-    }
+    auto text = [](const char* t) { return t ? std::string_view(t) : std::string_view(); };
+    auto part = textBetween(text(source), text(beginMarker), text(endMarker));
+    if (!part) return kEmptyText;  // out of memory for the result
+    return textResults().keep(platform::currentThreadId(), std::move(*part));
 }
 
 }  // namespace data

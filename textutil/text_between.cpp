@@ -6,10 +6,11 @@ namespace data {
 
 const char kEmptyText[1] = {0};
 
-TextPart TextPart::copyOf(std::string_view bytes) {
+std::optional<TextPart> TextPart::copyOf(std::string_view bytes) {
     TextPart part(false);
-    part.text_.reset(new char[bytes.size() + 1]);
-    std::memcpy(part.text_.get(), bytes.data(), bytes.size());
+    part.text_ = static_cast<char*>(platform::allocate(bytes.size() + 1));
+    if (!part.text_) return std::nullopt;
+    std::memcpy(part.text_, bytes.data(), bytes.size());
     part.text_[bytes.size()] = 0;
     return part;
 }
@@ -52,15 +53,15 @@ std::int64_t findText(std::string_view text, std::string_view pattern, std::opti
     return -1;
 }
 
-TextPart midText(std::string_view text, std::int64_t start, std::int64_t count) {
+std::optional<TextPart> midText(std::string_view text, std::int64_t start, std::int64_t count) {
     const std::int64_t length = static_cast<std::int64_t>(text.size());
     const std::int64_t offset = start - 1;
     if (offset < 0 || offset >= length || count <= 0) return TextPart::null();
     const std::int64_t taken = count > length - offset ? length - offset : count;
-    return TextPart::copyOf(text.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(taken)));
+    return TextPart::copyOf(std::string_view(text.data() + offset, static_cast<std::size_t>(taken)));
 }
 
-TextPart textBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker) {
+std::optional<TextPart> textBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker) {
     const std::int64_t p1 = findText(source, beginMarker);
     if (p1 <= 0) return TextPart::constantEmpty();
     const std::int64_t s = p1 + static_cast<std::int64_t>(beginMarker.size());

@@ -3,8 +3,9 @@
 // double-byte character (lead byte 0x80 or above).
 #pragma once
 
+#include "platform/memory.h"
+
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -19,14 +20,37 @@ class TextPart {
 public:
     static TextPart constantEmpty() { return TextPart(true); }
     static TextPart null() { return TextPart(false); }
-    static TextPart copyOf(std::string_view bytes);
+    // Nothing when memory runs out.
+    static std::optional<TextPart> copyOf(std::string_view bytes);
 
-    const char* get() const { return constantEmpty_ ? kEmptyText : text_.get(); }
+    TextPart(TextPart&& other) noexcept : text_(other.text_), constantEmpty_(other.constantEmpty_) {
+        other.text_ = nullptr;
+    }
+    TextPart& operator=(TextPart&& other) noexcept {
+        char* old = text_;
+        text_ = other.text_;
+        constantEmpty_ = other.constantEmpty_;
+        other.text_ = nullptr;
+        platform::deallocate(old);
+        return *this;
+    }
+    TextPart(const TextPart&) = delete;
+    TextPart& operator=(const TextPart&) = delete;
+    ~TextPart() { platform::deallocate(text_); }
+
+    const char* get() const { return constantEmpty_ ? kEmptyText : text_; }
     bool ownsText() const { return text_ != nullptr; }
+    // Hands the made text to the caller, who gives it back with
+    // platform::deallocate; null for the two empty forms.
+    char* release() {
+        char* t = text_;
+        text_ = nullptr;
+        return t;
+    }
 
 private:
     explicit TextPart(bool constantEmpty) : constantEmpty_(constantEmpty) {}
-    std::unique_ptr<char[]> text_;
+    char* text_ = nullptr;
     bool constantEmpty_;
 };
 
@@ -35,13 +59,13 @@ private:
 std::int64_t findText(std::string_view text, std::string_view pattern, std::optional<std::int64_t> start = {});
 
 // count bytes of text from the 1-based position start, cut at the text's end;
-// null for an empty result.
-TextPart midText(std::string_view text, std::int64_t start, std::int64_t count);
+// null for an empty result; nothing when memory runs out.
+std::optional<TextPart> midText(std::string_view text, std::int64_t start, std::int64_t count);
 
 // The part of source after the first begin marker and before the first end
 // marker that follows it: the constant empty text when the begin marker is
 // missing, null when nothing lies between it and an end marker or no end
-// marker follows.
-TextPart textBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker);
+// marker follows; nothing when memory runs out.
+std::optional<TextPart> textBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker);
 
 }  // namespace data

@@ -10,14 +10,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace data::platform {
 
 namespace {
-std::string nativePath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+std::string nativePath(const char* path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
 }
 
 struct Fd {
@@ -28,7 +31,11 @@ struct Fd {
 };
 }  // namespace
 
-bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* size) {
+void* allocate(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
+
+void deallocate(void* p) noexcept { std::free(p); }
+
+bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     struct stat st;
     if (stat(nativePath(path).c_str(), &st) != 0) return false;
     std::tm t;
@@ -38,24 +45,34 @@ bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* 
     return true;
 }
 
-Bytes readWholeFile(const std::string& path, std::uint64_t expectedSize) {
-    if (path.empty()) return Bytes();
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize) {
+    if (!*path) return SharedBytes();
     Fd file{open(nativePath(path).c_str(), O_RDONLY)};
-    if (file.fd < 0) return Bytes();
-    return readToEnd(expectedSize, [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
+    if (file.fd < 0) return SharedBytes();
+    std::uint64_t size = 0;
+    if (knownSize) {
+        size = *knownSize;
+    } else {
+        struct stat st;
+        if (fstat(file.fd, &st) != 0) return SharedBytes();
+        size = static_cast<std::uint64_t>(st.st_size);
+    }
+    return readSized(size, [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
         return read(file.fd, at, count);  // a directory fails here, as on Windows
     });
 }
 
-std::string executablePath() {
+std::optional<Text> executablePath() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n <= 0) return std::string();
+    if (n <= 0) return std::nullopt;
     // Given in the Windows form, so that the run directory is cut the same way.
-    std::string path(buffer, static_cast<std::size_t>(n));
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+    std::replace(buffer, buffer + n, '/', '\\');
+    return Text::copyOf(std::string_view(buffer, static_cast<std::size_t>(n)));
 }
+
+// Natively the host's own code page, 936, is assumed.
+bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(syscall(SYS_gettid)); }
 

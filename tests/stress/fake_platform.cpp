@@ -1,15 +1,16 @@
 #include "fake_platform.h"
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <map>
-#include <new>
 
 namespace fakeseam {
 
 namespace {
 
 struct File {
-    data::platform::Bytes bytes;
+    Bytes bytes;
     data::platform::LocalTime stamp;
 };
 
@@ -42,9 +43,29 @@ Fault next(Op op) {
     return hit ? s.fault : Fault::None;
 }
 
+long allocationCountdown = 0;  // 0: not armed
+bool allocationReached = false;
+
+bool allocationFailsNow() {
+    if (allocationCountdown == 0) return false;
+    if (--allocationCountdown > 0) return false;
+    allocationReached = true;
+    return true;
+}
+
 }  // namespace
 
-void putFile(const std::string& path, const data::platform::Bytes& bytes, const data::platform::LocalTime& stamp) {
+void failAllocation(long n) {
+    allocationCountdown = n;
+    allocationReached = false;
+}
+
+bool disarmAllocation() {
+    allocationCountdown = 0;
+    return allocationReached;
+}
+
+void putFile(const std::string& path, const Bytes& bytes, const data::platform::LocalTime& stamp) {
     files()[path] = File{bytes, stamp};
 }
 
@@ -73,7 +94,14 @@ namespace data::platform {
 using fakeseam::Fault;
 using fakeseam::Op;
 
-bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* size) {
+void* allocate(std::size_t size) noexcept {
+    if (fakeseam::allocationFailsNow()) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
+void deallocate(void* p) noexcept { std::free(p); }
+
+bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     const Fault fault = fakeseam::next(Op::StampLookup);
     auto found = fakeseam::files().find(path);
     if (fault == Fault::NotFound || found == fakeseam::files().end()) return false;
@@ -82,28 +110,37 @@ bool lastWriteLocalTime(const std::string& path, LocalTime& out, std::uint64_t* 
     return true;
 }
 
-Bytes readWholeFile(const std::string& path, std::uint64_t) {
+// As the real seams: the size is the one the lookup found, else it is asked
+// for; the buffer is taken before the read and never more is read.
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize) {
     ++fakeseam::schedule().reads;
-    if (path.empty()) return Bytes();
+    if (!*path) return SharedBytes();
     auto found = fakeseam::files().find(path);
-    if (fakeseam::next(Op::Open) == Fault::Fails || found == fakeseam::files().end()) return Bytes();
-    const Bytes& content = found->second.bytes;
-    if (fakeseam::next(Op::Size) == Fault::Fails || content.empty()) return Bytes();
+    if (fakeseam::next(Op::Open) == Fault::Fails || found == fakeseam::files().end()) return SharedBytes();
+    const fakeseam::Bytes& content = found->second.bytes;
+    std::uint64_t size = 0;
+    if (knownSize) {
+        size = *knownSize;
+    } else {
+        if (fakeseam::next(Op::Size) == Fault::Fails) return SharedBytes();
+        size = content.size();
+    }
+    if (size == 0) return SharedBytes();
+    SharedBytes bytes = SharedBytes::allocate(static_cast<std::size_t>(size));
+    if (bytes.empty()) return bytes;
     const Fault read = fakeseam::next(Op::Read);
-    if (read == Fault::ReadError) return Bytes();
+    if (read == Fault::ReadError) return SharedBytes();
     std::size_t arrived = read == Fault::ShortRead ? fakeseam::schedule().shortBytes : content.size();
     if (arrived > content.size()) arrived = content.size();
-    // Like the real seams: the buffer is taken before the read, and a failed allocation reads as nothing.
-    try {
-        Bytes bytes(content.size());
-        bytes.assign(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(arrived));
-        return bytes;
-    } catch (const std::bad_alloc&) {
-        return Bytes();
-    }
+    if (arrived > bytes.size()) arrived = bytes.size();
+    if (arrived) std::memcpy(bytes.writableData(), content.data(), arrived);
+    bytes.shrinkTo(arrived);
+    return bytes;
 }
 
-std::string executablePath() { return fakeseam::kExecutablePath; }
+std::optional<Text> executablePath() { return Text::copyOf(fakeseam::kExecutablePath); }
+
+bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::uint32_t currentThreadId() { return 1; }
 

@@ -1,6 +1,7 @@
 // A platform seam that serves files from memory and fails any one of its file
 // operations on request: the stamp lookup, and the open, size and read steps
-// of a whole-file read. Linked in place of the real seam for fault injection.
+// of a whole-file read; and any one allocation of the module. Linked in place
+// of the real seam for fault injection.
 #pragma once
 
 #include "platform/platform.h"
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fakeseam {
 
@@ -24,7 +26,9 @@ enum class Fault {
     ShortRead,  // read: only the first shortBytes arrive
 };
 
-void putFile(const std::string& path, const data::platform::Bytes& bytes, const data::platform::LocalTime& stamp);
+using Bytes = std::vector<std::uint8_t>;
+
+void putFile(const std::string& path, const Bytes& bytes, const data::platform::LocalTime& stamp);
 void removeAllFiles();
 
 // Makes operation number index (0-based, counted from now) fail.
@@ -36,5 +40,10 @@ int operationCount();
 Op operationKind(int index);
 // Whole-file reads started since the process began.
 int readCount();
+
+// Makes the nth allocation of the module from now (1-based) fail; the others go through.
+void failAllocation(long n);
+// Stops counting; whether the chosen allocation was reached.
+bool disarmAllocation();
 
 }  // namespace fakeseam

@@ -2,10 +2,10 @@
 // the indicator functions and the text function as the exports call them: the
 // outcome is the one the rules give for what the seam delivered (a refusal
 // with -1 and untouched slots, or the empty text, where bytes or memory are
-// missing), nothing is thrown, and the cache still serves the file it held.
+// missing), and the cache still serves the file it held. The module allocates
+// only through the seam, so the seam's allocation is the one that fails.
 // Leaks are caught by the leak checker at exit.
 #include "daystat/run_directory.h"
-#include "failing_new.h"
 #include "fake_platform.h"
 #include "indicators/bigorder.h"
 #include "indicators/first.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using data::platform::Bytes;
+using fakeseam::Bytes;
 using data::platform::LocalTime;
 
 constexpr int kRecords = 5;
@@ -122,15 +122,9 @@ Outcome call(Indicator fn, const std::string& code, std::int32_t period = data::
     b.setParam(1, 1.0f);
     b.setParam(2, 2.0f);
     const data::HostCalcRecord* record = b.build();
-    std::int32_t ret = INT_MIN;
-    if (failAt > 0) failingnew::failNth(failAt);
-    try {
-        ret = fn(record);
-    } catch (...) {
-        failingnew::disarm();
-        ADD_FAILURE() << "an exception left the indicator";
-    }
-    const bool got = failingnew::disarm();
+    if (failAt > 0) fakeseam::failAllocation(failAt);
+    const std::int32_t ret = fn(record);
+    const bool got = fakeseam::disarmAllocation();
     if (reached) *reached = got;
     EXPECT_TRUE(b.guardsIntact()) << "a write outside the result slots";
     return {ret, b.results()};
@@ -214,7 +208,7 @@ void eachOperationFailing(const std::string& code, const Bytes& file, Prepare pr
     const int ops = fakeseam::operationCount();
     std::vector<fakeseam::Op> kinds;
     for (int j = 0; j < ops; ++j) kinds.push_back(fakeseam::operationKind(j));
-    ASSERT_EQ(ops, 4) << "a miss looks up the stamp, opens, sizes and reads";
+    ASSERT_EQ(ops, 3) << "a miss looks up the stamp and size, opens and reads";
     for (int j = 0; j < ops; ++j) {
         for (const Injection& in : injectionsFor(kinds[j], file.size())) {
             prepare();
@@ -313,9 +307,9 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
     for (const TextCase& c : cases) {
         long n = 1;
         for (; n < 10000; ++n) {
-            failingnew::failNth(n);
+            fakeseam::failAllocation(n);
             const char* got = data::textBetweenForHost(c.source, c.beginMarker, c.endMarker);
-            const bool reached = failingnew::disarm();
+            const bool reached = fakeseam::disarmAllocation();
             const std::string context = std::string(c.beginMarker) + ", allocation " + std::to_string(n) + " failing";
             if (reached)
                 EXPECT_TRUE(matches(got, c.whole) || got == data::kEmptyText) << context;
@@ -332,11 +326,11 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
 TEST_F(FaultInjection, EachAllocationOfStartUpFailingInTurn) {
     long n = 1;
     for (; n < 10000; ++n) {
-        failingnew::failNth(n);
+        fakeseam::failAllocation(n);
         data::startUp();
-        const bool reached = failingnew::disarm();
-        // Out of memory this early leaves no run directory: every file is then missing.
-        EXPECT_TRUE(data::runDirectory() == kRunDirectory || (reached && data::runDirectory().empty()))
+        const bool reached = fakeseam::disarmAllocation();
+        // Out of memory this early leaves no run directory: no file is then looked for.
+        EXPECT_TRUE(data::runDirectory() == kRunDirectory || (reached && !data::runDirectory()))
             << "allocation " << n;
         if (!reached) break;
     }

@@ -57,21 +57,21 @@ TEST_F(FileStampTest, FollowsTheWriteTimeToTheWholeSecond) {
     tree.write("f.DAT", {1, 2, 3});
     const std::int64_t t = 1304665689;  // a May day, far from any daylight-saving change
     tree.setWriteTime("f.DAT", t);
-    const FileStamp s = data::fileStamp(path("f.DAT"));
+    const FileStamp s = data::fileStamp(path("f.DAT").c_str());
     EXPECT_NE(s, data::kMissingStamp);
     tree.setWriteTime("f.DAT", t, 999999999);  // the fraction is dropped
-    EXPECT_EQ(data::fileStamp(path("f.DAT")), s);
+    EXPECT_EQ(data::fileStamp(path("f.DAT").c_str()), s);
     tree.setWriteTime("f.DAT", t + 1);
-    EXPECT_EQ(data::fileStamp(path("f.DAT")), s + 1);
+    EXPECT_EQ(data::fileStamp(path("f.DAT").c_str()), s + 1);
     tree.setWriteTime("f.DAT", t + 3 * kDay + 61);
-    EXPECT_EQ(data::fileStamp(path("f.DAT")), s + 3 * kDay + 61);
+    EXPECT_EQ(data::fileStamp(path("f.DAT").c_str()), s + 3 * kDay + 61);
 }
 
 TEST_F(FileStampTest, NothingFoundIsTheEarliestDate) {
-    EXPECT_EQ(data::fileStamp(path("missing.DAT")), data::kMissingStamp);
-    EXPECT_EQ(data::fileStamp(path("no\\such\\dir\\x.DAT")), data::kMissingStamp);
+    EXPECT_EQ(data::fileStamp(path("missing.DAT").c_str()), data::kMissingStamp);
+    EXPECT_EQ(data::fileStamp(path("no\\such\\dir\\x.DAT").c_str()), data::kMissingStamp);
     tree.makeDirectory("dir");
-    EXPECT_NE(data::fileStamp(path("dir")), data::kMissingStamp);  // a directory is found too
+    EXPECT_NE(data::fileStamp(path("dir").c_str()), data::kMissingStamp);  // a directory is found too
 }
 
 #ifndef _WIN32
@@ -102,12 +102,12 @@ TEST_F(LocalTimeStampTest, IsTheWriteTimeInTheLocalZone) {
     for (const auto& z : zones) {
         setenv("TZ", z.zone, 1);
         tzset();
-        EXPECT_EQ(data::fileStamp(path("f.DAT")), utc + z.offset) << z.zone;
+        EXPECT_EQ(data::fileStamp(path("f.DAT").c_str()), utc + z.offset) << z.zone;
     }
     setenv("TZ", "CST-8", 1);
     tzset();
     tree.setWriteTime("f.DAT", 1304665689 + 17 * 3600);  // past local midnight
-    EXPECT_EQ(data::fileStamp(path("f.DAT")), 40670 * kDay + 8 * 3600 + 8 * 60 + 9);
+    EXPECT_EQ(data::fileStamp(path("f.DAT").c_str()), 40670 * kDay + 8 * 3600 + 8 * 60 + 9);
 }
 #endif
 

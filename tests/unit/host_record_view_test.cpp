@@ -105,13 +105,14 @@ TEST_F(HostRecordViewTest, TextsAreSeparateCopiesOfTheHostText) {
             record->auxText = addressOf(aux);
         }
         {
-            std::string code = view.instrumentCode();
-            std::string auxText = view.auxText();
-            EXPECT_EQ(code, c.expected);
-            EXPECT_EQ(auxText, c.expected);
+            auto code = view.instrumentCode();
+            auto auxText = view.auxText();
+            ASSERT_TRUE(code && auxText);
+            EXPECT_EQ(code->view(), c.expected);
+            EXPECT_EQ(auxText->view(), c.expected);
             // The copies are the caller's own: changing them leaves the host's texts alone.
-            for (char& ch : code) ch = '#';
-            for (char& ch : auxText) ch = '#';
+            for (char* p : {const_cast<char*>(code->c_str()), const_cast<char*>(auxText->c_str())})
+                if (*p) std::memset(p, '#', std::strlen(p));
         }
         if (c.text) {
             EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(record->instrumentCode)),

@@ -11,6 +11,9 @@ namespace {
 using data::MarketTag;
 using data::resolveMarket;
 
+// The lead bytes of code page 936, the host's.
+bool isLeadByte936(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
 struct Resolution {
     std::string code;
     std::optional<MarketTag> market;  // nothing: the code is refused
@@ -58,7 +61,7 @@ TEST(ResolveMarket, Indices) {
 // A code goes into the file's path unchanged; one that could name anything but
 // a plain file in the market's directory is refused.
 TEST(ResolveMarket, CodesThatCouldLeaveTheStatisticsDirectoryAreRefused) {
-    const std::string bad[] = {"\\", "/", ":", "*", "?", "\"", "<", ">", "|", "\x01", "\x1F", "\t", "\n",
+    const std::string bad[] = {"\\", "/", ":", "*", "?", "\"", "<", ">", "|", "\x01", "\x1F", "\t", "\n", "\x7F",
                                std::string(1, '\0')};
     for (const std::string& b : bad) {
         for (const std::string& code : {"60" + b + "0", "600000" + b, "0" + b, "30" + b + "1", "99" + b})
@@ -74,7 +77,7 @@ TEST(ResolveMarket, CodesThatCouldLeaveTheStatisticsDirectoryAreRefused) {
 
 TEST(ResolveMarket, OtherBytesResolveAsBefore) {
     expectResolutions(false, {
-        {"60..", MarketTag::SH, "60.."}, {"60 x", MarketTag::SH, "60 x"}, {"60\x7F", MarketTag::SH, "60\x7F"},
+        {"60..", MarketTag::SH, "60.."}, {"60 x", MarketTag::SH, "60 x"},
         {"60\xB0\xA1", MarketTag::SH, "60\xB0\xA1"}, {"0$#%", MarketTag::SZ, "0$#%"},
         {"99'~", MarketTag::BDollar, "99'~"},
     });
@@ -87,6 +90,11 @@ TEST(MarketTag, Texts) {
     EXPECT_STREQ(data::marketTagText(MarketTag::BDollar), "B$");
 }
 
+std::string pathOf(MarketTag tag, const char* code) {
+    const auto path = data::statPath(tag, code);
+    return path ? std::string(path->view()) : "(none)";
+}
+
 TEST(StatPath, JoinsRunDirectoryMarketDirectoryCodeAndExtension) {
     const struct {
         const char* executable;
@@ -97,11 +105,21 @@ TEST(StatPath, JoinsRunDirectoryMarketDirectoryCodeAndExtension) {
         data::initRunDirectory(host.executable);
         const std::string root = host.runDirectory;
         EXPECT_EQ(data::runDirectory(), root);
-        EXPECT_EQ(data::statPath(MarketTag::SH, "600000"), root + "\\data\\sh\\DAYSTAT\\600000.DAT");
-        EXPECT_EQ(data::statPath(MarketTag::SZ, "000001"), root + "\\data\\sz\\DAYSTAT\\000001.DAT");
-        EXPECT_EQ(data::statPath(MarketTag::BDollar, "990001"), root + "\\data\\B$\\DAYSTAT\\990001.DAT");
-        EXPECT_EQ(data::statPath(MarketTag::SH, "aB c"), root + "\\data\\sh\\DAYSTAT\\aB c.DAT");
+        EXPECT_EQ(pathOf(MarketTag::SH, "600000"), root + "\\data\\sh\\DAYSTAT\\600000.DAT");
+        EXPECT_EQ(pathOf(MarketTag::SZ, "000001"), root + "\\data\\sz\\DAYSTAT\\000001.DAT");
+        EXPECT_EQ(pathOf(MarketTag::BDollar, "990001"), root + "\\data\\B$\\DAYSTAT\\990001.DAT");
+        EXPECT_EQ(pathOf(MarketTag::SH, "aB c"), root + "\\data\\sh\\DAYSTAT\\aB c.DAT");
     }
+}
+
+// An executable whose path could not be had leaves no run directory: no path
+// is made, so nothing under the root of the drive is ever read.
+TEST(StatPath, NoneWithoutARunDirectory) {
+    data::initRunDirectory(std::nullopt);
+    EXPECT_FALSE(data::runDirectory().has_value());
+    EXPECT_FALSE(data::statPath(MarketTag::SH, "600000").has_value());
+    data::initRunDirectory("C:\\host\\host.exe");
+    EXPECT_EQ(data::runDirectory(), "C:\\host");
 }
 
 TEST(DirectoryOf, CutsAtTheLastBackslashThatIsACharacter) {
@@ -122,7 +140,22 @@ TEST(DirectoryOf, CutsAtTheLastBackslashThatIsACharacter) {
         {"C:\\\xB1\xED\\\xD6\xD0\\host.exe", "C:\\\xB1\xED\\\xD6\xD0"},
         {"C:\\a\\\x81", "C:\\a"},  // a lead byte at the end
     };
-    for (const auto& c : cases) EXPECT_EQ(data::directoryOf(c.path), c.directory) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(data::directoryOf(c.path, isLeadByte936), c.directory) << c.path;
+}
+
+// In a single-byte code page every byte is a character of its own: a folder
+// name ending in a letter of 0x80 or above keeps its backslash.
+TEST(DirectoryOf, InASingleByteCodePageEveryByteIsACharacter) {
+    auto none = [](unsigned char) { return false; };
+    const struct {
+        std::string path, directory;
+    } cases[] = {
+        {"C:\\Caf\xE9\\host.exe", "C:\\Caf\xE9"},
+        {"C:\\\xC1\xE8\xF0\xE6\xE0\\host.exe", "C:\\\xC1\xE8\xF0\xE6\xE0"},
+        {"C:\\a\x80\\host.exe", "C:\\a\x80"},
+        {"C:\\dir\x81\x5C\\x.exe", "C:\\dir\x81\x5C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(data::directoryOf(c.path, none), c.directory) << c.path;
 }
 
 }  // namespace

@@ -276,7 +276,10 @@ TEST_F(StatIndicatorTest, RefusedRequestsWriteNothing) {
     // What "60\..\..\x" would reach: a valid file outside the statistics directories.
     tree.makeDirectory("data/sh/DAYSTAT/60");
     put("data/sh/x.DAT", statFile({kRecordA, kRecordB}));
-    ASSERT_EQ(data::platform::readWholeFile(tree.hostPath() + "\\data\\sh\\DAYSTAT\\60\\..\\..\\x.DAT").size(), 62u);
+    ASSERT_EQ(
+        data::platform::readWholeFile((tree.hostPath() + "\\data\\sh\\DAYSTAT\\60\\..\\..\\x.DAT").c_str(), {})
+            .size(),
+        62u);
     put("data/sh/DAYSTAT/600002.DAT", {});
     put("data/sh/DAYSTAT/600003.DAT", std::vector<std::uint8_t>(33, 0));
     tree.makeDirectory("data/sh/DAYSTAT/600004.DAT");

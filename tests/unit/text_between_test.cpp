@@ -71,7 +71,7 @@ TEST(TextBetween, ExportCases) {
         SCOPED_TRACE(::testing::Message() << '"' << c.source << "\" \"" << c.beginMarker << "\" \"" << c.endMarker
                                           << '"');
         const literal::Between& expected = c.expected;
-        const TextPart part = textBetween(c.source, c.beginMarker, c.endMarker);
+        const TextPart part = *textBetween(c.source, c.beginMarker, c.endMarker);
         EXPECT_TRUE(sameResult(part.get(), expected));
         EXPECT_TRUE(sameResult(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker), expected));
     }
@@ -141,7 +141,7 @@ TEST(MidText, Cases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.text << ' ' << c.start << ' ' << c.count);
-        const TextPart part = midText(c.text, c.start, c.count);
+        const TextPart part = *midText(c.text, c.start, c.count);
         if (c.expected) {
             ASSERT_NE(part.get(), nullptr);
             EXPECT_NE(part.get(), kEmptyText);
@@ -205,23 +205,23 @@ TEST(TextBetween, MatchesTheLiteralRules) {
         const std::string source = random.bytes(24);
         const std::string begin = random.patternFor(source);
         const std::string end = random.patternFor(source);
-        const TextPart part = textBetween(source, begin, end);
+        const TextPart part = *textBetween(source, begin, end);
         ASSERT_TRUE(sameResult(part.get(), literal::textBetween(source, begin, end))) << "iteration " << i;
     }
 }
 
 TEST(TextResultStore, KeepsEachThreadsLastResultUntilThatThreadCallsAgain) {
     data::TextResultStore store;
-    const char* one = store.keep(1, TextPart::copyOf("one"));
-    const char* two = store.keep(2, TextPart::copyOf("two"));
+    const char* one = store.keep(1, *TextPart::copyOf("one"));
+    const char* two = store.keep(2, *TextPart::copyOf("two"));
     EXPECT_STREQ(one, "one");
-    const char* three = store.keep(1, TextPart::copyOf("three"));  // releases "one" only
+    const char* three = store.keep(1, *TextPart::copyOf("three"));  // releases "one" only
     EXPECT_STREQ(two, "two");
     EXPECT_STREQ(three, "three");
     EXPECT_EQ(store.keep(2, TextPart::constantEmpty()), kEmptyText);
     EXPECT_STREQ(three, "three");
     EXPECT_EQ(store.keep(1, TextPart::null()), nullptr);
-    store.keep(3, TextPart::copyOf("four"));
+    store.keep(3, *TextPart::copyOf("four"));
     store.forgetThread(3);
     store.releaseAll();
 }

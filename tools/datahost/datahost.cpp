@@ -192,12 +192,14 @@ struct StatFileView {
 StatFileView statFileView(const std::string& code, bool index) {
     const auto instrument = data::resolveMarket(code, index);
     if (!instrument) return {false, "none: the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "")};
-    const std::string path = data::statPath(instrument->market, instrument->fileCode);
+    const auto made = data::statPath(instrument->market, instrument->fileCode);
+    if (!made) return {false, "none: the program's own folder is unknown"};
+    const std::string path(made->view());
     std::string shown = path;
     // Run by the wrapper's --root, the run directory's data is a link to the
     // user's tree: name that tree, not the temporary directory.
     const char* tree = std::getenv("DATAHOST_TREE");
-    const std::size_t below = data::runDirectory().size() + std::strlen("\\data\\");
+    const std::size_t below = data::runDirectory()->size() + std::strlen("\\data\\");
     if (tree && *tree && path.size() > below) {
         shown = std::string(tree) + "/" + path.substr(below);
         std::replace(shown.begin(), shown.end(), '\\', '/');
@@ -205,7 +207,7 @@ StatFileView statFileView(const std::string& code, bool index) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {false, shown + ": not found"};
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {false, shown + ": a directory, not a file"};
-    const std::uint64_t size = data::platform::readWholeFile(path).size();
+    const std::uint64_t size = data::platform::readWholeFile(path.c_str(), std::nullopt).size();
     std::string text = shown + ": " + std::to_string(size) + " bytes";
     if (size < data::kMinStatFileSize) return {false, text + ", too short to use (34 at least)"};
     const std::uint64_t records = (size - data::kStatHeaderSize) / data::kStatRecordSize;
@@ -399,9 +401,12 @@ int run(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    const std::string exePath = data::platform::executablePath();
-    data::initRunDirectory(exePath);
-    const std::string dllPath = o.dll.empty() ? data::directoryOf(exePath) + "\\DATA.dll" : fullPath(o.dll);
+    const auto exe = data::platform::executablePath();
+    if (!exe) throw std::runtime_error("cannot tell this program's own path");
+    data::initRunDirectory(exe->view());
+    const std::string dllPath =
+        o.dll.empty() ? std::string(data::directoryOf(exe->view(), data::platform::isLeadByte)) + "\\DATA.dll"
+                      : fullPath(o.dll);
     datahost::requireWin32Dll(dllPath, hostkit::readFileBytes(dllPath));
     const hostkit::DataDll dll(dllPath);
     const std::string dllLine = "DATA.dll " + dllVersion(dllPath) + "  " + dllPath;

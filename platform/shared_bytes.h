@@ -1,0 +1,61 @@
+// File bytes shared between the statistics cache and the calls that use them:
+// one block, counted references, freed by whoever lets go last. Bytes are
+// never changed once the block is shared.
+#pragma once
+
+#include "platform/memory.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace data::platform {
+
+class SharedBytes {
+public:
+    constexpr SharedBytes() = default;
+    // A block for at most capacity bytes, of size capacity, for its maker to
+    // fill before sharing it; empty when memory runs out.
+    static SharedBytes allocate(std::size_t capacity) noexcept;
+
+    SharedBytes(const SharedBytes& other) noexcept : block_(other.block_) {
+        if (block_) block_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedBytes(SharedBytes&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    SharedBytes& operator=(SharedBytes other) noexcept {
+        Block* old = block_;
+        block_ = other.block_;
+        other.block_ = old;
+        return *this;
+    }
+    ~SharedBytes() { letGo(); }
+
+    const std::uint8_t* data() const { return block_ ? bytesOf(block_) : nullptr; }
+    std::size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    bool sameBlock(const SharedBytes& other) const { return block_ == other.block_; }
+
+    // For the maker only, before the block is shared.
+    std::uint8_t* writableData() { return block_ ? bytesOf(block_) : nullptr; }
+    // Keeps the first size bytes (size at most the current size).
+    void shrinkTo(std::size_t size) {
+        if (block_ && size < block_->size) block_->size = size;
+    }
+
+private:
+    struct Block {
+        std::atomic<std::uint32_t> refs;
+        std::size_t size;
+    };
+    static std::uint8_t* bytesOf(Block* b) { return reinterpret_cast<std::uint8_t*>(b + 1); }
+    void letGo() noexcept {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            block_->~Block();
+            deallocate(block_);
+        }
+        block_ = nullptr;
+    }
+    Block* block_ = nullptr;
+};
+
+}  // namespace data::platform
