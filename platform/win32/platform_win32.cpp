@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 
 namespace data::platform {
 
@@ -18,11 +20,50 @@ void Mutex::lock() noexcept { AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>
 
 void Mutex::unlock() noexcept { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srwLock_)); }
 
+namespace {
+
+// A path of MAX_PATH characters or more, which the ANSI file functions refuse,
+// in the long form of the wide ones: "\\?\" before a drive path, "\\?\UNC\"
+// for a share. The long form takes the path as it is, which is safe here: a
+// statistics path holds no "." or ".." component and no "/".
+class LongPath {
+public:
+    explicit LongPath(const char* path) {
+        const std::size_t n = std::strlen(path);
+        if (n < MAX_PATH || n > 0x7FFF) return;
+        const bool share = path[0] == '\\' && path[1] == '\\';
+        if (!share && !(path[1] == ':' && path[2] == '\\')) return;
+        const wchar_t* prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+        const std::size_t skip = share ? 1 : 0;  // the share form keeps one of the two backslashes
+        const int chars = MultiByteToWideChar(CP_ACP, 0, path + skip, static_cast<int>(n - skip), nullptr, 0);
+        if (chars <= 0) return;
+        const std::size_t prefixChars = std::wcslen(prefix);
+        wide_ = static_cast<wchar_t*>(allocate((prefixChars + static_cast<std::size_t>(chars) + 1) * sizeof(wchar_t)));
+        if (!wide_) return;
+        std::wmemcpy(wide_, prefix, prefixChars);
+        MultiByteToWideChar(CP_ACP, 0, path + skip, static_cast<int>(n - skip), wide_ + prefixChars, chars);
+        wide_[prefixChars + static_cast<std::size_t>(chars)] = 0;
+    }
+    LongPath(const LongPath&) = delete;
+    LongPath& operator=(const LongPath&) = delete;
+    ~LongPath() { deallocate(wide_); }
+    // Null for a path the ANSI functions take (or one that cannot be given).
+    const wchar_t* wide() const { return wide_; }
+
+private:
+    wchar_t* wide_ = nullptr;
+};
+
+}  // namespace
+
 // One attribute query, where a directory search would open, read and close the
 // directory: for a name without wildcards both give the same entry's time.
 bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     WIN32_FILE_ATTRIBUTE_DATA found;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &found)) return false;
+    const LongPath longPath(path);
+    const BOOL ok = longPath.wide() ? GetFileAttributesExW(longPath.wide(), GetFileExInfoStandard, &found)
+                                    : GetFileAttributesExA(path, GetFileExInfoStandard, &found);
+    if (!ok) return false;
     FILETIME local;
     SYSTEMTIME t;
     if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
@@ -46,8 +87,12 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
     // Delete sharing lets an updater delete the file, or move it aside and
     // rename a new one in, while a call reads the old bytes through this handle;
     // no write sharing, so a writer cannot change them half-way.
-    FileHandle file{CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)};
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
+    const LongPath longPath(path);
+    FileHandle file{longPath.wide() ? CreateFileW(longPath.wide(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr)
+                                    : CreateFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) return SharedBytes();
     // The lookup's size where there is one: under Wine a size query costs a
     // round trip to the server, more than the read itself.

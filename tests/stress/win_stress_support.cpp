@@ -98,6 +98,32 @@ bool deleteFile(const std::string& path) {
     throw failure("cannot delete", path);
 }
 
+void writeSparseFile(const std::string& path, std::uint64_t size) {
+    Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) throw failure("cannot create", path);
+    DWORD ignored = 0;
+    DeviceIoControl(file.h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(file.h, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file.h))
+        throw failure("cannot size", path);
+}
+
+bool replaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite, long serial) {
+    const std::string fresh = path + ".new";
+    const std::string aside = path + ".old" + std::to_string(serial);
+    if (!writeFile(fresh, bytes, lastWrite)) throw failure("cannot write the new file", fresh);
+    if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND || sharingConflict()) {
+            DeleteFileA(fresh.c_str());
+            return false;
+        }
+        throw failure("cannot move aside", path);
+    }
+    if (!MoveFileExA(fresh.c_str(), path.c_str(), 0)) throw failure("cannot rename in", fresh);
+    return deleteFile(aside);
+}
+
 Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory) {
     memory.reset();
     hostkit::RecordBuilder b(memory);
@@ -111,6 +137,20 @@ Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemor
     Outcome o{fn(record), b.results()};
     o.slots.push_back(b.guardsIntact() ? 1u : 0u);
     return o;
+}
+
+std::uintptr_t lowestFreeHandle() {
+    const HANDLE probe = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!probe) throw std::runtime_error("cannot create an event");
+    CloseHandle(probe);
+    return reinterpret_cast<std::uintptr_t>(probe);
+}
+
+std::uint32_t lowestFreeTlsSlot() {
+    const DWORD slot = TlsAlloc();
+    if (slot == TLS_OUT_OF_INDEXES) throw std::runtime_error("no thread-local storage slot left");
+    TlsFree(slot);
+    return slot;
 }
 
 std::size_t committedBytes() {

@@ -35,6 +35,16 @@ FILETIME secondsAfter2024(std::int64_t seconds);
 bool writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite);
 bool touchFile(const std::string& path, FILETIME lastWrite);
 bool deleteFile(const std::string& path);
+// A file of the given size that takes no disk space (its bytes read as 0):
+// one too large for a 32-bit process to hold, so a call's read of it fails for
+// want of memory.
+void writeSparseFile(const std::string& path, std::uint64_t size);
+
+// Puts new bytes in place the way an updater should while the host runs:
+// written beside the file, the old one moved aside (to a name of its own,
+// given by serial), the new one renamed in, the old one deleted. False when
+// another handle stands in the way of a move or a delete, or the file is gone.
+bool replaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite, long serial);
 
 // A call's whole effect: the return value, every result slot, and last
 // whether the guard words around the slots are intact (1) or not (0).
@@ -56,6 +66,13 @@ struct Request {
 Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory);
 
 using hostkit::Thread;
+
+// The value the next kernel handle would get. Handles are given out lowest
+// free first, so a handle left open anywhere in the process moves it up.
+// (Wine's GetProcessHandleCount answers 0.)
+std::uintptr_t lowestFreeHandle();
+// The thread-local storage slot the next TlsAlloc would give: the lowest free one.
+std::uint32_t lowestFreeTlsSlot();
 
 // The memory the process has committed (what Wine reports of private usage).
 std::size_t committedBytes();

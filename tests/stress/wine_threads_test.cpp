@@ -1,6 +1,7 @@
 // Several threads call all four exports at once, on the same and on different
-// instruments, while another thread rewrites, touches and deletes the
-// statistics files. Every outcome must be one that a serial call gives for
+// instruments, while another thread rewrites, touches, deletes and replaces
+// (moves aside and renames in) the statistics files. A call never stands in
+// the way of a delete or a move; a rewrite in place may have to wait for it. Every outcome must be one that a serial call gives for
 // one of the contents the file had (a version, or no file at all), every
 // thread must finish, and the process's memory must not grow from round to round.
 #include "win_stress_support.h"
@@ -171,14 +172,14 @@ protected:
 
 TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
     std::atomic<bool> stop{false};
-    std::atomic<long> rewrites{0}, touches{0}, deletes{0}, blocked{0};
+    std::atomic<long> rewrites{0}, touches{0}, deletes{0}, replaces{0}, blocked{0}, blockedMoves{0};
     std::uint32_t writerState = 12345;
     stress::Thread writer([&] {
         while (!stop) {
             const int f = static_cast<int>(random(writerState) % files_.size());
             const std::string path = pathOf(f);
             bool done = false;
-            switch (random(writerState) % 4) {
+            switch (random(writerState) % 5) {
                 case 0:
                 case 1: {
                     const auto& versions = files_[f].versions;
@@ -190,10 +191,22 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
                     done = stress::touchFile(path, nextTime());
                     if (done) ++touches;
                     break;
-                default:
+                case 3:
                     done = stress::deleteFile(path);
                     if (done) ++deletes;
+                    // Nothing there is the only reason a delete may fail.
+                    if (!done && GetLastError() != ERROR_FILE_NOT_FOUND) ++blockedMoves;
+                    done = true;
                     break;
+                default: {
+                    const auto& versions = files_[f].versions;
+                    done = stress::replaceFile(path, versions[random(writerState) % versions.size()], nextTime(),
+                                               replaces + blockedMoves + 1);
+                    if (done) ++replaces;
+                    if (!done && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) ++blockedMoves;
+                    done = true;
+                    break;
+                }
             }
             if (!done) ++blocked;
             Sleep(0);
@@ -225,12 +238,15 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
     stop = true;
     WaitForSingleObject(writer.handle(), INFINITE);
 
-    std::printf("%d workers x %d calls x %d rounds; the writer rewrote %ld, touched %ld and deleted %ld times "
-                "(%ld blocked by open handles); committed bytes %zu after warm-up, %zu at the end\n",
-                kWorkers, kCallsPerRound, kRounds, rewrites.load(), touches.load(), deletes.load(), blocked.load(),
-                memoryAfterWarmUp, memoryAtEnd);
+    std::printf("%d workers x %d calls x %d rounds; the writer rewrote %ld, touched %ld, deleted %ld and replaced "
+                "%ld times (%ld rewrites blocked by open handles, %ld deletes or moves); committed bytes %zu after "
+                "warm-up, %zu at the end\n",
+                kWorkers, kCallsPerRound, kRounds, rewrites.load(), touches.load(), deletes.load(), replaces.load(),
+                blocked.load(), blockedMoves.load(), memoryAfterWarmUp, memoryAtEnd);
     EXPECT_GT(rewrites, 0);
     EXPECT_GT(deletes, 0);
+    EXPECT_GT(replaces, 0);
+    EXPECT_EQ(blockedMoves, 0) << "a call held a file against a delete or a move";
     EXPECT_LT(memoryAtEnd, memoryAfterWarmUp + kMemoryBound);
 }
 

@@ -9,11 +9,19 @@
 namespace e2e {
 
 const std::string& runDir() {
+    // Cut in UTF-16, where a backslash is always a separator, then given in the
+    // ANSI code page, as the plug-in sees it; any length.
     static const std::string dir = [] {
-        char path[MAX_PATH];
-        DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string s(path, n);
-        return s.substr(0, s.find_last_of('\\'));
+        std::wstring path(32768, L'\0');
+        path.resize(GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size())));
+        path.resize(path.find_last_of(L'\\'));
+        const int n = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0,
+                                          nullptr, nullptr);
+        std::string ansi(static_cast<std::size_t>(n), '\0');
+        BOOL lossy = FALSE;
+        WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &ansi[0], n, nullptr, &lossy);
+        if (lossy) throw std::runtime_error("the program's folder has no name in the ANSI code page");
+        return ansi;
     }();
     return dir;
 }
@@ -21,7 +29,9 @@ const std::string& runDir() {
 std::string dllPath() { return runDir() + "\\DATA.dll"; }
 
 hostkit::DataDll& dll() {
-    static hostkit::DataDll loaded(dllPath());
+    // LoadLibraryA takes no path of MAX_PATH or more: by name, the loader looks
+    // in the program's folder first.
+    static hostkit::DataDll loaded(dllPath().size() < MAX_PATH ? dllPath() : "DATA.dll");
     return loaded;
 }
 
@@ -88,10 +98,24 @@ Bytes statBytes(const std::vector<StatRecord>& records, std::uint64_t header) {
     return out;
 }
 
+namespace {
+// The path for the wide file functions: in the long form where it is too long
+// for the ANSI ones, so that a program in a deep folder can make its tree.
+std::wstring widePath(const std::string& path) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], n);
+    return path.size() >= MAX_PATH ? L"\\\\?\\" + wide : wide;
+}
+}  // namespace
+
 void makeDirectories(const std::string& dir) {
-    for (std::size_t at = dir.find('\\', 3); ; at = dir.find('\\', at + 1)) {
+    // Below the run directory, which exists and may hold a double-byte
+    // character whose second byte is a backslash.
+    const std::size_t from = dir.rfind(runDir(), 0) == 0 ? runDir().size() : 3;
+    for (std::size_t at = dir.find('\\', from); ; at = dir.find('\\', at + 1)) {
         const std::string part = dir.substr(0, at);
-        if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!CreateDirectoryW(widePath(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             throw std::runtime_error(errorText("cannot create", part));
         if (at == std::string::npos) return;
     }
@@ -100,7 +124,8 @@ void makeDirectories(const std::string& dir) {
 namespace {
 void writeBytes(const std::string& path, const Bytes& bytes) {
     makeDirectories(path.substr(0, path.find_last_of('\\')));
-    Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    Handle file{
+        CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) throw std::runtime_error(errorText("cannot create", path));
     DWORD written = 0;
     if (!bytes.empty() && (!WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -121,7 +146,7 @@ void writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) 
 }
 
 void removeFile(const std::string& path) {
-    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    if (!DeleteFileW(widePath(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
         throw std::runtime_error(errorText("cannot delete", path));
 }
 
@@ -144,7 +169,7 @@ FILETIME plus(FILETIME t, std::int64_t hundredNs) {
 }
 
 void setLastWrite(const std::string& path, FILETIME t) {
-    Handle file{CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+    Handle file{CreateFileW(widePath(path).c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) throw std::runtime_error(errorText("cannot open", path));

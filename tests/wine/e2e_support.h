@@ -24,8 +24,8 @@ using Slots = std::vector<std::uint32_t>;
 constexpr std::uint32_t U = hostkit::kUntouched;
 inline std::uint32_t bits(float f) { return hostkit::floatBits(f); }
 
-// The directory of this executable, as GetModuleFileNameA gives it, without a
-// trailing backslash: the plug-in's run directory.
+// The directory of this executable in the ANSI code page, without a trailing
+// backslash: the plug-in's run directory.
 const std::string& runDir();
 
 // The DLL next to this executable, loaded once for the life of the process.

@@ -26,6 +26,9 @@ public:
     std::uint16_t machine() const { return u16(pe_ + 4); }
     std::uint16_t characteristics() const { return u16(pe_ + 22); }
     std::uint16_t optionalMagic() const { return u16(optional_); }
+    // The oldest Windows the module runs on, as the loader reads it.
+    std::uint16_t majorOsVersion() const { return u16(optional_ + 40); }
+    std::uint16_t majorSubsystemVersion() const { return u16(optional_ + 48); }
     // Data directory k: 0 exports, 1 imports.
     std::uint32_t directoryRva(int k) const { return u32(optional_ + 96 + 8 * k); }
 
@@ -73,6 +76,14 @@ TEST(ExportTable, IsA32BitDllNamedDataWithExactlyTheFourDecoratedNames) {
         EXPECT_EQ(pe.textAt(pe.u32(nameTable + 4 * i)), expected[i].first) << "name " << i;
         EXPECT_EQ(base + pe.u16(ordinalTable + 2 * i), expected[i].second) << "ordinal of name " << i;
     }
+}
+
+// The module uses slim reader/writer locks, which exist from Windows Vista on:
+// an older system refuses to load it as made for a newer one.
+TEST(ExportTable, HeaderNamesWindowsVistaAsTheOldestSystem) {
+    const PeFile pe(dllPath());
+    EXPECT_EQ(pe.majorOsVersion(), 6);
+    EXPECT_EQ(pe.majorSubsystemVersion(), 6);
 }
 
 TEST(ExportTable, ImportsOnlySystemDlls) {
