@@ -26,10 +26,16 @@ std::runtime_error CsvTable::error(int line, const std::string& what) const {
     return std::runtime_error(path + ":" + std::to_string(line) + ": " + what);
 }
 
-std::vector<std::size_t> CsvTable::columnsOf(const std::vector<std::string>& names) const {
+std::vector<std::size_t> CsvTable::columnsOf(const std::vector<std::string>& names,
+                                             std::vector<std::string>* ignored) const {
     std::vector<std::size_t> columns;
     for (const std::string& field : header.fields) {
         const auto at = std::find(names.begin(), names.end(), field);
+        if (at == names.end() && ignored) {
+            ignored->push_back(field);
+            columns.push_back(std::string::npos);
+            continue;
+        }
         if (at == names.end())
             throw error(header.line, "unknown column \"" + field + "\" (the columns are " + joined(names) + ")");
         const std::size_t index = static_cast<std::size_t>(at - names.begin());
@@ -41,9 +47,9 @@ std::vector<std::size_t> CsvTable::columnsOf(const std::vector<std::string>& nam
 }
 
 CsvTable readCsv(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = readFileBytes(path);
+    const std::vector<std::uint8_t> bytes = readInput(path);
     CsvTable table;
-    table.path = path;
+    table.path = path == "-" ? "standard input" : path;
     bool haveHeader = false;
     // A byte-order mark, as spreadsheet programs write before UTF-8 text.
     std::size_t at = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
@@ -77,7 +83,7 @@ CsvTable readCsv(const std::string& path) {
             table.rows.push_back(row);
         }
     }
-    if (!haveHeader) throw std::runtime_error(path + ": no header line naming the columns");
+    if (!haveHeader) throw std::runtime_error(table.path + ": no header line naming the columns");
     return table;
 }
 

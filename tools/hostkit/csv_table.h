@@ -23,11 +23,14 @@ struct CsvTable {
 
     // "PATH:LINE: what", for an error in one line.
     std::runtime_error error(int line, const std::string& what) const;
-    // For each header column, its position in names; an unknown or repeated
-    // column is an error that lists the names expected.
-    std::vector<std::size_t> columnsOf(const std::vector<std::string>& names) const;
+    // For each header column, its position in names; a repeated column is an
+    // error. An unknown one is an error that lists the names expected, or, with
+    // ignored given, npos with its name added to ignored.
+    std::vector<std::size_t> columnsOf(const std::vector<std::string>& names,
+                                       std::vector<std::string>* ignored = nullptr) const;
 };
 
+// path "-" is standard input.
 CsvTable readCsv(const std::string& path);
 
 }  // namespace hostkit

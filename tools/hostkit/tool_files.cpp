@@ -1,5 +1,6 @@
 #include "tool_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #else
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -45,20 +50,68 @@ bool replaceFile(const std::string& source, const std::string& target) {
 #endif
 }
 
+std::vector<std::uint8_t> readStream(std::FILE* f, const std::string& name) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(f)) throw fileError("cannot read", name, errno);
+    return bytes;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path) {
     File f(std::fopen(path.c_str(), "rb"));
     if (!f) throw fileError("cannot open", path, errno);
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, f.get());
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) break;
+    return readStream(f.get(), path);
+}
+
+std::vector<std::uint8_t> readInput(const std::string& path) {
+    if (path != "-") return readFileBytes(path);
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    return readStream(stdin, "standard input");
+}
+
+void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (path != "-") return writeFileAtomically(path, bytes);
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) || std::fflush(stdout) != 0)
+        throw fileError("cannot write", "standard output", errno);
+}
+
+void writeOutput(const std::string& path, const std::string& text) {
+    writeOutput(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<DirEntry> listDirectory(const std::string& path) {
+    std::vector<DirEntry> entries;
+#ifdef _WIN32
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot list " + path + ": no such directory");
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+#else
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);
+    if (!dir) throw fileError("cannot list", path, errno);
+    while (const dirent* e = readdir(dir.get())) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat s;
+        const bool isDir = stat((path + "/" + name).c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+        entries.push_back({name, isDir});
     }
-    if (std::ferror(f.get())) throw fileError("cannot read", path, errno);
-    return bytes;
+#endif
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return entries;
 }
 
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -15,4 +15,17 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path);
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeFileAtomically(const std::string& path, const std::string& text);
 
+// The same, where the user names the file: "-" is standard input or output.
+std::vector<std::uint8_t> readInput(const std::string& path);
+void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void writeOutput(const std::string& path, const std::string& text);
+
+struct DirEntry {
+    std::string name;
+    bool directory;
+};
+
+// The entries of a directory but "." and "..", sorted by name.
+std::vector<DirEntry> listDirectory(const std::string& path);
+
 }  // namespace hostkit

@@ -3,24 +3,19 @@
 #include "civil_date.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <string>
 
 namespace statfile {
 
-const std::array<NamedField, 8> kValueFields = {{
-    {"orderValue1", data::field::orderValue1},
-    {"orderValue2", data::field::orderValue2},
-    {"bigOrder11", data::field::bigOrder11},
-    {"bigOrder12", data::field::bigOrder12},
-    {"bigOrder13", data::field::bigOrder13},
-    {"bigOrder21", data::field::bigOrder21},
-    {"bigOrder22", data::field::bigOrder22},
-    {"bigOrder23", data::field::bigOrder23},
-}};
-
 namespace {
 
 constexpr std::uint32_t kLastDay = 65535;  // the day field is 16 bits wide
+constexpr std::size_t kUnreadOffset = 20, kUnreadSize = 8;
+constexpr std::size_t kRecord = data::kStatRecordSize, kHeader = data::kStatHeaderSize;
+
+// Columns after the value fields.
+enum Extra : std::size_t { kUnread = 2 + 8, kLength, kHeaderColumn };
 
 std::uint32_t maxOf(data::StatField f) { return f.width == 3 ? 0xFFFFFFu : 0xFFFFu; }
 
@@ -28,24 +23,75 @@ void store(std::uint8_t* record, data::StatField f, std::uint32_t value) {
     for (int k = 0; k < f.width; ++k) record[f.offset + k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
+// Hex digits, two a byte, at most max bytes.
+std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text, std::size_t max) {
+    if (text.size() % 2 || text.size() > 2 * max || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table, const std::array<std::uint8_t, 6>& header) {
-    // Column names: "date", "day", then the value fields.
+std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table,
+                                          const std::optional<std::array<std::uint8_t, 6>>& header) {
     std::vector<std::string> names = {"date", "day"};
     for (const NamedField& f : kValueFields) names.push_back(f.name);
+    names.insert(names.end(), {"unread", "length", "header"});
     const std::vector<std::size_t> columns = table.columnsOf(names);
     std::size_t dayColumns = 0;
     for (std::size_t c : columns) dayColumns += c < 2 ? 1 : 0;
     if (dayColumns != 1)
         throw table.error(table.header.line, "name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
+    const bool headerColumn = std::find(columns.begin(), columns.end(), kHeaderColumn) != columns.end();
+    if (headerColumn && header) throw table.error(table.header.line, "the header column and --header both give the header");
 
-    std::vector<std::uint8_t> bytes(header.begin(), header.end());
-    for (const hostkit::CsvRow& row : table.rows) {
-        std::uint8_t record[data::kStatRecordSize] = {};
+    std::vector<std::uint8_t> bytes;
+    if (!headerColumn) {
+        const std::array<std::uint8_t, 6> given = header.value_or(std::array<std::uint8_t, 6>{});
+        bytes.assign(given.begin(), given.end());
+    }
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const hostkit::CsvRow& row = table.rows[r];
+        std::uint8_t record[kRecord] = {};
+        std::size_t length = kRecord;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::string& text = row.fields[i];
             const std::size_t column = columns[i];
+            if (column == kHeaderColumn) {
+                const auto hex = parseHex(text, kHeader);
+                if (!hex) throw table.error(row.line, "header must be up to 12 hex digits, two a byte, not \"" + text + "\"");
+                if (r == 0)
+                    bytes = *hex;
+                else if (*hex != std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kHeader))))
+                    throw table.error(row.line, "header differs from the first row's");
+                continue;
+            }
+            if (column == kUnread) {
+                const auto hex = parseHex(text, kUnreadSize);
+                if (!hex || hex->size() != kUnreadSize)
+                    throw table.error(row.line, "unread must be 16 hex digits, bytes 20 to 27 of the record, not \"" + text + "\"");
+                std::copy(hex->begin(), hex->end(), record + kUnreadOffset);
+                continue;
+            }
+            if (column == kLength) {
+                const auto n = hostkit::parseUnsigned(text, kRecord);
+                if (!n) throw table.error(row.line, "length must be a number of bytes from 0 to 28, not \"" + text + "\"");
+                length = *n;
+                continue;
+            }
             std::uint32_t value;
             if (column == 0) {
                 const auto days = hostkit::parseIsoDate(text);
@@ -67,9 +113,56 @@ std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table, const 
             }
             store(record, column < 2 ? data::field::day : kValueFields[column - 2].field, value);
         }
-        bytes.insert(bytes.end(), record, record + sizeof record);
+        if (length < kRecord && r + 1 != table.rows.size())
+            throw table.error(row.line, "only the last record can be cut short (length " + std::to_string(length) + ")");
+        if (bytes.size() < kHeader && length != 0)
+            throw table.error(row.line, "a file whose header is cut short holds no record (length 0)");
+        bytes.insert(bytes.end(), record, record + length);
     }
     return bytes;
+}
+
+std::string statFileCsv(const std::vector<std::uint8_t>& file) {
+    const data::ByteSpan span = data::spanOf(file);
+    const std::size_t headerSize = std::min(file.size(), kHeader);
+    const bool zeroHeader = headerSize == kHeader && std::all_of(file.begin(), file.begin() + kHeader, [](std::uint8_t b) { return b == 0; });
+    std::size_t records = 0;
+    bool unread = false;
+    bool cut = false;
+    if (file.size() > kHeader) {
+        records = (file.size() - kHeader + kRecord - 1) / kRecord;
+        cut = (file.size() - kHeader) % kRecord != 0;
+        for (std::size_t n = 0; n < records; ++n) {
+            const data::ByteSpan r = data::recordBytes(span, n);
+            for (std::size_t k = kUnreadOffset; k < r.size; ++k) unread = unread || r.data[k] != 0;
+        }
+    }
+    // A file with no record but a header that is not 6 zero bytes needs a
+    // row to carry the header, unless it is empty: a header column and no row.
+    const bool emptyRow = records == 0 && !zeroHeader && !file.empty();
+    const bool lengths = cut || emptyRow;
+    std::string out = "date";
+    for (const NamedField& f : kValueFields) out += std::string(",") + f.name;
+    if (unread) out += ",unread";
+    if (lengths) out += ",length";
+    if (!zeroHeader) out += ",header";
+    out += "\n";
+    const std::string headerHex = hexOf(file.data(), headerSize);
+    auto row = [&](data::ByteSpan r) {
+        out += hostkit::formatIsoDate(data::readField(r, data::field::day));
+        for (const NamedField& f : kValueFields) out += "," + std::to_string(data::readField(r, f.field));
+        if (unread) {
+            std::uint8_t rest[kUnreadSize] = {};
+            for (std::size_t k = kUnreadOffset; k < r.size; ++k) rest[k - kUnreadOffset] = r.data[k];
+            out += "," + hexOf(rest, kUnreadSize);
+        }
+        if (lengths) out += "," + std::to_string(r.size);
+        if (!zeroHeader) out += "," + headerHex;
+        out += "\n";
+    };
+    for (std::size_t n = 0; n < records; ++n) row(data::recordBytes(span, n));
+    if (emptyRow) row(data::ByteSpan{});
+    return out;
 }
 
 }  // namespace statfile

@@ -1,27 +1,38 @@
-// The fields of a daily statistics record by name, and statistics files made
-// from a CSV of records.
+// Statistics files made from a CSV of records, and the CSV that gives a file
+// back byte for byte.
 #pragma once
 
 #include "csv_table.h"
-#include "daystat/day_stat_file.h"
+#include "stat_fields.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace statfile {
 
-struct NamedField {
-    const char* name;
-    data::StatField field;
-};
-
-// Every field after the day, in record order.
-extern const std::array<NamedField, 8> kValueFields;
+using hostkit::kValueFields;
+using hostkit::NamedField;
 
 // A record row: "date" (YYYY-MM-DD) or "day" (the day number), and any of the
-// value fields by name; a field not named is 0. The eight bytes after the
-// last field, which nothing reads, are 0.
-std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table, const std::array<std::uint8_t, 6>& header);
+// value fields by name; a field not named is 0. Three more columns carry what
+// no field does, so that any file can be written:
+//   unread  bytes 20-27 of the record, which nothing reads, as 16 hex digits (else 0)
+//   length  how many of the record's 28 bytes the file holds: less only in the
+//           last row, 0 in a row that stands for no record at all
+//   header  the file's header as hex, the same in every row: 12 digits, or
+//           fewer for a file that ends inside it; with no row, the file is empty
+// Without a header column the header is the one given, else 6 zero bytes.
+std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table,
+                                          const std::optional<std::array<std::uint8_t, 6>>& header);
+
+// The CSV of a file that statFileFromCsv turns back into the same bytes: a
+// header line and one row a record, the extra columns only where the file
+// needs them.
+std::string statFileCsv(const std::vector<std::uint8_t>& file);
+
+std::string hexOf(const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace statfile

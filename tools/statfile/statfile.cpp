@@ -1,10 +1,11 @@
 // statfile: lists, checks and makes daily statistics files.
 //   statfile dump [--csv] FILE        every record, each field by name
-//   statfile check FILE               size, records, and what makes the plug-in skip data
+//   statfile check FILE|DIR...        size, records, and what makes the plug-in skip data
 //   statfile make [--header HEX] [--cut N] CSV OUT
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 bad usage or input, with one line on standard error.
 #include "civil_date.h"
+#include "cli_args.h"
 #include "csv_table.h"
 #include "number_text.h"
 #include "stat_check.h"
@@ -12,10 +13,12 @@
 #include "tool_files.h"
 #include "tool_main.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,9 +32,34 @@ namespace {
 
 const char kUsage[] =
     "usage: statfile dump [--csv] FILE\n"
-    "       statfile check FILE\n"
-    "       statfile make [--header HEX] [--cut N] CSV OUT\n";
+    "       statfile check FILE|DIR...\n"
+    "       statfile make [--header HEX] [--cut N] CSV OUT\n"
+    "       statfile install FILE... --root DIR\n"
+    "       statfile --version\n"
+    "FILE, CSV and OUT may be - for standard input or output. statfile COMMAND --help tells more.\n";
 
+const char kDumpUsage[] =
+    "usage: statfile dump [--csv] FILE\n"
+    "Every record of a statistics file: its number, date, day and each field by name.\n"
+    "--csv prints a header line and one row a record, which statfile make turns back\n"
+    "into the same bytes (extra columns unread, length and header appear where the\n"
+    "file needs them); what the table says about the file then goes to standard error.\n";
+
+const char kCheckUsage[] =
+    "usage: statfile check FILE|DIR...\n"
+    "What BIGORDER and ORDER make of each file: its size, whole records, a record cut\n"
+    "short, days that repeat or fall. A directory is checked with every .DAT file below\n"
+    "it. Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n";
+
+const char kMakeUsage[] =
+    "usage: statfile make [--header HEX] [--cut N] CSV OUT\n"
+    "A statistics file from a CSV whose header names date (YYYY-MM-DD) or day, and any of\n"
+    "orderValue1, orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the\n"
+    "columns unread, length and header that statfile dump --csv writes. --header gives the\n"
+    "6 header bytes as 12 hex digits, --cut N drops the last N bytes. OUT is written whole\n"
+    "or not at all.\n";
+
+using hostkit::ArgCursor;
 using hostkit::UsageError;
 
 std::string dateOf(std::int32_t day) { return hostkit::formatIsoDate(day); }
@@ -40,15 +68,7 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string headerHex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    char pair[3];
-    for (std::size_t i = 0; i < data::kStatHeaderSize && i < bytes.size(); ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        out += pair;
-    }
-    return out;
-}
+std::string shownName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // "FILE: 314 bytes: a 6-byte header and 11 whole records, then 6 bytes of record 11"
 std::string layoutLine(const std::string& path, const statfile::StatFindings& f) {
@@ -68,40 +88,52 @@ std::uint32_t fieldOf(data::ByteSpan record, data::StatField f) {
     return static_cast<std::uint32_t>(data::readField(record, f));
 }
 
-int dump(const std::string& path, bool csv) {
-    const std::vector<std::uint8_t> bytes = hostkit::readFileBytes(path);
+int dump(ArgCursor& args) {
+    bool csv = false;
+    std::vector<std::string> files;
+    for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
+        if (k == ArgCursor::Operand) {
+            files.push_back(args.operand());
+        } else if (args.name() == "--help" || args.name() == "-h") {
+            std::fputs(kDumpUsage, stdout);
+            return 0;
+        } else if (args.name() == "--csv") {
+            args.flag();
+            csv = true;
+        } else {
+            throw args.unknown("dump");
+        }
+    }
+    if (files.size() != 1) throw UsageError("dump needs one file, optionally after --csv");
+    const std::vector<std::uint8_t> bytes = hostkit::readInput(files[0]);
     const data::ByteSpan file = data::spanOf(bytes);
     const statfile::StatFindings f = statfile::checkStatFile(file);
+    const std::string name = shownName(files[0]);
+    const std::string header = statfile::hexOf(bytes.data(), std::min<std::size_t>(bytes.size(), data::kStatHeaderSize));
     if (csv) {
-        std::printf("# %s\n# header %s\ndate", layoutLine(path, f).c_str(), headerHex(bytes).c_str());
-        for (const auto& nf : statfile::kValueFields) std::printf(",%s", nf.name);
-        std::printf("\n");
-    } else {
-        std::printf("%s (header %s)\nrecord  date        day  ", layoutLine(path, f).c_str(), headerHex(bytes).c_str());
-        for (const auto& nf : statfile::kValueFields) std::printf("  %s", nf.name);
-        std::printf("\n");
+        std::fprintf(stderr, "statfile: %s (header %s)\n", layoutLine(name, f).c_str(), header.c_str());
+        if (f.cutBytes) std::fprintf(stderr, "statfile: %s\n", cutNote(f).c_str());
+        hostkit::writeOutput("-", statfile::statFileCsv(bytes));
+        return 0;
     }
+    std::printf("%s (header %s)\nrecord  date        day  ", layoutLine(name, f).c_str(), header.c_str());
+    for (const auto& nf : statfile::kValueFields) std::printf("  %s", nf.name);
+    std::printf("\n");
     for (std::uint64_t n = 0; n < f.recordCount; ++n) {
         const data::ByteSpan record = data::recordBytes(file, n);
         const std::int32_t day = data::readField(record, data::field::day);
-        const bool cut = record.size < data::kStatRecordSize;
-        if (csv) {
-            if (cut) std::printf("# %s\n", cutNote(f).c_str());
-            std::printf("%s", dateOf(day).c_str());
-            for (const auto& nf : statfile::kValueFields) std::printf(",%u", fieldOf(record, nf.field));
-        } else {
-            std::printf("%6llu  %s  %5d", static_cast<unsigned long long>(n), dateOf(day).c_str(), day);
-            for (const auto& nf : statfile::kValueFields)
-                std::printf("  %*u", static_cast<int>(std::strlen(nf.name)), fieldOf(record, nf.field));
-            if (cut) std::printf("  (cut short: %u of 28 bytes, the missing ones read as 0)", static_cast<unsigned>(record.size));
-        }
+        std::printf("%6llu  %s  %5d", static_cast<unsigned long long>(n), dateOf(day).c_str(), day);
+        for (const auto& nf : statfile::kValueFields)
+            std::printf("  %*u", static_cast<int>(std::strlen(nf.name)), fieldOf(record, nf.field));
+        if (record.size < data::kStatRecordSize)
+            std::printf("  (cut short: %u of 28 bytes, the missing ones read as 0)", static_cast<unsigned>(record.size));
         std::printf("\n");
     }
     return 0;
 }
 
-int check(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = hostkit::readFileBytes(path);
+// One file's findings on standard output; the number of problems.
+std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
     std::printf("%s\n", layoutLine(path, f).c_str());
     if (f.tooShort)
@@ -123,12 +155,88 @@ int check(const std::string& path) {
     if (!f.disorder.empty())
         std::printf("  where days repeat or fall, the walk that pairs bars with records can run out of steps: bars "
                     "of later days may get nothing\n");
-    if (f.problems() == 0) {
+    if (f.problems() == 0)
         std::printf("ok: days rise from record to record\n");
-        return 0;
+    else
+        std::printf("%s\n", plural(f.problems(), "problem", "problems").c_str());
+    return f.problems();
+}
+
+bool isStatFileName(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string suffix = name.substr(name.size() - 4);
+    for (char& c : suffix) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return suffix == ".DAT";
+}
+
+// The .DAT files below dir, in name order, directories depth first.
+void statFilesBelow(const std::string& dir, std::vector<std::string>& out) {
+    for (const hostkit::DirEntry& e : hostkit::listDirectory(dir)) {
+        const std::string path = dir + "/" + e.name;
+        if (e.directory)
+            statFilesBelow(path, out);
+        else if (isStatFileName(e.name))
+            out.push_back(path);
     }
-    std::printf("%s\n", plural(f.problems(), "problem", "problems").c_str());
-    return 1;
+}
+
+bool isDirectory(const std::string& path) {
+    try {
+        hostkit::listDirectory(path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int check(ArgCursor& args) {
+    std::vector<std::string> given;
+    for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
+        if (k == ArgCursor::Operand) {
+            given.push_back(args.operand());
+        } else if (args.name() == "--help" || args.name() == "-h") {
+            std::fputs(kCheckUsage, stdout);
+            return 0;
+        } else {
+            throw args.unknown("check");
+        }
+    }
+    if (given.empty()) throw UsageError("check needs a file or a directory");
+    std::vector<std::string> files;
+    for (const std::string& g : given) {
+        if (g != "-" && isDirectory(g)) {
+            const std::size_t before = files.size();
+            statFilesBelow(g, files);
+            if (files.size() == before && given.size() == 1) throw std::runtime_error(g + " holds no .DAT file");
+            if (files.size() == before) std::fprintf(stderr, "statfile: note: %s holds no .DAT file\n", g.c_str());
+        } else {
+            files.push_back(g);
+        }
+    }
+    // One file: its findings alone, an error as the one line. More: every
+    // file in turn, errors among them, and a summary.
+    if (files.size() == 1 && given.size() == 1 && !isDirectory(given[0]))
+        return checkOne(shownName(files[0]), hostkit::readInput(files[0])) ? 1 : 0;
+    std::size_t sound = 0, unsound = 0, failed = 0, problems = 0;
+    for (const std::string& path : files) {
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = hostkit::readInput(path);
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "statfile: %s\n", e.what());
+            ++failed;
+            continue;
+        }
+        const std::size_t n = checkOne(shownName(path), bytes);
+        problems += n;
+        ++(n ? unsound : sound);
+    }
+    std::printf("%s checked: %zu sound, %zu with problems (%s)", plural(files.size(), "file", "files").c_str(), sound,
+                unsound, plural(problems, "problem", "problems").c_str());
+    if (failed) std::printf(", %zu not readable", failed);
+    std::printf("\n");
+    return failed ? 2 : unsound ? 1 : 0;
 }
 
 std::array<std::uint8_t, 6> parseHeader(const std::string& hex) {
@@ -140,56 +248,56 @@ std::array<std::uint8_t, 6> parseHeader(const std::string& hex) {
     return header;
 }
 
-int make(const std::vector<std::string>& args) {
-    std::array<std::uint8_t, 6> header{};
+int make(ArgCursor& args) {
+    std::optional<std::array<std::uint8_t, 6>> header;
     std::uint32_t cut = 0;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--header" || a == "--cut") {
-            if (i + 1 == args.size()) throw UsageError(a + " needs a value");
-            const std::string& value = args[++i];
-            if (a == "--header") {
-                header = parseHeader(value);
-            } else {
-                const auto n = hostkit::parseUnsigned(value, UINT32_MAX);
-                if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
-                cut = *n;
-            }
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError("unknown option " + a + " for make");
+    for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
+        if (k == ArgCursor::Operand) {
+            files.push_back(args.operand());
+        } else if (args.name() == "--help" || args.name() == "-h") {
+            std::fputs(kMakeUsage, stdout);
+            return 0;
+        } else if (args.name() == "--header") {
+            header = parseHeader(args.value());
+        } else if (args.name() == "--cut") {
+            const std::string value = args.value();
+            const auto n = hostkit::parseUnsigned(value, UINT32_MAX);
+            if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
+            cut = *n;
         } else {
-            files.push_back(a);
+            throw args.unknown("make");
         }
     }
     if (files.size() != 2) throw UsageError("make needs a CSV file and an output file");
     std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(hostkit::readCsv(files[0]), header);
     if (cut > bytes.size())
         throw UsageError("--cut " + std::to_string(cut) + " is more than the " + std::to_string(bytes.size()) +
-                         " bytes that " + files[0] + " makes");
+                         " bytes that " + shownName(files[0]) + " makes");
     bytes.resize(bytes.size() - cut);
-    hostkit::writeFileAtomically(files[1], bytes);
+    hostkit::writeOutput(files[1], bytes);
     return 0;
 }
 
-int run(const std::vector<std::string>& args) {
-    if (args.empty()) throw UsageError("no command");
-    const std::string& command = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
-        return 0;
+int run(const std::vector<std::string>& argv) {
+    ArgCursor args(argv);
+    const ArgCursor::Kind k = args.next();
+    if (k == ArgCursor::End) throw UsageError("no command");
+    if (k == ArgCursor::Option) {
+        if (args.name() == "--help" || args.name() == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (args.name() == "--version") {
+            std::printf("statfile %s\n", hostkit::toolVersion());
+            return 0;
+        }
+        throw args.unknown("");
     }
-    if (command == "dump") {
-        const bool csv = !rest.empty() && rest[0] == "--csv";
-        if (rest.size() != (csv ? 2u : 1u)) throw UsageError("dump needs one file, optionally after --csv");
-        return dump(rest.back(), csv);
-    }
-    if (command == "check") {
-        if (rest.size() != 1) throw UsageError("check needs one file");
-        return check(rest[0]);
-    }
-    if (command == "make") return make(rest);
+    const std::string command = args.operand();
+    if (command == "dump") return dump(args);
+    if (command == "check") return check(args);
+    if (command == "make") return make(args);
     throw UsageError("unknown command \"" + command + "\" (the commands are dump, check and make)");
 }
 

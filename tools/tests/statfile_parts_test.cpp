@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,7 +85,7 @@ hostkit::CsvTable table(const std::string& text) {
 
 std::string makeError(const std::string& text) {
     try {
-        statfile::statFileFromCsv(table(text), {});
+        statfile::statFileFromCsv(table(text), std::nullopt);
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -94,7 +96,7 @@ TEST(StatFileFromCsv, LaysEveryFieldAtItsOffsetLittleEndian) {
     const auto bytes = statfile::statFileFromCsv(
         table("bigOrder23,date,orderValue2,orderValue1,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22\n"
               "4660,2024-01-02,16777215,197121,1,256,65535,2,3\n"),
-        {1, 2, 3, 4, 5, 6});
+        std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6});
     const std::vector<std::uint8_t> expected = {
         1, 2, 3, 4, 5, 6,                    // the header as given
         0x0C, 0x4D,                          // day 19724
@@ -105,7 +107,7 @@ TEST(StatFileFromCsv, LaysEveryFieldAtItsOffsetLittleEndian) {
 }
 
 TEST(StatFileFromCsv, TakesDayNumbersAndLeavesUnnamedFieldsZero) {
-    const auto bytes = statfile::statFileFromCsv(table("day,bigOrder12\n0,7\n65535,1500\n"), {});
+    const auto bytes = statfile::statFileFromCsv(table("day,bigOrder12\n0,7\n65535,1500\n"), std::nullopt);
     ASSERT_EQ(bytes.size(), 6u + 2 * 28u);
     const data::ByteSpan file = data::spanOf(bytes);
     EXPECT_EQ(data::recordDay(file, 0), 0);
@@ -141,7 +143,48 @@ TEST(StatFileFromCsv, RefusesEveryValueOutsideItsField) {
               "records.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
     EXPECT_EQ(makeError("date,bigorder12\n"),
               "records.csv:1: unknown column \"bigorder12\" (the columns are date, day, orderValue1, orderValue2, "
-              "bigOrder11, bigOrder12, bigOrder13, bigOrder21, bigOrder22, bigOrder23)");
+              "bigOrder11, bigOrder12, bigOrder13, bigOrder21, bigOrder22, bigOrder23, unread, length, header)");
+    EXPECT_EQ(makeError("date,length\n2024-01-02,27\n2024-01-03,28\n"),
+              "records.csv:2: only the last record can be cut short (length 27)");
+    EXPECT_EQ(makeError("date,unread\n2024-01-02,0102\n"),
+              "records.csv:2: unread must be 16 hex digits, bytes 20 to 27 of the record, not \"0102\"");
+    EXPECT_EQ(makeError("date,header\n2024-01-02,0102030405\n"),
+              "records.csv:2: a file whose header is cut short holds no record (length 0)");
+    EXPECT_EQ(makeError("date,header\n2024-01-02,010203040506\n2024-01-03,010203040507\n"),
+              "records.csv:3: header differs from the first row's");
+}
+
+// Whatever a file holds, its CSV makes the same bytes again: headers of any
+// content or cut short, records cut anywhere, bytes that nothing reads.
+TEST(StatFileCsv, GivesBackEveryFileByteForByte) {
+    std::uint32_t x = 12345;
+    auto next = [&] { return x = x * 1103515245u + 12345u, static_cast<std::uint8_t>(x >> 16); };
+    for (std::size_t size : {0, 1, 5, 6, 7, 20, 33, 34, 35, 53, 54, 61, 62, 90, 118, 300}) {
+        for (int variant = 0; variant < 4; ++variant) {
+            std::vector<std::uint8_t> bytes(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                const bool header = i < 6;
+                const bool unread = i >= 6 && (i - 6) % 28 >= 20;
+                // 0: all random; 1: zero header; 2: zero unread bytes; 3: both zero.
+                const bool zero = (header && variant % 2) || (unread && variant >= 2);
+                bytes[i] = zero ? 0 : next();
+            }
+            const std::string csv = statfile::statFileCsv(bytes);
+            ASSERT_EQ(csv.find('#'), std::string::npos);
+            std::vector<std::uint8_t> back;
+            try {
+                back = statfile::statFileFromCsv(table(csv), std::nullopt);
+            } catch (const std::runtime_error& e) {
+                FAIL() << size << "/" << variant << ": " << e.what() << "\n" << csv;
+            }
+            EXPECT_EQ(back, bytes) << size << "/" << variant << "\n" << csv;
+        }
+    }
+    // The extra columns only where needed: a plain file has none.
+    const std::vector<std::uint8_t> plain = statfile::statFileFromCsv(table("date,bigOrder12\n2024-01-02,7\n"), std::nullopt);
+    EXPECT_EQ(statfile::statFileCsv(plain),
+              "date,orderValue1,orderValue2,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22,bigOrder23\n"
+              "2024-01-02,0,0,0,7,0,0,0,0\n");
 }
 
 }  // namespace

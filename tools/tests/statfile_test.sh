@@ -52,21 +52,33 @@ record  date        day    orderValue1  orderValue2  bigOrder11  bigOrder12  big
      0  2024-01-02  19724       197121     16777215           1        1500       65535           4           5           6
      1  2024-01-03  19725            0            1           0           0           0           0           0           0  (cut short: 6 of 28 bytes, the missing ones read as 0)"
 
-  # dump --csv gives what make takes: the same file again.
+  # dump --csv gives what make takes: the same file again, header included.
+  # Only the header line and the rows go to standard output.
   t make --header 0a0b0c0d0e0f two.csv two.DAT
   t dump --csv two.DAT
   expect_status 0
-  expect_out "# two.DAT: 62 bytes: a 6-byte header and 2 whole records
-# header 0a0b0c0d0e0f
-date,orderValue1,orderValue2,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22,bigOrder23
-2024-01-02,197121,16777215,1,1500,65535,4,5,6
-2024-01-03,0,1,2,3,4,5,6,7"
+  expect_out "date,orderValue1,orderValue2,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22,bigOrder23,header
+2024-01-02,197121,16777215,1,1500,65535,4,5,6,0a0b0c0d0e0f
+2024-01-03,0,1,2,3,4,5,6,7,0a0b0c0d0e0f"
+  grep -qxF "statfile: two.DAT: 62 bytes: a 6-byte header and 2 whole records (header 0a0b0c0d0e0f)" err ||
+    fail "$last: what the file holds is not on standard error"
   cp out again.csv
-  t make --header 0a0b0c0d0e0f again.csv again.DAT
+  t make again.csv again.DAT
   cmp -s two.DAT again.DAT || fail "dump --csv, then make: not the same file"
 
+  # A record cut short, through standard output and input.
   t dump --csv cut.DAT
-  expect_out_has "# record 1 is cut short: 6 of its 28 bytes; the plug-in reads the missing ones as 0"
+  expect_out_has "2024-01-03,0,1,0,0,0,0,0,0,6,0a0b0c0d0e0f"
+  grep -qF "statfile: record 1 is cut short: 6 of its 28 bytes; the plug-in reads the missing ones as 0" err ||
+    fail "$last: the cut record is not named on standard error"
+  $tool dump --csv - <cut.DAT 2>/dev/null | $tool make - - >piped.DAT || fail "dump --csv - | make - -"
+  cmp -s cut.DAT piped.DAT || fail "dump --csv, then make, through pipes: not the same file"
+  for size in 0 3 6 40; do
+    head -c "$size" cut.DAT >part.DAT
+    $tool dump --csv part.DAT 2>/dev/null >part.csv && $tool make part.csv back.DAT && cmp -s part.DAT back.DAT ||
+      fail "dump --csv, then make, of the first $size bytes: not the same file"
+  done
+
   printf 'abc' >tiny.DAT
   t dump tiny.DAT
   expect_status 0
@@ -124,6 +136,28 @@ CSV
   expect_out "empty.DAT: 0 bytes, shorter than the 6-byte header
   too short to use: BIGORDER and ORDER refuse a file of fewer than 34 bytes (the header and one record) and return -1
 1 problem"
+
+  # Many files and folders: each file's findings, then a summary.
+  mkdir -p tree/sh/DAYSTAT tree/sz/DAYSTAT
+  cp two.DAT tree/sh/DAYSTAT/600000.DAT
+  cp one.DAT tree/sz/DAYSTAT/000002.dat
+  cp two.csv tree/sz/DAYSTAT/notes.csv
+  t check tree
+  expect_status 0
+  expect_out "tree/sh/DAYSTAT/600000.DAT: 62 bytes: a 6-byte header and 2 whole records
+  days 2024-01-02 (19724) to 2024-01-03 (19725)
+ok: days rise from record to record
+tree/sz/DAYSTAT/000002.dat: 34 bytes: a 6-byte header and 1 whole record
+  days 2024-01-02 (19724) to 2024-01-02 (19724)
+ok: days rise from record to record
+2 files checked: 2 sound, 0 with problems (0 problems)"
+  t check tree disorder.DAT empty.DAT
+  expect_status 1
+  expect_out_has "4 files checked: 2 sound, 2 with problems (3 problems)"
+  t check two.DAT nosuch.DAT
+  expect_status 2
+  expect_out_has "2 files checked: 1 sound, 0 with problems (0 problems), 1 not readable"
+  grep -qxF "statfile: cannot open nosuch.DAT: No such file or directory" err || fail "$last: the unreadable file is not named"
   ;;
 
 samples)
@@ -150,15 +184,19 @@ errors)
   expect_error "statfile: unknown command \"frobnicate\" (the commands are dump, check and make) (see statfile --help)"
   t dump
   expect_error "statfile: dump needs one file, optionally after --csv (see statfile --help)"
-  t check a b
-  expect_error "statfile: check needs one file (see statfile --help)"
+  t check
+  expect_error "statfile: check needs a file or a directory (see statfile --help)"
+  t dump --csv=yes two.csv
+  expect_error "statfile: --csv takes no value, not \"yes\" (see statfile --help)"
+  t dump --fast two.csv
+  expect_error "statfile: unknown option --fast for dump (see statfile --help)"
   t dump nosuch.DAT
   expect_error "statfile: cannot open nosuch.DAT: No such file or directory"
   t check nosuch.DAT
   expect_error "statfile: cannot open nosuch.DAT: No such file or directory"
   mkdir adir
   t check adir
-  expect_error_prefix "statfile: cannot "
+  expect_error "statfile: adir holds no .DAT file"
   t make two.csv
   expect_error "statfile: make needs a CSV file and an output file (see statfile --help)"
   t make nosuch.csv out.DAT
@@ -166,7 +204,7 @@ errors)
   expect_no_file out.DAT
   t make --header 0102 two.csv out.DAT
   expect_error "statfile: --header takes the 6 header bytes as 12 hex digits, not \"0102\" (see statfile --help)"
-  t make --cut x two.csv out.DAT
+  t make --cut=x two.csv out.DAT
   expect_error "statfile: --cut takes a number of bytes, not \"x\" (see statfile --help)"
   t make --cut 63 two.csv out.DAT
   expect_error "statfile: --cut 63 is more than the 62 bytes that two.csv makes (see statfile --help)"
@@ -195,6 +233,21 @@ errors)
   t --help
   expect_status 0
   expect_out_has "usage: statfile dump [--csv] FILE"
+  # Every command's own help, never a file named --help.
+  for command in dump check make; do
+    t $command --help
+    expect_status 0
+    expect_out_has "usage: statfile $command "
+  done
+  t --version
+  expect_status 0
+  expect_out "statfile $DATA_VERSION"
+  # Options after --, and - as a file name.
+  cp two.csv ./--cut.csv
+  t make -- --cut.csv dashed.DAT
+  expect_status 0
+  $tool make two.csv plain.DAT
+  cmp -s dashed.DAT plain.DAT || fail "$last: not the file two.csv makes"
   ;;
 
 *)

@@ -1,0 +1,42 @@
+#include "cli_args.h"
+
+namespace hostkit {
+
+ArgCursor::Kind ArgCursor::next() {
+    inlineValue_ = false;
+    if (!optionsEnded_ && !done() && args_[at_] == "--") {
+        optionsEnded_ = true;
+        ++at_;
+    }
+    if (done()) return End;
+    const std::string& a = args_[at_++];
+    if (optionsEnded_ || a.size() < 2 || a[0] != '-') {
+        operand_ = a;
+        return Operand;
+    }
+    const std::size_t equals = a.compare(0, 2, "--") == 0 ? a.find('=') : std::string::npos;
+    name_ = a.substr(0, equals);
+    if (equals != std::string::npos) {
+        inlineValue_ = true;
+        value_ = a.substr(equals + 1);
+    }
+    return Option;
+}
+
+std::string ArgCursor::value() {
+    if (inlineValue_) return value_;
+    if (done()) throw UsageError(name_ + " needs a value");
+    return args_[at_++];
+}
+
+void ArgCursor::flag() const {
+    if (inlineValue_) throw UsageError(name_ + " takes no value, not \"" + value_ + "\"");
+}
+
+UsageError ArgCursor::unknown(const std::string& command) const {
+    return UsageError("unknown option " + name_ + (command.empty() ? "" : " for " + command));
+}
+
+const char* toolVersion() { return DATA_TOOLS_VERSION; }
+
+}  // namespace hostkit
