@@ -4,9 +4,17 @@
 #include "csv_table.h"
 #include "number_text.h"
 
+#include <algorithm>
+
 namespace datahost {
 
 namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
 
 // Bar times are signed 32-bit seconds: 1901-12-14 to 2038-01-19.
 constexpr std::int64_t kFirstDay = -24855;
@@ -27,14 +35,21 @@ std::uint32_t barWord(const hostkit::Bar& bar, int n) {
     return bar.words[n - 2];
 }
 
-BarFile readBarFile(const std::string& path) {
+BarFile readBarFile(const std::string& path, const std::map<int, std::string>& mapped) {
     const hostkit::CsvTable table = hostkit::readCsv(path);
     // Column i of names is word i for i >= 2; 0 and 1 are the two ways to give the time.
-    const std::vector<std::string> names = {"date", "time", "word2", "word3", "word4", "word5", "word6", "word7", "word8"};
-    const std::vector<std::size_t> columns = table.columnsOf(names);
+    std::vector<std::string> names = {"date", "time", "word2", "word3", "word4", "word5", "word6", "word7", "word8"};
+    for (const auto& [word, name] : mapped) {
+        if (std::find(table.header.fields.begin(), table.header.fields.end(), name) == table.header.fields.end())
+            throw table.error(table.header.line, "no column \"" + name + "\" for --word" + std::to_string(word) +
+                                                     " (the columns are " + joined(table.header.fields) + ")");
+        names[static_cast<std::size_t>(word)] = name;
+    }
     BarFile file;
+    const std::vector<std::size_t> columns = table.columnsOf(names, &file.ignored);
     int timeColumns = 0;
     for (std::size_t c : columns) {
+        if (c == std::string::npos) continue;
         if (c < 2) {
             ++timeColumns;
             file.timeInSeconds = c == 1;
@@ -50,6 +65,7 @@ BarFile readBarFile(const std::string& path) {
         hostkit::Bar bar;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::string& text = row.fields[i];
+            if (columns[i] == std::string::npos) continue;
             if (columns[i] == 0) {
                 const auto day = hostkit::parseIsoDate(text);
                 if (!day || *day < kFirstDay || *day > kLastDay)
@@ -66,7 +82,7 @@ BarFile readBarFile(const std::string& path) {
             } else {
                 const auto bits = hostkit::parseFloat32Bits(text);
                 if (!bits)
-                    throw table.error(row.line, names[columns[i]] + " must be a 32-bit float (such as 1.5, -2, 1e-7, "
+                    throw table.error(row.line, table.header.fields[i] + " must be a 32-bit float (such as 1.5, -2, 1e-7, "
                                                 "nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" + text + "\"");
                 *wordSlot(bar, static_cast<int>(columns[i])) = *bits;
             }

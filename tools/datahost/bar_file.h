@@ -6,12 +6,15 @@
 //          on to word7, bytes 24-27, the float FIRST scans, and word8, bytes
 //          28-31. Each is a float (1.5, -2, 1e-7, nan, inf) or raw bits
 //          (0x3FC00000); a word the header does not name is 0.
-// Exactly one of date and time; the words in any order.
+// Exactly one of date and time; the words in any order. A word can be taken
+// from a column of another name (a downloaded file's "close" as word7); any
+// other column is left out, and named in ignored.
 #pragma once
 
 #include "record_builder.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,12 @@ struct BarFile {
     bool timeInSeconds = false;  // a "time" column rather than "date"
     std::vector<int> words;      // the word numbers the header names, in its order
     std::vector<hostkit::Bar> bars;
+    std::vector<std::string> ignored;  // the columns left out, as the header names them
 };
 
-BarFile readBarFile(const std::string& path);
+// columns: word number (2 to 8) to the name of the column that holds it.
+// path "-" is standard input.
+BarFile readBarFile(const std::string& path, const std::map<int, std::string>& columns = {});
 
 // Word n of a bar, n from 1 (the time) to 8.
 std::uint32_t barWord(const hostkit::Bar& bar, int n);

@@ -39,7 +39,8 @@ std::string label(double x, double y, const char* anchor, const std::string& tex
 
 }  // namespace
 
-std::string svgChart(const std::string& title, const std::vector<ChartPoint>& points) {
+std::string svgChart(const ChartOptions& options, const std::vector<ChartPoint>& points) {
+    const std::string& title = options.title;
     const std::size_t n = points.size();
     bool any = false;
     double low = 0, high = 0;

@@ -12,8 +12,16 @@ namespace datahost {
 struct ChartPoint {
     std::string date;
     std::optional<double> value;
+    std::optional<double> price;  // the bar word of the second panel
 };
 
-std::string svgChart(const std::string& title, const std::vector<ChartPoint>& points);
+struct ChartOptions {
+    std::string title;
+    std::string priceLabel;  // the second panel's name; empty: no second panel
+    int width = 720;
+    int height = 280;  // of the result panel; the second one adds half of it
+};
+
+std::string svgChart(const ChartOptions& options, const std::vector<ChartPoint>& points);
 
 }  // namespace datahost

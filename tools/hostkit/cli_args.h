@@ -21,6 +21,8 @@ public:
     // The option as written before any "=": "--param1".
     const std::string& name() const { return name_; }
     const std::string& operand() const { return operand_; }
+    // The operand's place on the command line: argv[position()].
+    int position() const { return static_cast<int>(at_); }
     // The option's value: after its "=", or the argument after it.
     std::string value();
     // For an option that takes no value: refuses "--csv=yes".

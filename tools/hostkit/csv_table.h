@@ -33,4 +33,8 @@ struct CsvTable {
 // path "-" is standard input.
 CsvTable readCsv(const std::string& path);
 
+// A field for CSV that other programs read: quoted, with its quotes doubled,
+// when it holds a comma, a quote or a line break.
+std::string csvField(const std::string& text);
+
 }  // namespace hostkit

@@ -24,6 +24,12 @@ expect_out() {
   cmp -s out expected || { fail "$last: unexpected output"; diff expected out | sed 's/^/    /'; }
 }
 
+# expect_err TEXT: standard error is exactly TEXT (and a final newline).
+expect_err() {
+  printf '%s\n' "$1" >expected
+  cmp -s err expected || { fail "$last: unexpected standard error"; diff expected err | sed 's/^/    /'; }
+}
+
 expect_out_has() { grep -qF -- "$1" out || fail "$last: no line with \"$1\" in the output"; }
 
 # expect_error LINE: exit status 2, nothing but LINE on standard error.

@@ -1,9 +1,12 @@
 // The stand-in host's parts that need no Windows: bar files, the DLL check,
 // the result table and the chart.
 #include "bar_file.h"
+#include "call_notes.h"
+#include "csv_table.h"
 #include "number_text.h"
 #include "pe_check.h"
 #include "result_table.h"
+#include "screen.h"
 #include "svg_chart.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,22 @@ TEST(BarFile, DatesAreMidnightAndWordsLandInTheirBytes) {
     EXPECT_EQ(f.bars[1].time, -24855 * 86400);
 }
 
+TEST(BarFile, OtherColumnsAreLeftOutOrTakenAsAWordByName) {
+    std::ofstream("bars.csv", std::ios::binary) << "Open,date,close,word1,vol\n1,2024-01-02,9.5,3,7\n";
+    const BarFile f = readBarFile("bars.csv", {{7, "close"}, {3, "vol"}});
+    EXPECT_EQ(f.ignored, (std::vector<std::string>{"Open", "word1"}));
+    EXPECT_EQ(f.words, (std::vector<int>{7, 3}));
+    ASSERT_EQ(f.bars.size(), 1u);
+    EXPECT_EQ(f.bars[0].first, hostkit::floatBits(9.5f));
+    EXPECT_EQ(f.bars[0].words[1], hostkit::floatBits(7.0f));
+    try {
+        readBarFile("bars.csv", {{7, "Close"}});
+        ADD_FAILURE() << "a column not in the file was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "bars.csv:1: no column \"Close\" for --word7 (the columns are Open, date, close, word1, vol)");
+    }
+}
+
 TEST(BarFile, TimesAreTakenAsGiven) {
     const BarFile f = bars("time\n-1\n86399\n2147483647\n");
     EXPECT_TRUE(f.timeInSeconds);
@@ -63,8 +82,7 @@ TEST(BarFile, ErrorsNameTheLineAndWhatWasExpected) {
               "bars.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)");
     EXPECT_EQ(barError("date,time\n"),
               "bars.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)");
-    EXPECT_EQ(barError("date,word1\n"),
-              "bars.csv:1: unknown column \"word1\" (the columns are date, time, word2, word3, word4, word5, word6, word7, word8)");
+    EXPECT_EQ(barError("date,date\n"), "bars.csv:1: column \"date\" is named twice");
     EXPECT_EQ(barError("date,word7\n2024-01-02,1\n2024-01-03,abc\n"),
               "bars.csv:3: word7 must be a 32-bit float (such as 1.5, -2, 1e-7, nan, inf) or its bits as 0x and 1 to 8 hex "
               "digits, not \"abc\"");
@@ -146,8 +164,10 @@ std::size_t count(const std::string& text, const std::string& what) {
 TEST(SvgChart, BarsWithoutAValueAreGapsInTheLine) {
     std::vector<ChartPoint> points;
     const std::optional<double> values[] = {1.0, 2.0, std::nullopt, 3.0, 0.5, 0.25, std::nullopt, std::nullopt, 4.0};
-    for (std::size_t i = 0; i < 9; ++i) points.push_back({"2024-01-0" + std::to_string(i + 1), values[i]});
-    const std::string svg = svgChart("BIGORDER <600000> & more", points);
+    for (std::size_t i = 0; i < 9; ++i) points.push_back({"2024-01-0" + std::to_string(i + 1), values[i], std::nullopt});
+    ChartOptions options;
+    options.title = "BIGORDER <600000> & more";
+    const std::string svg = svgChart(options, points);
     EXPECT_EQ(count(svg, "<polyline"), 2u);  // runs 1-2 and 4-6; bar 9 stands alone
     EXPECT_EQ(count(svg, "<circle"), 6u);
     EXPECT_NE(svg.find("BIGORDER &lt;600000&gt; &amp; more"), std::string::npos);
@@ -156,9 +176,140 @@ TEST(SvgChart, BarsWithoutAValueAreGapsInTheLine) {
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.rfind("</svg>\n"), svg.size() - 7);
 
-    const std::string empty = svgChart("nothing", {{"2024-01-02", std::nullopt}});
+    options.title = "nothing";
+    const std::string empty = svgChart(options, {{"2024-01-02", std::nullopt, std::nullopt}});
     EXPECT_EQ(count(empty, "<polyline"), 0u);
     EXPECT_NE(empty.find("no values"), std::string::npos);
+}
+
+// The field the parameters pick, as the plug-in picks it: truncated, the
+// middle field where BIGORDER's param2 is out of range, none for the rest.
+TEST(CallNotes, NamesTheFieldTheParametersPick) {
+    const auto f = [](float v) { return std::optional<std::uint32_t>(hostkit::floatBits(v)); };
+    const std::optional<std::uint32_t> none;
+    struct Case {
+        Indicator which;
+        std::optional<std::uint32_t> p1, p2;
+        const char* text;
+    } cases[] = {
+        {Indicator::BigOrder, f(1), f(1), "bigOrder11 / 1000"},
+        {Indicator::BigOrder, f(1.9f), f(2.99f), "bigOrder12 / 1000"},
+        {Indicator::BigOrder, f(2.5f), f(3.7f), "bigOrder23 / 1000"},
+        {Indicator::BigOrder, f(2), none, "bigOrder22 / 1000 (param2 not supplied, which reads as 0, is outside 1 to 3: the group's middle field)"},
+        {Indicator::BigOrder, f(1), f(-1), "bigOrder12 / 1000 (param2 -1 is outside 1 to 3: the group's middle field)"},
+        {Indicator::BigOrder, f(3), f(1), "none: param1 3 picks no field (BIGORDER takes 1 or 2); the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor"},
+        {Indicator::BigOrder, f(0.5f), f(1), "none: param1 0.5, which truncates to 0, picks no field (BIGORDER takes 1 or 2); the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor"},
+        {Indicator::Order, f(1), none, "orderValue1"},
+        {Indicator::Order, f(2.7f), f(9), "orderValue2"},
+        {Indicator::Order, std::optional<std::uint32_t>(0x7FC00000u), none, "none: param1 nan, which is no whole number, picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor"},
+        {Indicator::Order, none, f(1), "none: param1 not supplied, which reads as 0, picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor"},
+    };
+    for (const Case& c : cases) {
+        const FieldPick pick = fieldPick(c.which, c.p1, c.p2);
+        EXPECT_EQ(pick.text, c.text);
+        EXPECT_EQ(pick.picked, pick.text.compare(0, 5, "none:") != 0);
+    }
+}
+
+std::vector<std::uint8_t> statFile(const std::vector<std::uint16_t>& days) {
+    std::vector<std::uint8_t> bytes(6, 0);
+    for (std::uint16_t d : days) {
+        std::vector<std::uint8_t> r(28, 0);
+        r[0] = static_cast<std::uint8_t>(d);
+        r[1] = static_cast<std::uint8_t>(d >> 8);
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    return bytes;
+}
+
+std::vector<hostkit::Bar> barsOn(const std::vector<std::int32_t>& days) {
+    std::vector<hostkit::Bar> out;
+    for (std::int32_t d : days) {
+        hostkit::Bar b;
+        b.time = d * 86400;
+        out.push_back(b);
+    }
+    return out;
+}
+
+TEST(CallNotes, WarnsOfBarsOutOfOrderAndBarsWithoutARecord) {
+    const StatFileState file = statFileState("x.DAT", statFile({19724, 19725, 19726}));
+    ASSERT_EQ(file.kind, StatFileState::Usable);
+    EXPECT_TRUE(barWarnings(barsOn({19724, 19725, 19725, 19726}), &file).empty());
+    const auto newestFirst = barWarnings(barsOn({19726, 19725, 19724}), &file);
+    ASSERT_EQ(newestFirst.size(), 1u);
+    EXPECT_EQ(newestFirst[0].substr(0, 93),
+              "the bars are not in ascending time order: bar 2 (2024-01-03) is older than bar 1 (2024-01-04)");
+    const auto elsewhere = barWarnings(barsOn({19000, 19001}), &file);
+    ASSERT_EQ(elsewhere.size(), 1u);
+    EXPECT_EQ(elsewhere[0], "no bar has a record of its day, so no bar gets a value: the bars run from 2022-01-08 to "
+                            "2022-01-09, the file's records from 2024-01-02 to 2024-01-04");
+    // Nothing to say without bars or without a usable file.
+    EXPECT_TRUE(barWarnings({}, &file).empty());
+    const StatFileState missing = statFileState("x.DAT", std::nullopt);
+    EXPECT_TRUE(barWarnings(barsOn({19000}), &missing).empty());
+}
+
+TEST(CallNotes, RefusalsGiveTheirReason) {
+    const StatFileState missing = statFileState("sh/DAYSTAT/600001.DAT", std::nullopt);
+    const StatFileState shortFile = statFileState("sh/DAYSTAT/601988.DAT", std::vector<std::uint8_t>(33));
+    StatFileState noMarket;
+    noMarket.kind = StatFileState::NoMarket;
+    noMarket.shown = "399005";
+    EXPECT_EQ(refusalReason(Indicator::BigOrder, 2, 5, &missing), "BIGORDER needs period type 8, not 2");
+    EXPECT_EQ(refusalReason(Indicator::First, 8, 5, nullptr), "FIRST needs period type 2, not 8");
+    EXPECT_EQ(refusalReason(Indicator::First, 2, 0, nullptr), "no bars");
+    EXPECT_EQ(refusalReason(Indicator::Order, 8, 5, &missing), "no usable statistics file: sh/DAYSTAT/600001.DAT: not found");
+    EXPECT_EQ(refusalReason(Indicator::Order, 8, 5, &shortFile),
+              "no usable statistics file: sh/DAYSTAT/601988.DAT: 33 bytes, too short to use (34 at least)");
+    EXPECT_EQ(refusalReason(Indicator::Order, 8, 5, &noMarket), "the code \"399005\" belongs to no market");
+    EXPECT_EQ(statFileState("a.DAT", statFile({1, 2})).description(), "a.DAT: 62 bytes, 2 whole records");
+    std::vector<std::uint8_t> cut = statFile({1, 2});
+    cut.resize(40);
+    EXPECT_EQ(statFileState("a.DAT", cut).description(), "a.DAT: 40 bytes, 1 whole record and one cut short");
+}
+
+TEST(CallNotes, TheFilesOwnDaysAsBars) {
+    std::vector<std::uint8_t> file = statFile({10, 12, 24855, 24856, 13});
+    file.resize(file.size() - 26);  // record 4 keeps its day's 2 bytes
+    std::size_t leftOut = 0;
+    const auto bars = barsFromRecords(file, &leftOut);
+    std::vector<std::int32_t> times;
+    for (const auto& b : bars) times.push_back(b.time);
+    EXPECT_EQ(times, (std::vector<std::int32_t>{864000, 1036800, 24855 * 86400, 13 * 86400}));
+    EXPECT_EQ(leftOut, 1u);
+    EXPECT_TRUE(barsFromRecords(std::vector<std::uint8_t>(6), nullptr).empty());
+}
+
+TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
+    const ScreenTarget a{"600000", "sh", "SH", "", false, ""};
+    const ScreenTarget b{"000002", "sz", "SZ", "", false, ""};
+    const ScreenTarget c{"990001", "B$", "B$", "", false, ""};
+    std::vector<ScreenRow> rows;
+    const auto bars = barsOn({19724, 19725, 19726});
+    addResultRows(a, bars, {hostkit::floatBits(1), hostkit::floatBits(5), hostkit::floatBits(2)}, ScreenPick{}, rows);
+    addResultRows(b, bars, {hostkit::floatBits(7), hostkit::kUntouched, hostkit::floatBits(3)}, ScreenPick{19725, 1}, rows);
+    addResultRows(c, bars, {0, 0, 0}, ScreenPick{std::nullopt, 2}, rows);
+    addReasonRow(a, "refused: a, b", rows);
+    EXPECT_EQ(screenCsv(rows),
+              "code,market,date,value,reason\n"
+              "600000,SH,2024-01-04,2,\n"
+              "000002,SZ,2024-01-03,,the call left the slot as the host passed it\n"
+              "990001,B$,2024-01-03,0,\n"
+              "990001,B$,2024-01-04,0,\n"
+              "600000,SH,,,\"refused: a, b\"\n");
+    std::size_t leftOut = 0;
+    const auto top = ranked(rows, true, 2, leftOut);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].value, "2");
+    EXPECT_EQ(top[1].code, "990001");
+    EXPECT_EQ(leftOut, 2u);
+    EXPECT_EQ(ranked(rows, false, 10, leftOut).back().code, "600000");
+    std::vector<ScreenRow> missingDay;
+    addResultRows(a, bars, {0, 0, 0}, ScreenPick{20000, 1}, missingDay);
+    EXPECT_EQ(missingDay[0].reason, "no bar of that day");
+    EXPECT_EQ(missingDay[0].date, "2024-10-04");
+    EXPECT_EQ(hostkit::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
 }
 
 }  // namespace

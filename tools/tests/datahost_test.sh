@@ -16,9 +16,9 @@ bars=$(cd "$(dirname "$0")/../../samples/bars" && pwd)
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 
-# expect_csv_row N ROW: row N of the CSV output (after its comment and header lines).
+# expect_csv_row N ROW: row N of the CSV output (after its header line).
 expect_csv_row() {
-  row=$(sed -n "$(($1 + 2))p" out)
+  row=$(sed -n "$(($1 + 1))p" out)
   [ "$row" = "$2" ] || fail "$last: row $1 is \"$row\", expected \"$2\""
 }
 
@@ -27,8 +27,8 @@ indicators)
   # Over the build's sample tree, beside datahost.exe.
   t BIGORDER --code 600000 --param1 1 --param2 2 --bars "$bars/600000.csv" --csv
   expect_status 0
-  expect_out "# BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2 returned 0
-bar,date,word7,result
+  # Standard output holds the CSV alone; what the call returned goes to standard error.
+  expect_out "bar,date,word7,result
 1,2024-01-02,0,0
 2,2024-01-03,0,2.31
 3,2024-01-04,-1.5,2.45
@@ -39,6 +39,17 @@ bar,date,word7,result
 8,2024-01-11,0,2.68
 9,2024-01-12,3.4,2.56
 10,2024-01-15,3.3,"
+  expect_err "datahost: BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2: returned 0
+datahost: field bigOrder12 / 1000"
+  python3 -c "import pandas" 2>/dev/null && {
+    cp out plain.csv
+    python3 -c "
+import pandas
+t = pandas.read_csv('plain.csv')
+assert list(t.columns) == ['bar', 'date', 'word7', 'result'], t.columns
+assert str(t['result'].dtype) == 'float64' and t['result'][1] == 2.31, t.dtypes
+" || fail "pandas does not read the CSV as it is"
+  }
 
   # Parameter 2 outside 1 to 3 falls back on the group's middle field; fractions are cut.
   t BIGORDER --code 600000 --param1 2.5 --param2 9 --bars "$bars/600000.csv" --csv
@@ -71,7 +82,7 @@ bar,date,word7,result
   expect_csv_row 1 "1,2024-01-02,1704153600,2950.5,9812000"
 
   t FIRST --bars "$bars/600000.csv" --csv
-  expect_out_has "# FIRST, period type 2, param1 not supplied, param2 not supplied returned 9"
+  expect_err "datahost: FIRST, period type 2, param1 not supplied, param2 not supplied: returned 9 (the last bar's slot)"
   expect_csv_row 9 "9,2024-01-12,3.4,"
   expect_csv_row 10 "10,2024-01-15,3.3,2.25"
 
@@ -89,20 +100,89 @@ bar,date,word7,result
   # Refusals: the reason the plug-in has, as far as datahost can tell it.
   t BIGORDER --code 601988 --param1 1 --bars "$bars/601988.csv"
   expect_out_has ": 20 bytes, too short to use (34 at least)"
-  expect_out_has "returned    -1 (refused: no usable statistics file)"
+  expect_out_has "returned    -1 (refused: no usable statistics file: "
+  expect_out_has "601988.DAT: 20 bytes, too short to use (34 at least))"
   expect_out_has "  1  2024-01-02  3.6    -"
   t ORDER --code 600001 --param1 1 --bars "$bars/600000.csv"
   expect_out_has "\\data\\sh\\DAYSTAT\\600001.DAT: not found"
   t ORDER --code 399005 --param1 1 --bars "$bars/600000.csv"
   expect_out_has "statistics  none: the code \"399005\" belongs to no market"
+  expect_out_has "returned    -1 (refused: the code \"399005\" belongs to no market)"
   t BIGORDER --code 600000 --period 2 --param1 1 --bars "$bars/600000.csv"
-  expect_out_has "returned    -1 (refused: BIGORDER needs period type 8)"
+  expect_out_has "returned    -1 (refused: BIGORDER needs period type 8, not 2)"
   t FIRST --period 8 --bars "$bars/600000.csv"
-  expect_out_has "returned    -1 (refused: FIRST needs period type 2)"
+  expect_out_has "returned    -1 (refused: FIRST needs period type 2, not 8)"
   printf 'date,word7\n' >nobars.csv
   t FIRST --bars nobars.csv
   expect_status 0
-  expect_out_has "returned    -1 (no bars)"
+  expect_out_has "returned    -1 (refused: no bars)"
+  # The reason reaches standard error in CSV mode, beside the empty result column.
+  t BIGORDER --code 601988 --param1 1 --bars "$bars/601988.csv" --csv
+  expect_status 0
+  expect_csv_row 1 "1,2024-01-02,3.6,"
+  grep -q "^datahost: BIGORDER, code 601988 .*: returned -1 (refused: no usable statistics file: .*601988.DAT: 20 bytes, too short to use (34 at least))$" err ||
+    fail "$last: the reason is not on standard error"
+  # The likely fix for the codes that are files only as an index.
+  t ORDER --code 399001 --param1 1
+  expect_out_has "returned    -1 (refused: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index))"
+  t ORDER --code 000001 --param1 1
+  expect_out_has "000001.DAT: not found (the index 000001 is read from sh/DAYSTAT/000001.DAT: add --index)"
+
+  # The field the parameters pick, and what picking none does, in the text and on standard error.
+  t BIGORDER --code 600000 --param1 2 --param2 9
+  expect_out_has "field       bigOrder22 / 1000 (param2 9 is outside 1 to 3: the group's middle field)"
+  for args in "--param1 3" "--param1 0" "--param1 nan" "--param1 0.5" ""; do
+    t ORDER --code 600000 $args
+    expect_status 0
+    expect_out_has "field       none: param1 "
+    expect_out_has "picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and writes no value"
+    grep -q "^datahost: warning: param1 .* picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2)" err ||
+      fail "$last: no warning on standard error"
+  done
+  t ORDER --code 600000
+  expect_out_has "field       none: param1 not supplied, which reads as 0, picks no field"
+  t BIGORDER --code 600000 --param1 2.5 --param2 3.7 --csv
+  expect_err "datahost: BIGORDER, code 600000 (not an index), period type 8, param1 2.5, param2 3.7: returned 0
+datahost: field bigOrder23 / 1000"
+
+  # Without --bars, BIGORDER and ORDER take the file's own days as bars.
+  t ORDER --code 990001 --param1 2 --csv
+  expect_out "bar,date,result
+1,2024-01-02,15400
+2,2024-01-03,15900
+3,2024-01-04,15100
+4,2024-01-04,15100
+5,2024-01-04,15100
+6,2024-01-05,16800
+7,2024-01-08,16500
+8,2024-01-09,17100"
+  t ORDER --code 990001 --param1 2
+  expect_out_has "bars        the statistics file's own days: 8 bars"
+
+  # Bars newest first, and bars of days the file does not hold: said, not silent.
+  printf 'date,word7\n2024-01-09,1\n2024-01-08,1\n2024-01-03,1\n' >newest.csv
+  t ORDER --code 600000 --param1 1 --bars newest.csv
+  expect_status 0
+  expect_out_has "warning     the bars are not in ascending time order: bar 2 (2024-01-08) is older than bar 1 (2024-01-09)"
+  grep -q "^datahost: warning: the bars are not in ascending time order" err || fail "$last: no warning on standard error"
+  printf 'date,word7\n2023-06-01,1\n2023-06-02,1\n' >old.csv
+  t ORDER --code 600000 --param1 1 --bars old.csv --csv
+  expect_err "datahost: ORDER, code 600000 (not an index), period type 8, param1 1, param2 not supplied: returned 0
+datahost: field orderValue1
+datahost: warning: no bar has a record of its day, so no bar gets a value: the bars run from 2023-06-01 to 2023-06-02, the file's records from 2024-01-03 to 2024-01-12"
+
+  # A downloaded file: its own column names, one of them mapped, the rest left out; read from standard input.
+  printf 'date,open,high,close\n2024-01-02,1,2,9.5\n2024-01-03,1,2,9.75\n' >download.csv
+  last="FIRST --bars - --word7 close --csv <download.csv"
+  $tool FIRST --bars - --word7 close --csv <download.csv >out 2>err
+  status=$?
+  expect_status 0
+  expect_out "bar,date,word7,result
+1,2024-01-02,9.5,
+2,2024-01-03,9.75,9.5"
+  grep -qxF "datahost: note: standard input: columns open, high left out (the bars take date or time and word2 to word8; --word7 NAME takes word7 from column NAME)" err ||
+    fail "$last: no note of the columns left out"
+
   ;;
 
 text)
@@ -147,6 +227,13 @@ svg)
   [ ! -s out ] || fail "a failed chart still printed the table"
   expect_no_file nodir
   expect_no_partial
+  t BIGORDER --code 990001 --param1 1 --bars "$bars/990001.csv" --svg chart.png
+  expect_error "datahost: --svg chart.png: the chart is SVG; name a file ending in .svg, or - for standard output (see datahost --help)"
+  expect_no_file chart.png
+  t BIGORDER --code 990001 --param1 1 --bars "$bars/990001.csv" --svg -
+  expect_status 0
+  [ "$(head -c 4 out)" = "<svg" ] && [ "$(tail -n 1 out)" = "</svg>" ] || fail "$last: standard output is not the chart alone"
+  grep -q "^datahost: BIGORDER, code 990001 .*: returned 0$" err || fail "$last: what the call returned is not on standard error"
   ;;
 
 root)
@@ -174,8 +261,7 @@ CSV
   before=$(snapshot)
   t --root host BIGORDER --code 600519 --param1 1 --param2 1 --bars bars.csv --csv
   expect_status 0
-  expect_out "# BIGORDER, code 600519 (not an index), period type 8, param1 1, param2 1 returned 0
-bar,date,time,word7,result
+  expect_out "bar,date,time,word7,result
 1,1970-01-11,864000,0,1.5
 2,1970-01-11,950399,1,0
 3,1970-01-13,1036800,2,
@@ -200,18 +286,106 @@ bar,date,time,word7,result
   expect_error "datahost: --root empty: no data directory in it (the plug-in reads empty/data/sh/DAYSTAT/<code>.DAT and the like)"
   t BIGORDER --code 600000 --bars bars.csv --root
   expect_error "datahost: --root needs a directory"
+  t --root host/Data BIGORDER --code 600000 --bars bars.csv
+  expect_error "datahost: --root host/Data: no data directory in it; it looks like the data tree itself: give the folder above it, --root host"
+
+  # A host whose data is a link to a tree elsewhere, and the wrapper run
+  # through a link of its own, as from a folder on PATH.
+  mkdir -p linked onpath
+  ln -s "$work/host/Data" linked/data
+  ln -s "$tool" onpath/datahost
+  last="onpath/datahost --root linked ORDER --code 600519 --param1 1 --bars bars.csv --csv"
+  onpath/datahost --root linked ORDER --code 600519 --param1 1 --bars bars.csv --csv >out 2>err
+  status=$?
+  expect_status 0
+  expect_csv_row 5 "5,1970-01-15,1209600,4,16777215"
+  [ "$(snapshot)" = "$before" ] || fail "the run through a link changed the host tree"
+  ;;
+
+screen)
+  # A tree of three markets: an index, a stock whose code is filed elsewhere,
+  # a file too short to use, one without the day asked for.
+  mkdir -p host/data/sh/DAYSTAT host/data/sz/DAYSTAT 'host/data/B$/DAYSTAT'
+  printf 'date,orderValue1,bigOrder12\n2024-07-10,5,1500\n2024-07-11,7,2500\n2024-07-12,9,500\n' >a.csv
+  printf 'date,orderValue1,bigOrder12\n2024-07-11,70,100\n2024-07-12,3,65535\n' >b.csv
+  printf 'date,orderValue1\n2024-07-10,1000\n' >c.csv
+  { $statfile make a.csv host/data/sh/DAYSTAT/600000.DAT &&
+    $statfile make b.csv host/data/sh/DAYSTAT/000001.DAT &&
+    $statfile make a.csv host/data/sh/DAYSTAT/000002.DAT &&
+    $statfile make b.csv host/data/sz/DAYSTAT/000002.DAT &&
+    $statfile make --cut 60 a.csv host/data/sz/DAYSTAT/300001.DAT &&
+    $statfile make c.csv 'host/data/B$/DAYSTAT/990001.DAT'; } || fail "statfile make"
+  t --root host screen ORDER --param1 1 --date 2024-07-12
+  expect_status 0
+  expect_out "code,market,date,value,reason
+000001,SH,2024-07-12,3,
+000002,SH,,,the plug-in never reads this file: the code 000002 is read from sz/DAYSTAT/000002.DAT
+600000,SH,2024-07-12,9,
+000002,SZ,2024-07-12,3,
+300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\"
+990001,B$,2024-07-12,,no bar of that day"
+  [ ! -s err ] || fail "$last: wrote to standard error"
+  python3 -c "import pandas" 2>/dev/null && {
+    cp out screen.csv
+    python3 -c "
+import pandas
+t = pandas.read_csv('screen.csv')
+assert list(t.columns) == ['code', 'market', 'date', 'value', 'reason'], t.columns
+assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
+" || fail "pandas does not read the screen as it is"
+  }
+
+  # Every value is the one a single call gives for the instrument's last bar.
+  t --root host screen BIGORDER --param1 1 --param2 2 --last 1 --market sh --market sz
+  cp out last.csv
+  for row in "600000," "000001,--index" "000002,"; do
+    code=${row%,*}
+    flag=${row#*,}
+    t --root host BIGORDER --code "$code" $flag --param1 1 --param2 2 --csv
+    single=$(tail -n 1 out | cut -d, -f3)
+    screened=$(grep "^$code,S[HZ],2024-07-12," last.csv | cut -d, -f4)
+    [ -n "$single" ] && [ "$single" = "$screened" ] || fail "$code: the screen gives \"$screened\", a single call \"$single\""
+  done
+  grep -q '^990001,' last.csv && fail "--market sh --market sz screened B$"
+
+  t --root host screen ORDER --param1 1 --date 2024-07-12 --top 2
+  expect_out "code,market,date,value,reason
+600000,SH,2024-07-12,9,
+000001,SH,2024-07-12,3,"
+  expect_err "datahost: 3 rows without a value left out of the ranking"
+  t --root host screen ORDER --param1=1 --last=2 --bottom=1
+  expect_out "code,market,date,value,reason
+000001,SH,2024-07-12,3,"
+  # Parameters that pick nothing: each slot left alone, and said once.
+  t --root host screen ORDER --market B$
+  expect_out "code,market,date,value,reason
+990001,B$,2024-07-10,,the call left the slot as the host passed it"
+  grep -q "^datahost: warning: param1 not supplied, which reads as 0, picks no field" err || fail "$last: no warning"
+  mkdir -p empty/data
+  t --root empty screen ORDER --param1 1
+  expect_error_prefix "datahost: no statistics file in "
   ;;
 
 errors)
   printf 'date,word7\n2024-01-02,1\n' >bars.csv
   t
-  expect_error "datahost: name an export: BIGORDER, ORDER, FIRST or TEXT (see datahost --help)"
+  expect_error "datahost: name a command: BIGORDER, ORDER, FIRST, TEXT or screen (see datahost --help)"
   t bigorder --code 600000 --bars bars.csv
-  expect_error "datahost: unknown export \"bigorder\" (the exports are BIGORDER, ORDER, FIRST and TEXT) (see datahost --help)"
+  expect_error "datahost: unknown command \"bigorder\" (the exports are BIGORDER, ORDER, FIRST and TEXT; screen runs one over the data tree) (see datahost --help)"
   t BIGORDER --bars bars.csv
   expect_error "datahost: BIGORDER needs --code CODE (see datahost --help)"
-  t ORDER --code 600000
-  expect_error "datahost: ORDER needs --bars FILE (see datahost --help)"
+  t FIRST --code 600000
+  expect_error "datahost: FIRST needs --bars FILE: it reads the bars' word7 (see datahost --help)"
+  t BIGORDER --code=600000 --bars=bars.csv --csv=yes
+  expect_error "datahost: --csv takes no value, not \"yes\" (see datahost --help)"
+  t screen FIRST
+  expect_error "datahost: screen runs BIGORDER or ORDER, not \"FIRST\" (see datahost --help)"
+  t screen ORDER --date 2024-01-02 --last 3
+  expect_error "datahost: --date and --last pick different bars: give one of them (see datahost --help)"
+  t screen ORDER --code 600000
+  expect_error "datahost: --code does not apply to screen (see datahost --help)"
+  t ORDER --code 600000 --bars bars.csv --word7 close
+  expect_error "datahost: bars.csv:1: no column \"close\" for --word7 (the columns are date, word7)"
   t BIGORDER --code 600000 --bars bars.csv --param1 one
   expect_error "datahost: --param1 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"one\" (see datahost --help)"
   t BIGORDER --code 600000 --bars bars.csv --period 8.0
@@ -223,13 +397,13 @@ errors)
   t BIGORDER --code 600000 --bars bars.csv extra
   expect_error "datahost: unexpected argument \"extra\" (see datahost --help)"
   t FIRST --bars bars.csv --source-file x
-  expect_error "datahost: --source-file applies to TEXT only (see datahost --help)"
+  expect_error "datahost: --source-file does not apply to FIRST (see datahost --help)"
   t TEXT a b
   expect_error "datahost: TEXT takes three texts, the source, the begin marker and the end marker, not 2 (see datahost --help)"
   t TEXT a b c --csv
   expect_error "datahost: --csv does not apply to TEXT (see datahost --help)"
-  t TEXT '😀' b c
-  expect_error "datahost: argument 2 holds characters that code page 936 cannot write; give the text in a file (see datahost --help)"
+  t TEXT a '😀' c
+  expect_error "datahost: the begin marker holds characters that code page 936 cannot write; give its bytes in a file with --begin-file (see datahost --help)"
   printf 'a\000b' >zero.txt
   t TEXT --source-file zero.txt b c
   expect_error "datahost: zero.txt holds a NUL byte at offset 1, where a text would end"
@@ -241,9 +415,9 @@ errors)
   printf 'date,word7\n2024-01-02,1\n\n2024-01-32,1\n' >bad.csv
   t FIRST --bars bad.csv
   expect_error "datahost: bad.csv:4: date must be a day from 1901-12-14 to 2038-01-19 written YYYY-MM-DD, not \"2024-01-32\""
-  printf 'date,open\n' >cols.csv
+  printf 'Date,open\n' >cols.csv
   t FIRST --bars cols.csv
-  expect_error "datahost: cols.csv:1: unknown column \"open\" (the columns are date, time, word2, word3, word4, word5, word6, word7, word8)"
+  expect_error_prefix "datahost: cols.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)"
 
   # DLLs that are not the plug-in.
   t FIRST --bars bars.csv --dll nosuch.dll
@@ -268,8 +442,20 @@ errors)
   expect_no_partial
   t --help
   expect_status 0
-  expect_out_has "usage: datahost [--dll PATH] [--csv] [--svg FILE] EXPORT ..."
+  expect_out_has "usage: datahost [--dll PATH] COMMAND ..."
   expect_out_has "--root DIR runs it against DIR/data"
+  for command in BIGORDER ORDER FIRST TEXT screen; do
+    t $command --help
+    expect_status 0
+    expect_out_has "usage: datahost "
+    [ ! -s err ] || fail "$last: wrote to standard error"
+  done
+  t screen --help
+  expect_out_has "code,market,date,value,reason"
+  t --version
+  expect_out "datahost $DATA_VERSION"
+  t ORDER --version
+  expect_out "datahost $DATA_VERSION"
   ;;
 
 *)

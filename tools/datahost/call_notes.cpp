@@ -1,0 +1,145 @@
+#include "call_notes.h"
+
+#include "civil_date.h"
+#include "daystat/day_stat_file.h"
+#include "number_text.h"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace datahost {
+
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr std::int32_t kLastBarDay = 24855;  // 2038-01-19, the last whole day of signed 32-bit seconds
+
+std::int32_t dayOf(std::int32_t time) { return time / kSecondsPerDay; }
+std::string dateOf(std::int64_t day) { return hostkit::formatIsoDate(day); }
+
+std::uint64_t recordCount(const std::vector<std::uint8_t>& file) {
+    if (file.size() <= data::kStatHeaderSize) return 0;
+    return (file.size() - data::kStatHeaderSize + data::kStatRecordSize - 1) / data::kStatRecordSize;
+}
+
+// "param1 3", "param1 2.5, which truncates to 2", "param1 not supplied, which reads as 0".
+std::string parameterText(const char* name, const std::optional<std::uint32_t>& bits) {
+    if (!bits) return std::string(name) + " not supplied, which reads as 0";
+    const std::string given = hostkit::formatFloat32(*bits);
+    const float f = hostkit::bitsFloat(*bits);
+    if (!std::isfinite(f) || std::fabs(f) >= 2147483648.0f) return std::string(name) + " " + given + ", which is no whole number";
+    const std::string whole = std::to_string(parameterValue(bits));
+    return std::string(name) + " " + given + (whole == given ? "" : ", which truncates to " + whole);
+}
+
+// The parameter as the subject of a sentence: its clause closed by a comma.
+std::string parameterSubject(const char* name, const std::optional<std::uint32_t>& bits) {
+    const std::string text = parameterText(name, bits);
+    return text.find(", which") == std::string::npos ? text : text + ",";
+}
+
+}  // namespace
+
+std::string StatFileState::description() const {
+    switch (kind) {
+        case NoMarket:
+            return "none: the code \"" + shown + "\" belongs to no market" + (index ? " as an index" : "") + hint;
+        case Missing: return shown + ": not found" + hint;
+        case NotAFile: return shown + ": a directory, not a file";
+        case TooShort:
+            return shown + ": " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") +
+                   ", too short to use (34 at least)";
+        case Usable: break;
+    }
+    const std::uint64_t whole = (bytes.size() - data::kStatHeaderSize) / data::kStatRecordSize;
+    std::string text = shown + ": " + std::to_string(bytes.size()) + " bytes, " + std::to_string(whole) + " whole record" +
+                       (whole == 1 ? "" : "s");
+    if ((bytes.size() - data::kStatHeaderSize) % data::kStatRecordSize) text += " and one cut short";
+    return text;
+}
+
+StatFileState statFileState(const std::string& shown, std::optional<std::vector<std::uint8_t>> bytes) {
+    StatFileState s;
+    s.shown = shown;
+    if (!bytes) return s;
+    s.bytes = std::move(*bytes);
+    s.kind = s.bytes.size() < data::kMinStatFileSize ? StatFileState::TooShort : StatFileState::Usable;
+    return s;
+}
+
+std::string refusalReason(Indicator which, std::int32_t period, std::size_t barCount, const StatFileState* file) {
+    const std::int32_t wanted = wantedPeriod(which);
+    if (period != wanted)
+        return std::string(indicatorName(which)) + " needs period type " + std::to_string(wanted) + ", not " +
+               std::to_string(period);
+    if (which == Indicator::First && barCount == 0) return "no bars";
+    if (file && file->kind == StatFileState::NoMarket) return file->description().substr(6);
+    if (file && file->kind != StatFileState::Usable) return "no usable statistics file: " + file->description();
+    return "for a reason datahost cannot tell";
+}
+
+FieldPick fieldPick(Indicator which, const std::optional<std::uint32_t>& param1,
+                    const std::optional<std::uint32_t>& param2) {
+    const auto field = pickedField(which, param1, param2);
+    if (which == Indicator::BigOrder) {
+        if (field) {
+            const std::int32_t p2 = parameterValue(param2);
+            std::string text = *field + " / 1000";
+            if (p2 < 1 || p2 > 3)
+                text += " (" + parameterSubject("param2", param2) + " is outside 1 to 3: the group's middle field)";
+            return {true, text};
+        }
+        return {false, "none: " + parameterSubject("param1", param1) + " picks no field (BIGORDER takes 1 or 2); the call returns 0 and writes no value, only "
+                           "0.0 to bars older than the record under its cursor"};
+    }
+    if (field) return {true, *field};
+    return {false, "none: " + parameterSubject("param1", param1) + " picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and "
+                       "writes no value, only 0.0 to bars older than the record under its cursor"};
+}
+
+std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, const StatFileState* file) {
+    std::vector<std::string> out;
+    for (std::size_t i = 1; i < bars.size(); ++i) {
+        if (bars[i].time >= bars[i - 1].time) continue;
+        out.push_back("the bars are not in ascending time order: bar " + std::to_string(i + 1) + " (" +
+                      dateOf(dayOf(bars[i].time)) + ") is older than bar " + std::to_string(i) + " (" +
+                      dateOf(dayOf(bars[i - 1].time)) +
+                      "); the plug-in walks bars and records forward together, so bars after a step back get "
+                      "nothing or 0.0: sort the bars oldest first");
+        break;
+    }
+    if (!file || file->kind != StatFileState::Usable || bars.empty()) return out;
+    const std::uint64_t records = recordCount(file->bytes);
+    const data::ByteSpan span = data::spanOf(file->bytes);
+    std::unordered_set<std::int32_t> days;
+    for (std::uint64_t n = 0; n < records; ++n) days.insert(data::recordDay(span, n));
+    for (const hostkit::Bar& b : bars)
+        if (days.count(dayOf(b.time))) return out;
+    out.push_back("no bar has a record of its day, so no bar gets a value: the bars run from " +
+                  dateOf(dayOf(bars.front().time)) + " to " + dateOf(dayOf(bars.back().time)) +
+                  ", the file's records from " + dateOf(data::recordDay(span, 0)) + " to " +
+                  dateOf(data::recordDay(span, records - 1)));
+    return out;
+}
+
+std::vector<hostkit::Bar> barsFromRecords(const std::vector<std::uint8_t>& file, std::size_t* leftOut) {
+    std::vector<hostkit::Bar> bars;
+    const data::ByteSpan span = data::spanOf(file);
+    const std::uint64_t records = recordCount(file);
+    bars.reserve(static_cast<std::size_t>(records));
+    std::size_t left = 0;
+    for (std::uint64_t n = 0; n < records; ++n) {
+        const std::int32_t day = data::recordDay(span, n);
+        if (day > kLastBarDay) {
+            ++left;
+            continue;
+        }
+        hostkit::Bar bar;
+        bar.time = day * kSecondsPerDay;
+        bars.push_back(bar);
+    }
+    if (leftOut) *leftOut = left;
+    return bars;
+}
+
+}  // namespace datahost

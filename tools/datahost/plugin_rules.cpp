@@ -1,0 +1,56 @@
+#include "plugin_rules.h"
+
+#include "daystat/market.h"
+#include "daystat/run_directory.h"
+#include "indicators/bigorder.h"
+#include "indicators/float_conversion.h"
+#include "indicators/order.h"
+#include "stat_fields.h"
+
+#include <stdexcept>
+
+namespace datahost {
+
+const char* indicatorName(Indicator which) {
+    return which == Indicator::BigOrder ? "BIGORDER" : which == Indicator::Order ? "ORDER" : "FIRST";
+}
+
+std::int32_t wantedPeriod(Indicator which) { return which == Indicator::First ? 2 : 8; }
+
+std::string StatLocation::relativePath() const { return directory + "/DAYSTAT/" + fileCode + ".DAT"; }
+
+std::optional<StatLocation> locateStatFile(const std::string& code, bool index) {
+    const auto found = data::resolveMarket(code, index);
+    if (!found) return std::nullopt;
+    // The directory between "\data\" and "\DAYSTAT\" of the path the plug-in builds.
+    const auto made = data::statPath(found->market, found->fileCode);
+    if (!made) throw std::runtime_error("cannot tell this program's own folder, below which the plug-in looks for data");
+    const std::string path(made->view());
+    const std::size_t from = runDirectory().size() + 6;
+    const std::string directory = path.substr(from, path.find('\\', from) - from);
+    return StatLocation{data::marketTagText(found->market), directory, std::string(found->fileCode), path};
+}
+
+void setRunDirectory(const std::string& executablePath) {
+    if (!data::initRunDirectory(std::string_view(executablePath))) throw std::runtime_error("out of memory");
+}
+
+std::string runDirectory() {
+    const auto dir = data::runDirectory();
+    return dir ? std::string(*dir) : std::string();
+}
+
+std::int32_t parameterValue(const std::optional<std::uint32_t>& bits) {
+    return bits ? data::truncateToInt32(data::Float32{*bits}) : 0;
+}
+
+std::optional<std::string> pickedField(Indicator which, const std::optional<std::uint32_t>& param1,
+                                       const std::optional<std::uint32_t>& param2) {
+    const auto field = which == Indicator::BigOrder ? data::bigOrderField(parameterValue(param1), parameterValue(param2))
+                       : which == Indicator::Order  ? data::orderField(parameterValue(param1))
+                                                    : std::nullopt;
+    if (!field) return std::nullopt;
+    return std::string(hostkit::fieldName(*field));
+}
+
+}  // namespace datahost

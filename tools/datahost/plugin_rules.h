@@ -1,0 +1,45 @@
+// What the plug-in makes of a call's inputs, by its own rules: where it looks
+// for an instrument's statistics and which field the parameters pick. The
+// stand-in host uses the plug-in's code for these through this file alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace datahost {
+
+enum class Indicator { BigOrder, Order, First };
+
+const char* indicatorName(Indicator which);
+// The period type the indicator accepts: 8 (daily) or 2.
+std::int32_t wantedPeriod(Indicator which);
+
+// Where an instrument's statistics file lies below the data tree.
+struct StatLocation {
+    std::string market;     // "SH", "SZ" or "B$"
+    std::string directory;  // "sh", "sz" or "B$", below data/
+    std::string fileCode;
+    std::string pluginPath;  // the full path the plug-in builds, from the run directory
+    // "sh/DAYSTAT/600000.DAT"
+    std::string relativePath() const;
+};
+
+// Nothing when the code belongs to no market.
+std::optional<StatLocation> locateStatFile(const std::string& code, bool index);
+
+// The run directory, set once from the program's own path before any
+// lookup: the directory below which the plug-in looks for data.
+void setRunDirectory(const std::string& executablePath);
+std::string runDirectory();
+
+// A call parameter as the indicators read it: truncated toward zero, 0 when
+// not supplied, INT32_MIN for NaN, infinities and values out of range.
+std::int32_t parameterValue(const std::optional<std::uint32_t>& bits);
+
+// The field BIGORDER or ORDER reads with these parameters, by name; nothing
+// when they pick none.
+std::optional<std::string> pickedField(Indicator which, const std::optional<std::uint32_t>& param1,
+                                       const std::optional<std::uint32_t>& param2);
+
+}  // namespace datahost

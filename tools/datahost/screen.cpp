@@ -1,0 +1,121 @@
+#include "screen.h"
+
+#include "civil_date.h"
+#include "csv_table.h"
+#include "number_text.h"
+#include "result_table.h"
+#include "tool_files.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace datahost {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return s;
+}
+
+bool sameName(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+const std::vector<std::string> kMarketDirectories = {"sh", "sz", "B$"};
+
+// The entry of dir named like name, as the directory spells it.
+std::optional<std::string> entryNamed(const std::string& dir, const std::string& name) {
+    for (const hostkit::DirEntry& e : hostkit::listDirectory(dir))
+        if (e.directory && sameName(e.name, name)) return e.name;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::vector<std::string>& markets) {
+    std::vector<ScreenTarget> targets;
+    for (const std::string& market : kMarketDirectories) {
+        if (!markets.empty() && std::none_of(markets.begin(), markets.end(), [&](const std::string& m) { return sameName(m, market); }))
+            continue;
+        const auto dir = entryNamed(dataTree, market);
+        if (!dir) continue;
+        const auto stat = entryNamed(dataTree + "/" + *dir, "DAYSTAT");
+        if (!stat) continue;
+        const std::string statDir = dataTree + "/" + *dir + "/" + *stat;
+        for (const hostkit::DirEntry& e : hostkit::listDirectory(statDir)) {
+            if (e.directory || e.name.size() < 5 || !sameName(e.name.substr(e.name.size() - 4), ".DAT")) continue;
+            ScreenTarget t;
+            t.code = e.name.substr(0, e.name.size() - 4);
+            t.directory = *dir;
+            t.path = statDir + "/" + e.name;
+            // The plug-in reaches a file by the code of its name, as a stock or as an index.
+            for (bool index : {false, true}) {
+                const auto at = locateStatFile(t.code, index);
+                if (at && sameName(at->directory, market) && at->fileCode == t.code) {
+                    t.index = index;
+                    t.market = at->market;
+                    break;
+                }
+            }
+            if (t.market.empty()) {
+                const auto stock = locateStatFile(t.code, false);
+                t.market = upper(market);
+                t.unreachable = "the plug-in never reads this file: " +
+                                (stock ? "the code " + t.code + " is read from " + stock->relativePath()
+                                       : "the code " + t.code + " belongs to no market");
+            }
+            targets.push_back(t);
+        }
+    }
+    return targets;
+}
+
+void addResultRows(const ScreenTarget& t, const std::vector<hostkit::Bar>& bars, const std::vector<std::uint32_t>& slots,
+                   const ScreenPick& pick, std::vector<ScreenRow>& rows) {
+    auto row = [&](std::size_t i) {
+        ScreenRow r{t.code, t.market, barDate(bars[i]), "", "", std::nullopt};
+        if (untouched(slots[i])) {
+            r.reason = "the call left the slot as the host passed it";
+        } else {
+            r.value = hostkit::formatFloat32(slots[i]);
+            r.number = hostkit::bitsFloat(slots[i]);
+        }
+        rows.push_back(r);
+    };
+    if (pick.day) {
+        for (std::size_t i = bars.size(); i-- > 0;) {
+            if (bars[i].time / 86400 == *pick.day) return row(i);
+        }
+        rows.push_back({t.code, t.market, hostkit::formatIsoDate(*pick.day), "", "no bar of that day", std::nullopt});
+        return;
+    }
+    if (bars.empty()) {
+        rows.push_back({t.code, t.market, "", "", "no bars", std::nullopt});
+        return;
+    }
+    for (std::size_t i = bars.size() > pick.last ? bars.size() - pick.last : 0; i < bars.size(); ++i) row(i);
+}
+
+void addReasonRow(const ScreenTarget& t, const std::string& reason, std::vector<ScreenRow>& rows) {
+    rows.push_back({t.code, t.market, "", "", reason, std::nullopt});
+}
+
+std::vector<ScreenRow> ranked(const std::vector<ScreenRow>& rows, bool top, std::size_t count, std::size_t& leftOut) {
+    std::vector<ScreenRow> out;
+    for (const ScreenRow& r : rows)
+        if (r.number) out.push_back(r);
+    leftOut = rows.size() - out.size();
+    std::stable_sort(out.begin(), out.end(), [&](const ScreenRow& a, const ScreenRow& b) {
+        return top ? *a.number > *b.number : *a.number < *b.number;
+    });
+    if (out.size() > count) out.resize(count);
+    return out;
+}
+
+std::string screenCsv(const std::vector<ScreenRow>& rows) {
+    std::string out = "code,market,date,value,reason\n";
+    for (const ScreenRow& r : rows)
+        out += hostkit::csvField(r.code) + "," + r.market + "," + r.date + "," + r.value + "," + hostkit::csvField(r.reason) + "\n";
+    return out;
+}
+
+}  // namespace datahost
