@@ -1,9 +1,9 @@
 // Micro-benchmarks of the portable core, for profiling: the walk with the
 // indicators' extractors, field reads, the text search and the float
 // conversion. Build without sanitizers for figures that mean anything.
-#include "daystat/align_bars.h"
+#include "indicators/align_bars.h"
 #include "daystat/day_stat_file.h"
-#include "indicators/float_conversion.h"
+#include "host/float_conversion.h"
 #include "record_builder.h"
 #include "textutil/text_between.h"
 

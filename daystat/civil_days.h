@@ -6,6 +6,8 @@
 
 namespace data {
 
+constexpr std::int32_t kSecondsPerDay = 86400;
+
 // Eras of 400 years (146097 days) that start on March 1st, so that the leap
 // day ends a year.
 inline std::int64_t daysFromCivil(std::int64_t year, int month, int day) {

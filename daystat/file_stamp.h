@@ -4,6 +4,7 @@
 // rounding: two stamps are equal exactly when their date values are.
 #pragma once
 
+#include "daystat/civil_days.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -13,10 +14,9 @@ namespace data {
 
 using FileStamp = std::int64_t;
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 // The date range: the year 100 to 9999-12-31.
-constexpr FileStamp kEarliestStamp = -657434 * kSecondsPerDay;
-constexpr FileStamp kLatestStamp = 2958465 * kSecondsPerDay;
+constexpr FileStamp kEarliestStamp = FileStamp{-657434} * kSecondsPerDay;
+constexpr FileStamp kLatestStamp = FileStamp{2958465} * kSecondsPerDay;
 // The stamp of a file that cannot be found.
 constexpr FileStamp kMissingStamp = kEarliestStamp;
 

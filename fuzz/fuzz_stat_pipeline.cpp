@@ -14,7 +14,7 @@
 //   flags bit 4, 5: parameter 1, 2 not supplied
 //   flags bit 6: no file at all
 //   flags bit 7: the record gives a bar count of 0 or less
-#include "daystat/align_bars.h"
+#include "indicators/align_bars.h"
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"

@@ -1,8 +1,8 @@
 #include "indicators/bigorder.h"
 
-#include "indicators/float_conversion.h"
+#include "host/float_conversion.h"
 #include "indicators/stat_indicator.h"
-#include "plugin/host_calc_record.h"
+#include "host/host_calc_record.h"
 
 namespace data {
 

@@ -1,8 +1,8 @@
 #include "indicators/first.h"
 
-#include "daystat/align_bars.h"
-#include "plugin/host_calc_record.h"
-#include "plugin/host_record_view.h"
+#include "indicators/align_bars.h"
+#include "host/host_calc_record.h"
+#include "host/host_record_view.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/float32.h"
+#include "host/float32.h"
 
 #include <cstdint>
 

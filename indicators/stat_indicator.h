@@ -2,10 +2,10 @@
 // statistics file.
 #pragma once
 
-#include "daystat/align_bars.h"
+#include "indicators/align_bars.h"
 #include "daystat/stat_file_cache.h"
-#include "indicators/float_conversion.h"
-#include "plugin/host_record_view.h"
+#include "host/float_conversion.h"
+#include "host/host_record_view.h"
 
 #include <optional>
 

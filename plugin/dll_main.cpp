@@ -1,19 +1,28 @@
+// The module's entry point, which the loader calls at process and thread
+// attach and detach. Declared in plain types, so that nothing above the
+// platform's Windows side needs the system's headers.
 #include "platform/platform.h"
 #include "plugin/module_lifecycle.h"
 #include "plugin/text_result_store.h"
 
-#include <windows.h>
+namespace {
+// The loader's reasons for calling.
+constexpr unsigned long kProcessDetach = 0;
+constexpr unsigned long kProcessAttach = 1;
+constexpr unsigned long kThreadDetach = 3;
+}  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+// BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID): DWORD is an unsigned long.
+extern "C" __attribute__((stdcall)) int DllMain(void* /*module*/, unsigned long reason, void* reserved) {
     switch (reason) {
-        case DLL_PROCESS_ATTACH:
+        case kProcessAttach:
             data::startUp();
             break;
-        case DLL_THREAD_DETACH:
+        case kThreadDetach:
             // A thread that ends takes its last text result with it.
             data::textResults().forgetThread(data::platform::currentThreadId());
             break;
-        case DLL_PROCESS_DETACH:
+        case kProcessDetach:
             // At process exit (reserved non-null) the system has already stopped
             // the other threads wherever they were, perhaps inside a call that
             // holds the cache's lock, and it takes the memory back itself: only
@@ -23,5 +32,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
         default:
             break;
     }
-    return TRUE;
+    return 1;
 }

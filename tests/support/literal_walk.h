@@ -4,7 +4,7 @@
 // compared with.
 #pragma once
 
-#include "daystat/align_bars.h"
+#include "indicators/align_bars.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "daystat/align_bars.h"
+#include "indicators/align_bars.h"
 #include "support/literal_walk.h"
 #include "tools/hostkit/record_builder.h"
 

@@ -1,5 +1,5 @@
 #include "indicators/first.h"
-#include "plugin/host_calc_record.h"
+#include "host/host_calc_record.h"
 #include "tools/hostkit/record_builder.h"
 
 #include <gtest/gtest.h>

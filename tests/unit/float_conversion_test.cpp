@@ -1,4 +1,4 @@
-#include "indicators/float_conversion.h"
+#include "host/float_conversion.h"
 #include "tools/hostkit/record_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "plugin/host_calc_record.h"
-#include "plugin/host_record_view.h"
+#include "host/host_calc_record.h"
+#include "host/host_record_view.h"
 #include "tools/hostkit/record_builder.h"
 
 #include <gtest/gtest.h>

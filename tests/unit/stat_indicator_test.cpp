@@ -3,7 +3,7 @@
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
-#include "plugin/host_calc_record.h"
+#include "host/host_calc_record.h"
 #include "support/temp_tree.h"
 #include "tools/hostkit/record_builder.h"
 

@@ -3,7 +3,7 @@
 #include "daystat/market.h"
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
-#include "indicators/float_conversion.h"
+#include "host/float_conversion.h"
 #include "indicators/order.h"
 #include "stat_fields.h"
 

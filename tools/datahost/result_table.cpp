@@ -1,7 +1,7 @@
 #include "result_table.h"
 
 #include "civil_date.h"
-#include "daystat/align_bars.h"
+#include "indicators/align_bars.h"
 #include "number_text.h"
 
 #include <algorithm>

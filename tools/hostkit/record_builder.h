@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host_memory.h"
-#include "plugin/host_calc_record.h"
+#include "host/host_calc_record.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // ever reaches a float register.
 #pragma once
 
-#include "plugin/float32.h"
+#include "host/float32.h"
 
 #include <cstdint>
 

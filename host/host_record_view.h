@@ -3,8 +3,8 @@
 // reads everything afresh on each operation and caches nothing.
 #pragma once
 
-#include "plugin/float32.h"
-#include "plugin/host_calc_record.h"
+#include "host/float32.h"
+#include "host/host_calc_record.h"
 #include "platform/text.h"
 
 #include <cstddef>

@@ -1,19 +1,18 @@
 // The walk that pairs daily bars with the statistics records of their days.
 #pragma once
 
+#include "daystat/civil_days.h"
 #include "daystat/day_stat_file.h"
-#include "plugin/float32.h"
-#include "plugin/host_record_view.h"
+#include "host/float32.h"
+#include "host/host_record_view.h"
 
 #include <array>
 #include <cstdint>
 
 namespace data {
 
-constexpr std::int32_t kSecondsPerBarDay = 86400;
-
 // Whole days since 1970-01-01, truncated toward zero (-1 s is day 0).
-inline std::int32_t barDayNumber(std::int32_t barTime) { return barTime / kSecondsPerBarDay; }
+inline std::int32_t barDayNumber(std::int32_t barTime) { return barTime / kSecondsPerDay; }
 
 // The zero-filled buffer a call copies each bar into: a whole bar and 4 spare bytes.
 using BarBuffer = std::array<std::uint8_t, 36>;

@@ -1,4 +1,4 @@
-#include "indicators/float_conversion.h"
+#include "host/float_conversion.h"
 
 #include <climits>
 

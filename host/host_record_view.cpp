@@ -1,6 +1,6 @@
-#include "plugin/host_record_view.h"
+#include "host/host_record_view.h"
 
-#include "plugin/host_calc_record.h"
+#include "host/host_calc_record.h"
 
 namespace data {
 
