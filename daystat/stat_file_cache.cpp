@@ -12,13 +12,13 @@ StatBytes StatFileCache::loadStatBytes(const platform::Text& path) {
         platform::LockGuard hold(lock_);
         if (!cachedBytes_.empty() && path.view() == cachedPath_.view() &&
             clampStamp(stamp) == clampStamp(cachedStamp_))
-            return {cachedBytes_, stamp};
+            return {cachedBytes_, stamp, size};
     }
     // Read outside the lock, so that one call's disk read does not hold up the
     // others. A file the lookup did not find may still be there by now.
     std::optional<std::uint64_t> known;
     if (stamp != kMissingStamp) known = size;
-    return {platform::readWholeFile(path.c_str(), known), stamp};
+    return {platform::readWholeFile(path.c_str(), known), stamp, size};
 }
 
 void StatFileCache::updateStatCache(const platform::Text& path, FileStamp stamp, const SharedBytes& bytes) {

@@ -14,6 +14,7 @@ namespace data {
 struct StatBytes {
     SharedBytes bytes;  // empty when the file is missing or unreadable, or memory ran out
     FileStamp stamp;
+    std::uint64_t lookedUpSize = 0;  // the size the stamp's lookup found
 };
 
 // Hosts run formulas on several threads, so every member is read and replaced

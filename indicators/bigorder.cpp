@@ -27,19 +27,27 @@ static_assert(field::bigOrder11.width == kWidth && field::bigOrder12.width == kW
                   field::bigOrder22.width == kWidth && field::bigOrder23.width == kWidth,
               "one width for every field");
 
-std::int32_t runBigOrder(HostRecordView& view) {
-    if (view.periodType() != kDailyPeriod || !view.hasResults()) return -1;
-    const auto stats = loadInstrumentStats(view);
-    if (!stats || !acceptStats(*stats)) return -1;
+std::int32_t runBigOrder(HostRecordView& view, Refusal& refusal) {
+    if (view.periodType() != kDailyPeriod) refusal = Refusal::WrongPeriod;
+    if (refusal == Refusal::None && !view.hasResults()) refusal = Refusal::NoResultBuffer;
+    InstrumentStats stats;
+    if (refusal == Refusal::None) refusal = loadInstrumentStats(view, stats);
+    if (refusal == Refusal::None) refusal = acceptStats(stats);
+    if (refusal != Refusal::None) return -1;
     const std::int32_t barCount = view.barCount();
     const std::int32_t param1 = truncateToInt32(view.paramValue(1, 0));
     const std::int32_t param2 = truncateToInt32(view.paramValue(2, 0));
     const auto chosen = bigOrderField(param1, param2);
-    writeStatField<kWidth, 1000>(view, *stats, barCount, chosen);
+    writeStatField<kWidth, 1000>(view, stats, barCount, chosen);
     return 0;
 }
 }  // namespace
 
-std::int32_t BIGORDER(const void* record) { return runStatIndicator(record, runBigOrder); }
+std::int32_t BIGORDER(const void* record, Refusal& refusal) { return runStatIndicator(record, refusal, runBigOrder); }
+
+std::int32_t BIGORDER(const void* record) {
+    Refusal ignored;
+    return BIGORDER(record, ignored);
+}
 
 }  // namespace data

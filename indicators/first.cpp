@@ -20,13 +20,19 @@ Float32 barFloat(const BarBuffer& bar) { return Float32{hostmem::word(bar.data()
 // Positive floats order as their bits do, up to infinity; NaNs lie above it.
 bool exceedsFirstThreshold(Float32 f) { return f.bits >= kFirstThresholdBits && f.bits <= kPositiveInfinityBits; }
 
-std::int32_t FIRST(const void* record) {
+std::int32_t FIRST(const void* record, Refusal& refusal) {
+    refusal = Refusal::NoRecord;
     if (!record) return -1;
     HostRecordView view;
     view.attach(record);
     BarBuffer bar{};
     std::int32_t result = -1;
-    if (view.periodType() == kFirstPeriod && view.hasResults()) {
+    if (view.periodType() != kFirstPeriod) {
+        refusal = Refusal::WrongPeriod;
+    } else if (!view.hasResults()) {
+        refusal = Refusal::NoResultBuffer;
+    } else {
+        refusal = Refusal::None;
         const std::int32_t n = view.barCount();
         for (std::int32_t i = 1; i <= n; ++i) {
             view.copyBar(i, bar.data());
@@ -42,6 +48,11 @@ std::int32_t FIRST(const void* record) {
     }
     view.release();
     return result;
+}
+
+std::int32_t FIRST(const void* record) {
+    Refusal ignored;
+    return FIRST(record, ignored);
 }
 
 }  // namespace data

@@ -16,19 +16,28 @@ namespace {
 constexpr int kWidth = 3;
 static_assert(field::orderValue1.width == kWidth && field::orderValue2.width == kWidth, "one width for every field");
 
-std::int32_t runOrder(HostRecordView& view) {
-    if (view.periodType() != kDailyPeriod || !view.hasResults()) return -1;
-    const auto stats = loadInstrumentStats(view);
-    if (!stats) return -1;
+std::int32_t runOrder(HostRecordView& view, Refusal& refusal) {
+    if (view.periodType() != kDailyPeriod) refusal = Refusal::WrongPeriod;
+    if (refusal == Refusal::None && !view.hasResults()) refusal = Refusal::NoResultBuffer;
+    InstrumentStats stats;
+    if (refusal == Refusal::None) refusal = loadInstrumentStats(view, stats);
+    if (refusal != Refusal::None) return -1;
+    // Read before the size test, which it does not affect.
     const std::int32_t param1 = truncateToInt32(view.paramValue(1, 0));
-    if (!acceptStats(*stats)) return -1;
+    refusal = acceptStats(stats);
+    if (refusal != Refusal::None) return -1;
     const std::int32_t barCount = view.barCount();
     const auto chosen = orderField(param1);
-    writeStatField<kWidth, 1>(view, *stats, barCount, chosen);
+    writeStatField<kWidth, 1>(view, stats, barCount, chosen);
     return 0;
 }
 }  // namespace
 
-std::int32_t ORDER(const void* record) { return runStatIndicator(record, runOrder); }
+std::int32_t ORDER(const void* record, Refusal& refusal) { return runStatIndicator(record, refusal, runOrder); }
+
+std::int32_t ORDER(const void* record) {
+    Refusal ignored;
+    return ORDER(record, ignored);
+}
 
 }  // namespace data

@@ -2,34 +2,45 @@
 
 #include "daystat/day_stat_file.h"
 #include "daystat/market.h"
+#include "daystat/run_directory.h"
 
 #include <utility>
 
 namespace data {
 
-std::optional<InstrumentStats> loadInstrumentStats(const HostRecordView& view) {
+Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out) {
     const auto code = view.instrumentCode();
-    if (!code) return std::nullopt;
+    if (!code) return Refusal::OutOfMemory;
     const auto instrument = resolveMarket(code->view(), view.isIndex() == 1);
-    if (!instrument) return std::nullopt;
+    if (!instrument) return Refusal::NoMarket;
+    if (!runDirectory()) return Refusal::NoRunDirectory;
     auto path = statPath(instrument->market, instrument->fileCode);
-    if (!path) return std::nullopt;
-    InstrumentStats stats{std::move(*path), {}};
-    stats.file = statFileCache().loadStatBytes(stats.path);
-    return stats;
+    if (!path) return Refusal::OutOfMemory;
+    out.path = std::move(*path);
+    out.file = statFileCache().loadStatBytes(out.path);
+    return Refusal::None;
 }
 
-bool acceptStats(const InstrumentStats& stats) {
-    if (stats.file.bytes.size() < kMinStatFileSize) return false;
-    statFileCache().updateStatCache(stats.path, stats.file.stamp, stats.file.bytes);
-    return true;
+Refusal acceptStats(const InstrumentStats& stats) {
+    const StatBytes& file = stats.file;
+    if (file.bytes.size() < kMinStatFileSize) {
+        if (file.stamp == kMissingStamp) return Refusal::NoFile;
+        // Found with enough bytes, yet none came: not opened, not read, or no memory for them.
+        if (file.bytes.empty() && file.lookedUpSize >= kMinStatFileSize) return Refusal::UnreadableFile;
+        return Refusal::FileTooShort;
+    }
+    statFileCache().updateStatCache(stats.path, file.stamp, file.bytes);
+    return Refusal::None;
 }
 
-std::int32_t runStatIndicator(const void* record, std::int32_t (*run)(HostRecordView& view)) {
+std::int32_t runStatIndicator(const void* record, Refusal& refusal,
+                              std::int32_t (*run)(HostRecordView& view, Refusal& refusal)) {
+    refusal = Refusal::NoRecord;
     if (!record) return -1;
     HostRecordView view;
     view.attach(record);
-    const std::int32_t result = run(view);
+    refusal = Refusal::None;
+    const std::int32_t result = run(view, refusal);
     view.release();
     return result;
 }

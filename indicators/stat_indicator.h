@@ -6,6 +6,7 @@
 #include "daystat/stat_file_cache.h"
 #include "host/float_conversion.h"
 #include "host/host_record_view.h"
+#include "indicators/refusal.h"
 
 #include <optional>
 
@@ -16,13 +17,12 @@ struct InstrumentStats {
     StatBytes file;
 };
 
-// Resolves the instrument of the record and loads its file's bytes; nothing
-// when the code belongs to no market, the run directory is unknown or memory
-// runs out.
-std::optional<InstrumentStats> loadInstrumentStats(const HostRecordView& view);
+// Resolves the instrument of the record and loads its file's bytes into out;
+// the reason when there is no file to load.
+Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out);
 
-// Whether the file is large enough to use; if so the cache takes it in.
-bool acceptStats(const InstrumentStats& stats);
+// Whether the file is large enough to use (Refusal::None); if so the cache takes it in.
+Refusal acceptStats(const InstrumentStats& stats);
 
 // Walks the bars over the accepted file and writes, for each bar paired with
 // a record of its day, the chosen field (Width bytes) / Denominator; with no
@@ -45,7 +45,8 @@ void writeStatField(const HostRecordView& view, const InstrumentStats& stats, st
 }
 
 // Attaches a view to the record, runs the indicator and releases the view; -1
-// for a null record.
-std::int32_t runStatIndicator(const void* record, std::int32_t (*run)(HostRecordView& view));
+// for a null record. run gives the host's result and sets the refusal.
+std::int32_t runStatIndicator(const void* record, Refusal& refusal,
+                              std::int32_t (*run)(HostRecordView& view, Refusal& refusal));
 
 }  // namespace data

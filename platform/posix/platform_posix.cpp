@@ -41,7 +41,8 @@ bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     std::tm t;
     if (!localtime_r(&st.st_mtime, &t)) return false;
     out = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-    if (size) *size = static_cast<std::uint64_t>(st.st_size);
+    // As on Windows, a directory has no size.
+    if (size) *size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 

@@ -23,6 +23,9 @@ namespace {
 using hostkit::floatBits;
 using hostkit::kUntouched;
 using Indicator = std::int32_t (*)(const void*);
+using IndicatorWithReason = std::int32_t (*)(const void*, data::Refusal&);
+const Indicator kStatIndicators[] = {data::BIGORDER, data::ORDER};
+const IndicatorWithReason kStatIndicatorsWithReason[] = {data::BIGORDER, data::ORDER};
 
 constexpr std::uint32_t U = kUntouched;
 constexpr std::uint32_t Z = 0;
@@ -104,6 +107,13 @@ protected:
     Outcome run(Indicator indicator) {
         memory.reset();
         const std::int32_t result = indicator(builder.build());
+        EXPECT_TRUE(builder.guardsIntact());
+        return {result, builder.results()};
+    }
+
+    Outcome run(IndicatorWithReason indicator, data::Refusal& why) {
+        memory.reset();
+        const std::int32_t result = indicator(builder.build(), why);
         EXPECT_TRUE(builder.guardsIntact());
         return {result, builder.results()};
     }
@@ -233,7 +243,7 @@ TEST_F(StatIndicatorTest, FileSizes) {
     data::statFileCache().releaseStatCache();
     file.pop_back();
     put(kFile, file);
-    for (Indicator indicator : {data::BIGORDER, data::ORDER}) {
+    for (Indicator indicator : kStatIndicators) {
         const Outcome got = run(indicator);
         EXPECT_EQ(got.result, -1);
         EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
@@ -285,25 +295,27 @@ TEST_F(StatIndicatorTest, RefusedRequestsWriteNothing) {
     tree.makeDirectory("data/sh/DAYSTAT/600004.DAT");
     put("data/sh/DAYSTAT/1A0001.DAT", statFile({kRecordA}));
 
+    using data::Refusal;
     const struct {
         const char* what;
         std::optional<std::string> code;
         std::int32_t periodType;
         bool nullResults;
+        Refusal why;
     } cases[] = {
-        {"the period of FIRST", std::string("600000"), 2, false},
-        {"period 0", std::string("600000"), 0, false},
-        {"period -8", std::string("600000"), -8, false},
-        {"no market", std::string("700000"), 8, false},
-        {"an empty code", std::string(), 8, false},
-        {"a null code", std::nullopt, 8, false},
-        {"a path in the code", std::string("60\\..\\..\\x"), 8, false},
-        {"an index code", std::string("1A0001"), 8, false},
-        {"a missing file", std::string("600001"), 8, false},
-        {"an empty file", std::string("600002"), 8, false},
-        {"33 bytes", std::string("600003"), 8, false},
-        {"a directory", std::string("600004"), 8, false},
-        {"no result buffer", std::string("600000"), 8, true},
+        {"the period of FIRST", std::string("600000"), 2, false, Refusal::WrongPeriod},
+        {"period 0", std::string("600000"), 0, false, Refusal::WrongPeriod},
+        {"period -8", std::string("600000"), -8, false, Refusal::WrongPeriod},
+        {"no market", std::string("700000"), 8, false, Refusal::NoMarket},
+        {"an empty code", std::string(), 8, false, Refusal::NoMarket},
+        {"a null code", std::nullopt, 8, false, Refusal::NoMarket},
+        {"a path in the code", std::string("60\\..\\..\\x"), 8, false, Refusal::NoMarket},
+        {"an index code", std::string("1A0001"), 8, false, Refusal::NoMarket},
+        {"a missing file", std::string("600001"), 8, false, Refusal::NoFile},
+        {"an empty file", std::string("600002"), 8, false, Refusal::FileTooShort},
+        {"33 bytes", std::string("600003"), 8, false, Refusal::FileTooShort},
+        {"a directory", std::string("600004"), 8, false, Refusal::FileTooShort},
+        {"no result buffer", std::string("600000"), 8, true, Refusal::NoResultBuffer},
     };
     setBarDays({15000, 15001});
     setParams(P(1), P(1));
@@ -312,16 +324,21 @@ TEST_F(StatIndicatorTest, RefusedRequestsWriteNothing) {
         builder.code = c.code;
         builder.periodType = c.periodType;
         builder.nullResults = c.nullResults;
-        for (Indicator indicator : {data::BIGORDER, data::ORDER}) {
-            const Outcome got = run(indicator);
+        for (auto indicator : kStatIndicatorsWithReason) {
+            Refusal why = Refusal::None;
+            const Outcome got = run(indicator, why);
             EXPECT_EQ(got.result, -1);
+            EXPECT_EQ(why, c.why) << data::refusalText(why);
             if (!c.nullResults) {
                 EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U, U}));
             }
         }
     }
-    EXPECT_EQ(data::BIGORDER(nullptr), -1);
-    EXPECT_EQ(data::ORDER(nullptr), -1);
+    for (auto indicator : kStatIndicatorsWithReason) {
+        Refusal why = Refusal::None;
+        EXPECT_EQ(indicator(nullptr, why), -1);
+        EXPECT_EQ(why, Refusal::NoRecord);
+    }
 }
 
 TEST_F(StatIndicatorTest, BarCountsBelowOneWriteNothing) {
@@ -330,7 +347,7 @@ TEST_F(StatIndicatorTest, BarCountsBelowOneWriteNothing) {
     setParams(P(1), P(1));
     for (std::int32_t count : {0, -1, INT32_MIN}) {
         builder.barCountOverride = count;
-        for (Indicator indicator : {data::BIGORDER, data::ORDER}) {
+        for (Indicator indicator : kStatIndicators) {
             const Outcome got = run(indicator);
             EXPECT_EQ(got.result, 0) << count;
             EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U, U})) << count;
