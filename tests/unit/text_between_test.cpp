@@ -1,4 +1,5 @@
 #include "plugin/text_result_store.h"
+#include "tests/cases/text_export_cases.h"
 #include "support/literal_text.h"
 #include "textutil/text_between.h"
 
@@ -41,47 +42,28 @@ const literal::Between kConstantEmpty{Form::ConstantEmpty, ""};
 const literal::Between kNull{Form::Null, ""};
 literal::Between text(const char* t) { return {Form::Text, t}; }
 
-TEST(TextBetween, ExportCases) {
-    const struct {
-        const char* source;
-        const char* beginMarker;
-        const char* endMarker;
-        literal::Between expected;
-    } cases[] = {
-        {"a=1;b=22;", "b=", ";", text("22")},
-        {"a=1;b=22;", "B=", ";", text("22")},
-        {"A=1;B=22;", "b=", ";", text("22")},
-        {"a=1;b=22;", "c=", ";", kConstantEmpty},
-        {"a=1;b=22;", "b=", "#", kNull},
-        {"a;;b", ";", ";", kNull},
-        {"x;y;x", ";", ";", text("y")},
-        {"abc", "c", "c", kNull},
-        {"ab;cd", "", ";", text("ab")},
-        {"", "", ";", kConstantEmpty},
-        {"ab;cd", "a", "", kNull},
-        {"KEY=Value;", "key=", ";", text("Value")},  // the source keeps its own letter case
-        {" a = b ;", "a", ";", text(" = b ")},        // untrimmed
-        {"<a><b></b></a>", "<b>", "</", kNull},
-        {"\xB0\x41=1;A=2;", "a=", ";", text("2")},  // never from a second byte
-        // The end marker is searched from the byte after the begin marker, even
-        // when that is the second byte of the marker's last character.
-        {"x\xB0;y;", "\xB0", ";", kNull},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << '"' << c.source << "\" \"" << c.beginMarker << "\" \"" << c.endMarker
-                                          << '"');
-        const literal::Between& expected = c.expected;
-        const TextPart part = *textBetween(c.source, c.beginMarker, c.endMarker);
-        EXPECT_TRUE(sameResult(part.get(), expected));
-        EXPECT_TRUE(sameResult(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker), expected));
+literal::Between expectedOf(const cases::TextExportCase& c) {
+    switch (c.form) {
+        case cases::TextForm::ConstantEmpty: return kConstantEmpty;
+        case cases::TextForm::Null: return kNull;
+        case cases::TextForm::Text: break;
     }
+    return text(c.text);
 }
 
-TEST(TextBetween, NullArgumentsAreEmptyTexts) {
-    EXPECT_EQ(data::textBetweenForHost(nullptr, "ab", ";"), kEmptyText);
-    EXPECT_EQ(data::textBetweenForHost(nullptr, nullptr, nullptr), kEmptyText);
-    EXPECT_TRUE(sameResult(data::textBetweenForHost("ab;cd", nullptr, ";"), text("ab")));
-    EXPECT_EQ(data::textBetweenForHost("ab;cd", "a", nullptr), nullptr);
+TEST(TextBetween, ExportCases) {
+    auto orEmpty = [](const char* t) { return t ? t : ""; };
+    for (const cases::TextExportCase& c : cases::kTextExportCases) {
+        SCOPED_TRACE(::testing::Message() << '"' << orEmpty(c.source) << "\" \"" << orEmpty(c.beginMarker) << "\" \""
+                                          << orEmpty(c.endMarker) << '"');
+        const literal::Between expected = expectedOf(c);
+        EXPECT_TRUE(sameResult(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker), expected));
+        // The operation behind the export, with null texts as empty ones, and the literal rules.
+        const TextPart part = *textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker));
+        EXPECT_TRUE(sameResult(part.get(), expected));
+        const literal::Between rules = literal::textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker));
+        EXPECT_TRUE(rules.form == expected.form && rules.text == expected.text) << "the literal rules";
+    }
 }
 
 TEST(FindText, Cases) {
