@@ -62,7 +62,7 @@ TEST_F(DllVersion, StringsNameTheFileItsVersionAndItsMakers) {
     EXPECT_EQ(text("ProductVersion"), DATA_VERSION);
     EXPECT_EQ(text("OriginalFilename"), "DATA.dll");
     EXPECT_EQ(text("ProductName"), "DATA.dll");
-    EXPECT_EQ(text("LegalCopyright"), "Copyright (c) 2026 the DATA.dll developers");
+    EXPECT_EQ(text("LegalCopyright"), "Copyright (c) 2026 The DATA.dll developers. Licensed under the MIT License.");
     EXPECT_NE(text("FileDescription").find("plug-in"), std::string::npos) << text("FileDescription");
 }
 
