@@ -100,6 +100,9 @@ show "$statfile" make "$own/600519.csv" "$own/data/sh/DAYSTAT/600519.DAT"
 show "$datahost" --root "$own" ORDER --code 600519 --param1 1 --bars "$own/bars.csv"
 rm -rf "$own"
 
+step "The release package: a Release build in build/release, zipped with its checksums (README: Release)"
+show scripts/package.sh
+
 step "Done"
 note "The tools: $datahost --help and $statfile --help. The chart: build/demo/bigorder-1A0001.svg." \
      "Every test: scripts/test.sh."
