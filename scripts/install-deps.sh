@@ -5,7 +5,7 @@ set -euo pipefail
 
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake make clang lld-16 zip libclang-rt-14-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales; do
+for pkg in cmake make clang lld-16 zip unzip libclang-rt-14-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales; do
   have "$pkg" || need+=("$pkg")
 done
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
