@@ -6,7 +6,10 @@
 # repository's root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export WINEDEBUG=-all
+root=$PWD
+exec </dev/null
+export WINEPREFIX=$root/build/wine-prefix
+. scripts/wine-env.sh
 jobs=$(nproc)
 
 if [ -t 1 ]; then bold=$'\e[1m' plain=$'\e[0m'; else bold= plain=; fi

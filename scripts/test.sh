@@ -2,10 +2,14 @@
 # Builds and runs every test: the portable code natively (ASan and UBSan), then
 # DATA.dll and its Windows test programs under Wine.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
+root=$PWD
+# Nothing here reads standard input; the caller may have closed it.
+exec </dev/null
+export WINEPREFIX=$root/build/wine-prefix
+. scripts/wine-env.sh
 scripts/install-deps.sh || exit 1
 jobs=$(nproc)
-export WINEDEBUG=-all
 
 echo "== native build (clang, AddressSanitizer and UndefinedBehaviorSanitizer)"
 CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
@@ -13,6 +17,7 @@ cmake --build build/native -j "$jobs" || exit 1
 
 # The Windows build runs programs under Wine too (the sample data tree).
 scripts/wine-up
+# Stops the server of the project's prefix only.
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 echo "== Windows build (i686-w64-mingw32)"

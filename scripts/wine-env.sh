@@ -1,0 +1,17 @@
+# shellcheck shell=sh
+# Sourced, with $root naming the repository's root, by everything here that
+# runs Wine. It takes nothing from the caller's environment but WINEPREFIX:
+# a fresh machine may set no locale, no HOME, no TERM, and give no terminal.
+#
+# Wine runs in a prefix of the project's own, inside the build tree, unless
+# WINEPREFIX names another (scripts/test.sh and scripts/demo.sh always set
+# the project's). Wine maps file names and command lines between Windows and
+# the locale's character set: without a UTF-8 one it cannot hold a byte above
+# 0x7F, so C.UTF-8, which every Debian has, stands in for any other.
+: "${WINEPREFIX:=$root/build/wine-prefix}"
+export WINEPREFIX
+export WINEDEBUG=-all
+case $(locale charmap 2>/dev/null) in
+  UTF-8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
