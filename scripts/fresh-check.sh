@@ -126,9 +126,17 @@ status=0
 for cmd in "${commands[@]}"; do
   log=$logs/$(basename "$cmd" .sh).log
   echo "== $cmd (log: $log)"
+  rm -f "$log.status"
   start=$SECONDS
-  rc=0
-  "${inside[@]}" /bin/sh -c "cd /root/DATA && exec $cmd" 0<&- 2>&1 | tee "$log" || rc=$?
+  # In the background, so that a signal ends this script, and with it the
+  # tree's processes, at once rather than when the command is done.
+  {
+    rc=0
+    "${inside[@]}" /bin/sh -c "cd /root/DATA && exec $cmd" 0<&- 2>&1 || rc=$?
+    echo "$rc" >"$log.status"
+  } | tee "$log" &
+  wait $! || true
+  rc=$(cat "$log.status")
   times+=("$cmd: $(minutes $((SECONDS - start))), exit status $rc")
   [ "$rc" = 0 ] || status=1
 done
