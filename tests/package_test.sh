@@ -4,9 +4,10 @@
 # it holds must be what a user is told: the files in their order, checksums that
 # match, binaries without a link time, DATA.dll stripped and linked to its debug
 # file, and no folder of either build in any file.
-#   package_test.sh SOURCE-DIR WORK-DIR VERSION
+# The tools in it, run with EMULATOR, tell the package's version.
+#   package_test.sh SOURCE-DIR WORK-DIR VERSION EMULATOR
 set -euo pipefail
-src=$1 work=$2 version=$3
+src=$1 work=$2 version=$3 emulator=$4
 name=DATA-$version-win32
 
 fail() { echo "package_test: $*" >&2; exit 1; }
@@ -43,6 +44,11 @@ mkdir -p "$x"
 (cd "$x" && unzip -q "$a")
 (cd "$x/$name" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
 for f in LICENSE README.md README.zh-CN.md; do cmp -s "$src/$f" "$x/$name/$f" || fail "$f is not the repository's"; done
+
+for tool in datahost statfile; do
+  said=$("$emulator" "$x/$name/$tool.exe" --version | tr -d '\r')
+  [ "$said" = "$tool $version" ] || fail "$tool.exe --version says: $said"
+done
 
 u32() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
 for f in DATA.dll DATA.dll.debug datahost.exe statfile.exe; do
