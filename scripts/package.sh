@@ -34,7 +34,7 @@ fi
 # from run to run rather than hide behind the commit's time.
 quietly env -u SOURCE_DATE_EPOCH cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g
-quietly env -u SOURCE_DATE_EPOCH cmake --build "$build" -j "${JOBS:-2}" --target DATA datahost statfile
+quietly env -u SOURCE_DATE_EPOCH cmake --build "$build" -j 2 --target DATA datahost statfile
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package.sh: no project version in $build/CMakeCache.txt" >&2; exit 2; }
 
