@@ -1,6 +1,7 @@
 #include "daystat/run_directory.h"
 #include "daystat/stat_file_cache.h"
 #include "indicators/bigorder.h"
+#include "tests/cases/param_cases.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
 #include "host/host_calc_record.h"
@@ -59,11 +60,9 @@ std::vector<std::uint8_t> statFile(const std::vector<StatRecord>& records) {
 }
 
 // Raw parameter bits; nothing stands for a parameter the host does not supply.
-using Param = std::optional<std::uint32_t>;
-Param P(float f) { return floatBits(f); }
-const Param kMissing = std::nullopt;
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNan = std::numeric_limits<float>::quiet_NaN();
+using cases::kMissing;
+using cases::P;
+using cases::Param;
 
 const char* const kFile = "data/sh/DAYSTAT/600000.DAT";
 
@@ -139,26 +138,7 @@ protected:
 };
 
 TEST_F(FieldSelectionTest, BigOrder) {
-    const struct {
-        Param p1, p2;
-        int field;  // 0 to 5: bigOrder11 to bigOrder23; -1: none
-    } cases[] = {
-        {P(1), P(1), 0}, {P(1), P(2), 1}, {P(1), P(3), 2}, {P(2), P(1), 3}, {P(2), P(2), 4}, {P(2), P(3), 5},
-        // A second parameter outside 1 to 3 falls back on the middle field.
-        {P(1), P(0), 1}, {P(1), P(4), 1}, {P(1), P(-1), 1}, {P(2), P(0), 4}, {P(2), P(4), 4}, {P(2), P(1e9f), 4},
-        {P(1), P(kNan), 1}, {P(1), 0x7F800001u, 1}, {P(2), P(kInf), 4}, {P(2), P(-kInf), 4}, {P(1), P(3e9f), 1},
-        {P(2), P(-2147483648.0f), 4}, {P(2), kMissing, 4}, {P(1), kMissing, 1},
-        // A first parameter other than 1 and 2 selects nothing.
-        {P(0), P(1), -1}, {P(3), P(2), -1}, {P(-1), P(1), -1}, {P(-2), P(2), -1}, {P(0.5f), P(1), -1},
-        {P(-0.5f), P(1), -1}, {P(0.99999994f), P(1), -1}, {P(kNan), P(1), -1}, {0xFFC00001u, P(1), -1},
-        {P(kInf), P(1), -1}, {P(-kInf), P(2), -1}, {P(4294967296.0f), P(1), -1}, {P(2147483648.0f), P(1), -1},
-        {P(-2147483648.0f), P(1), -1}, {P(1e-45f), P(1), -1}, {P(-0.0f), P(1), -1}, {kMissing, P(1), -1},
-        {kMissing, kMissing, -1},
-        // Fractions truncate toward zero.
-        {P(1.9f), P(2.99f), 1}, {P(2.5f), P(3.7f), 5}, {P(1.0000001f), P(3.0000002f), 2}, {P(2.9999998f), P(1.5f), 3},
-        {P(-1.9f), P(1), -1}, {P(1), P(-0.9f), 1}, {P(2), P(2.9999998f), 4},
-    };
-    for (const auto& c : cases) {
+    for (const cases::BigOrderParams& c : cases::bigOrderParamCases()) {
         SCOPED_TRACE(::testing::Message() << std::hex << "parameters " << c.p1.value_or(0xDEAD) << " "
                                           << c.p2.value_or(0xDEAD));
         setParams(c.p1, c.p2);
@@ -172,19 +152,7 @@ TEST_F(FieldSelectionTest, BigOrder) {
 }
 
 TEST_F(FieldSelectionTest, Order) {
-    const struct {
-        Param p1, p2;
-        int field;  // 1 or 2: orderValue1 or orderValue2; 0: none
-    } cases[] = {
-        {P(1), kMissing, 1}, {P(2), kMissing, 2}, {P(1), P(2), 1}, {P(2), P(1), 2},  // parameter 2 changes nothing
-        {P(2), P(kNan), 2}, {P(1.9f), kMissing, 1}, {P(2.7f), kMissing, 2}, {P(1.0000001f), kMissing, 1},
-        {P(0), kMissing, 0}, {P(3), P(1), 0}, {P(-1), kMissing, 0}, {P(-2), P(2), 0}, {P(0.5f), kMissing, 0},
-        {P(-0.5f), kMissing, 0}, {P(0.99999994f), P(1), 0}, {P(2.9999998f), kMissing, 2}, {P(3.0f), kMissing, 0},
-        {kMissing, P(1), 0}, {P(kNan), kMissing, 0}, {0x7F800001u, kMissing, 0}, {0xFFC00001u, kMissing, 0},
-        {P(kInf), kMissing, 0}, {P(-kInf), kMissing, 0}, {P(1e10f), kMissing, 0}, {P(-1e10f), kMissing, 0},
-        {P(2147483648.0f), kMissing, 0}, {P(-2147483648.0f), kMissing, 0}, {P(4294967296.0f), kMissing, 0},
-    };
-    for (const auto& c : cases) {
+    for (const cases::OrderParams& c : cases::orderParamCases()) {
         SCOPED_TRACE(::testing::Message() << std::hex << "parameters " << c.p1.value_or(0xDEAD) << " "
                                           << c.p2.value_or(0xDEAD));
         setParams(c.p1, c.p2);

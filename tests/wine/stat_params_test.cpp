@@ -2,6 +2,7 @@
 // state: parameters of every kind truncate toward zero with no exception, and
 // every value written is exact whatever precision the host set.
 #include "e2e_support.h"
+#include "tests/cases/param_cases.h"
 
 #include <cstring>
 #include <optional>
@@ -10,12 +11,6 @@ namespace e2e {
 namespace {
 
 constexpr std::int32_t D = 19700;
-using Param = std::optional<std::uint32_t>;  // bits of the float; nullopt: not supplied
-
-constexpr std::uint32_t kQNaN = 0x7FC00000, kSNaN = 0x7F800001, kNegQNaN = 0xFFC00000, kInf = 0x7F800000,
-                        kNegInf = 0xFF800000, kDenorm = 0x00000001, kNegZero = 0x80000000;
-const std::uint32_t kTwo31 = bits(2147483648.0f), kNegTwo31 = bits(-2147483648.0f),
-                    kBelowTwo31 = bits(2147483520.0f), kTwo32 = bits(4294967296.0f);
 
 // Bars on the day before the first record (0.0) and on the three records' days.
 const std::vector<std::int32_t> kDays = {D - 1, D, D + 1, D + 2};
@@ -26,35 +21,10 @@ struct Fixture {
     Fixture() { writeFile(statPath(kSh, code), statBytes({records[0], records[1], records[2]})); }
 };
 
-struct BigCase {
-    Param p1, p2;
-    int field;  // 0 to 5: bigOrder11 to bigOrder23; -1: none
-};
-
 TEST(StatParams, BigOrderTruncatesEveryKindOfParameterWithoutAnException) {
     const Fixture f;
-    const BigCase cases[] = {
-        {bits(1.0f), bits(1.0f), 0}, {bits(1.0f), bits(2.0f), 1}, {bits(1.0f), bits(3.0f), 2},
-        {bits(2.0f), bits(1.0f), 3}, {bits(2.0f), bits(2.0f), 4}, {bits(2.0f), bits(3.0f), 5},
-        {bits(1.0f), bits(0.0f), 1}, {bits(1.0f), bits(4.0f), 1}, {bits(1.0f), bits(-1.0f), 1},
-        {bits(2.0f), bits(0.0f), 4}, {bits(2.0f), bits(4.0f), 4},
-        {bits(0.0f), bits(1.0f), -1}, {bits(3.0f), bits(1.0f), -1}, {bits(-1.0f), bits(1.0f), -1},
-        {bits(1.9f), bits(2.99f), 1}, {bits(2.5f), bits(3.7f), 5}, {bits(0.5f), bits(1.0f), -1},
-        {bits(-0.5f), bits(1.0f), -1}, {bits(1.0000001f), bits(3.0f), 2}, {bits(2.9999998f), bits(1.0f), 3},
-        {bits(0.99999994f), bits(1.0f), -1}, {bits(1.0f), bits(-1.5f), 1}, {bits(2.0f), bits(3.9999998f), 5},
-        {kDenorm, bits(1.0f), -1}, {kNegZero, bits(1.0f), -1}, {bits(1.0f), kDenorm, 1},
-        {std::nullopt, bits(1.0f), -1}, {bits(1.0f), std::nullopt, 1}, {bits(2.0f), std::nullopt, 4},
-        {std::nullopt, std::nullopt, -1},
-        {kQNaN, bits(1.0f), -1}, {kSNaN, bits(1.0f), -1}, {kNegQNaN, bits(2.0f), -1},
-        {bits(1.0f), kQNaN, 1}, {bits(2.0f), kSNaN, 4}, {bits(2.0f), kNegQNaN, 4},
-        {kInf, bits(1.0f), -1}, {kNegInf, bits(1.0f), -1}, {bits(1.0f), kInf, 1}, {bits(2.0f), kNegInf, 4},
-        {bits(3e9f), bits(1.0f), -1}, {bits(-3e9f), bits(1.0f), -1}, {kTwo31, bits(1.0f), -1},
-        {kNegTwo31, bits(1.0f), -1}, {kBelowTwo31, bits(1.0f), -1}, {kTwo32, bits(1.0f), -1},
-        {bits(1e30f), bits(3.0f), -1}, {bits(1.0f), kTwo31, 1}, {bits(2.0f), kTwo32, 4},
-        {bits(1.0f), bits(-3e9f), 1}, {bits(2.0f), bits(4294967808.0f), 4},
-    };
     for (const FpuState& fpu : kFpuStates) {
-        for (const BigCase& c : cases) {
+        for (const cases::BigOrderParams& c : cases::bigOrderParamCases()) {
             SCOPED_TRACE(::testing::Message() << std::hex << "p1 " << c.p1.value_or(0xDEAD) << ", p2 "
                                               << c.p2.value_or(0xDEAD) << ", " << fpu);
             DailyRequest q(f.code, kDays);
@@ -70,27 +40,10 @@ TEST(StatParams, BigOrderTruncatesEveryKindOfParameterWithoutAnException) {
     }
 }
 
-struct OrderCase {
-    Param p1, p2;
-    int field;  // 1 or 2: orderValue1 or orderValue2; 0: none
-};
-
 TEST(StatParams, OrderTruncatesEveryKindOfParameterWithoutAnException) {
     const Fixture f;
-    const OrderCase cases[] = {
-        {bits(1.0f), std::nullopt, 1}, {bits(2.0f), std::nullopt, 2}, {bits(0.0f), std::nullopt, 0},
-        {bits(3.0f), std::nullopt, 0}, {bits(-1.0f), std::nullopt, 0}, {bits(1.9f), std::nullopt, 1},
-        {bits(2.7f), std::nullopt, 2}, {bits(0.5f), std::nullopt, 0}, {bits(-0.5f), std::nullopt, 0},
-        {bits(1.0000001f), std::nullopt, 1}, {bits(2.9999998f), std::nullopt, 2},
-        {bits(0.99999994f), std::nullopt, 0}, {kDenorm, std::nullopt, 0}, {kNegZero, std::nullopt, 0},
-        {std::nullopt, std::nullopt, 0}, {std::nullopt, bits(1.0f), 0}, {bits(1.0f), bits(2.0f), 1},
-        {bits(2.0f), kQNaN, 2}, {kQNaN, std::nullopt, 0}, {kSNaN, std::nullopt, 0},
-        {kNegQNaN, std::nullopt, 0}, {kInf, std::nullopt, 0}, {kNegInf, std::nullopt, 0},
-        {bits(3e9f), std::nullopt, 0}, {bits(-3e9f), std::nullopt, 0}, {kTwo31, std::nullopt, 0},
-        {kNegTwo31, std::nullopt, 0}, {kTwo32, std::nullopt, 0}, {bits(4294967808.0f), std::nullopt, 0},
-    };
     for (const FpuState& fpu : kFpuStates) {
-        for (const OrderCase& c : cases) {
+        for (const cases::OrderParams& c : cases::orderParamCases()) {
             SCOPED_TRACE(::testing::Message() << std::hex << "p1 " << c.p1.value_or(0xDEAD) << ", p2 "
                                               << c.p2.value_or(0xDEAD) << ", " << fpu);
             DailyRequest q(f.code, kDays);
