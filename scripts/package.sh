@@ -4,7 +4,7 @@
 # datahost.exe, statfile.exe, the user guides in English and Chinese, the
 # licence and SHA256SUMS. The same commit gives the same bytes in any folder at
 # any time: the binaries hold no time or folder of the build, and every file in
-# the zip carries the commit's time (or SOURCE_DATE_EPOCH) in a fixed order.
+# the zip carries one time (below) in a fixed order.
 #   scripts/package.sh [BUILD-DIR]   (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,9 +24,10 @@ quietly() {
   rm -f "$log"
 }
 
+# The files' time: the commit's; outside a git checkout 1980-01-01, the
+# earliest time a zip holds.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
-    { echo "package.sh: not a git checkout: set SOURCE_DATE_EPOCH to the commit's time" >&2; exit 2; }
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=315532800
 fi
 
 # Release code with debug information, which goes into DATA.dll.debug. The

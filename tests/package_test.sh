@@ -14,13 +14,15 @@ fail() { echo "package_test: $*" >&2; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"
-epoch=$(git -C "$src" log -1 --format=%ct)
+# The copies hold no .git: both take the source checkout's commit time, where
+# git can tell it, as package.sh would there.
+if epoch=$(git -C "$src" log -1 --format=%ct 2>/dev/null); then export SOURCE_DATE_EPOCH=$epoch; fi
 dirs=("$work/one/DATA" "$work/second-copy/sources")
 for dir in "${dirs[@]}"; do
   mkdir -p "$dir"
-  # The files git tracks, as they are in the working tree.
-  git -C "$src" ls-files -z | (cd "$src" && tar --null -T - --ignore-failed-read -cf -) | (cd "$dir" && tar -xf -)
-  out=$(SOURCE_DATE_EPOCH=$epoch "$dir/scripts/package.sh")
+  # The working tree, less what builds and git keep there.
+  tar -C "$src" --exclude=./.git --exclude='./build*' --exclude=./dist --exclude=./out -cf - . | tar -C "$dir" -xf -
+  out=$("$dir/scripts/package.sh")
   [ "$out" = "dist/$name.zip: $(stat -c %s "$dir/dist/$name.zip") bytes" ] || fail "package.sh said: $out"
 done
 a=${dirs[0]}/dist/$name.zip b=${dirs[1]}/dist/$name.zip
