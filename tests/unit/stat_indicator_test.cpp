@@ -1,6 +1,7 @@
 #include "daystat/run_directory.h"
 #include "daystat/stat_file_cache.h"
 #include "indicators/bigorder.h"
+#include "tests/cases/cache_sequences.h"
 #include "tests/cases/param_cases.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
@@ -363,130 +364,69 @@ TEST_F(StatIndicatorTest, MissingBarsPairOnlyWithDayZero) {
     EXPECT_EQ(run(data::ORDER).slots, (std::vector<std::uint32_t>{floatBits(42.0f), Z, Z}));
 }
 
-// The cache, seen through what the calls return: a file with one record whose
-// orderValue1 and bigOrder11 both hold v.
+// The cache, seen through what the calls return: content n of a sequence is a
+// file with one record whose orderValue1 and bigOrder11 both hold n, under a
+// header of the sequence's own.
 class StatCacheTest : public StatIndicatorTest {
 protected:
-    void SetUp() override {
-        StatIndicatorTest::SetUp();
-        setBarDays({15000});
-        setParams(P(1), P(1));
+    static std::vector<std::uint8_t> contentOf(int sequence, int n) {
+        if (n == cases::kEmptyFile) return {};
+        std::vector<std::uint8_t> file = statFile({{15000, static_cast<std::uint32_t>(n), 0,
+                                                    {static_cast<std::uint16_t>(n), 0, 0, 0, 0, 0}}});
+        file[0] = static_cast<std::uint8_t>(sequence);
+        if (n == cases::kShortFile) file.pop_back();
+        return file;
     }
 
-    static std::vector<std::uint8_t> fileOf(std::uint16_t v) {
-        return statFile({{15000, v, 0, {v, 0, 0, 0, 0, 0}}});
+    static std::string fileOf(const char* code) { return std::string("data/sh/DAYSTAT/") + code + ".DAT"; }
+
+    void setTime(const char* code, int tenths) {
+        tree.setWriteTime(fileOf(code), kTime + tenths / 10, static_cast<std::uint32_t>(tenths % 10) * 100000000u);
     }
 
-    // The value ORDER gives for the instrument's one bar, -1 when refused.
-    float order(const std::string& code = "600000") {
-        builder.code = code;
-        const Outcome got = run(data::ORDER);
-        if (got.result != 0) {
-            EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
-            return -1;
+    void runStep(int sequence, const cases::CacheStep& step) {
+        using cases::CacheStep;
+        switch (step.kind) {
+            case CacheStep::Write:
+                tree.write(fileOf(step.code), contentOf(sequence, step.content));
+                setTime(step.code, step.tenths);
+                return;
+            case CacheStep::Touch: setTime(step.code, step.tenths); return;
+            case CacheStep::Remove: tree.remove(fileOf(step.code)); return;
+            case CacheStep::Release: data::statFileCache().releaseStatCache(); return;
+            case CacheStep::Call: break;
         }
-        return hostkit::bitsFloat(got.slots[0]);
+        builder.code = step.code;
+        builder.indexFlag = step.index ? 1 : 0;
+        builder.periodType = step.period;
+        const Outcome got = run(step.order ? Indicator{data::ORDER} : Indicator{data::BIGORDER});
+        if (step.content == cases::kRefused) {
+            EXPECT_EQ(got.result, -1);
+            EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
+            return;
+        }
+        EXPECT_EQ(got.result, 0);
+        const float n = static_cast<float>(step.content);
+        EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{floatBits(step.order ? n : static_cast<float>(n / 1000.0))}))
+            << "content " << step.content;
     }
 };
 
-const char* const kOther = "data/sz/DAYSTAT/000001.DAT";
-
-TEST_F(StatCacheTest, HitsWhilePathAndStampMatch) {
-    put(kFile, fileOf(1));
-    EXPECT_EQ(order(), 1);
-    EXPECT_EQ(order(), 1);
-    put(kFile, fileOf(2));  // rewritten within the same second: unnoticed
-    EXPECT_EQ(order(), 1);
-    tree.setWriteTime(kFile, kTime + 1);
-    EXPECT_EQ(order(), 2);
-    put(kFile, fileOf(3), kTime + 5);
-    EXPECT_EQ(order(), 3);
-}
-
-TEST_F(StatCacheTest, SameContentWithANewStampKeepsTheOldStamp) {
-    put(kFile, fileOf(1));
-    EXPECT_EQ(order(), 1);
-    tree.setWriteTime(kFile, kTime + 10);
-    EXPECT_EQ(order(), 1);
-    put(kFile, fileOf(2), kTime);  // back at the cached stamp: a hit
-    EXPECT_EQ(order(), 1);
-}
-
-TEST_F(StatCacheTest, SameContentWithANewStampIsReadFromDiskAfterwards) {
-    put(kFile, fileOf(1));
-    EXPECT_EQ(order(), 1);
-    tree.setWriteTime(kFile, kTime + 10);
-    EXPECT_EQ(order(), 1);
-    put(kFile, fileOf(2), kTime + 10);
-    EXPECT_EQ(order(), 2);
-}
-
-TEST_F(StatCacheTest, DeletedFileIsRefusedAndStaysCached) {
-    put(kFile, fileOf(1));
-    EXPECT_EQ(order(), 1);
-    tree.remove(kFile);
-    EXPECT_EQ(order(), -1);
-    put(kFile, fileOf(2));
-    EXPECT_EQ(order(), 1);
-}
-
-TEST_F(StatCacheTest, AlternatingInstrumentsMissAndTheLatestIsCached) {
-    put(kFile, fileOf(1));
-    put(kOther, fileOf(2));  // the same stamp: only the path tells them apart
-    for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(order("600000"), 1);
-        EXPECT_EQ(order("000001"), 2);
+TEST_F(StatCacheTest, Sequences) {
+    setBarDays({15000});
+    setParams(P(1), P(1));
+    int sequence = 0;
+    for (const cases::CacheSequence& s : cases::cacheSequences()) {
+        SCOPED_TRACE(s.name);
+        ++sequence;
+        data::statFileCache().releaseStatCache();
+        for (const cases::CacheStep& step : s.steps) tree.remove(fileOf(step.code));
+        int n = 0;
+        for (const cases::CacheStep& step : s.steps) {
+            SCOPED_TRACE(::testing::Message() << "step " << ++n);
+            runStep(sequence, step);
+        }
     }
-    put(kOther, fileOf(3));
-    EXPECT_EQ(order("000001"), 2);  // cached
-    put(kFile, fileOf(4));
-    EXPECT_EQ(order("600000"), 4);  // not cached
-}
-
-TEST_F(StatCacheTest, EqualBytesUnderAnotherPathLeaveTheCache) {
-    put(kFile, fileOf(1));
-    put(kOther, fileOf(1));
-    EXPECT_EQ(order("600000"), 1);
-    EXPECT_EQ(order("000001"), 1);
-    put(kFile, fileOf(5));
-    EXPECT_EQ(order("600000"), 1);  // still cached under its own path
-    put(kOther, fileOf(2));
-    EXPECT_EQ(order("000001"), 2);
-}
-
-TEST_F(StatCacheTest, RefusedFilesAndRequestsLeaveTheCache) {
-    put(kFile, fileOf(1));
-    EXPECT_EQ(order(), 1);
-    std::vector<std::uint8_t> short33 = fileOf(9);
-    short33.pop_back();
-    put(kOther, short33);
-    EXPECT_EQ(order("000001"), -1);
-    put(kOther, {});
-    EXPECT_EQ(order("000001"), -1);
-    EXPECT_EQ(order("700000"), -1);
-    builder.periodType = data::kFirstPeriod;
-    EXPECT_EQ(order(), -1);
-    builder.periodType = data::kDailyPeriod;
-    put(kFile, fileOf(2));
-    EXPECT_EQ(order(), 1);
-}
-
-TEST_F(StatCacheTest, BigOrderAndOrderShareTheCache) {
-    put(kFile, fileOf(1500));
-    EXPECT_EQ(order(), 1500);
-    put(kFile, fileOf(2500));
-    EXPECT_EQ(run(data::BIGORDER).slots, (std::vector<std::uint32_t>{floatBits(1.5f)}));
-}
-
-TEST_F(StatCacheTest, ReleaseEmptiesTheCache) {
-    put(kFile, fileOf(1));
-    EXPECT_EQ(order(), 1);
-    put(kFile, fileOf(2));
-    data::statFileCache().releaseStatCache();
-    EXPECT_EQ(order(), 2);
-    data::statFileCache().releaseStatCache();
-    data::statFileCache().releaseStatCache();
-    EXPECT_EQ(order(), 2);
 }
 
 }  // namespace

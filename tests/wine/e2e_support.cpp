@@ -146,7 +146,8 @@ void writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) 
 }
 
 void removeFile(const std::string& path) {
-    if (!DeleteFileW(widePath(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    const DWORD gone[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
+    if (!DeleteFileW(widePath(path).c_str()) && GetLastError() != gone[0] && GetLastError() != gone[1])
         throw std::runtime_error(errorText("cannot delete", path));
 }
 
