@@ -2,11 +2,14 @@
 // floor of each case: the Win32 calls the case cannot do without and one plain
 // pass over its data, made directly in the same run. Prints one line per case:
 //   ratio CASE = R (call X us, floor Y us)
+// screen_tool compares datahost's screen with the DLL's own calls: the floor
+// there is ORDER's call on a miss.
 // The data tree lives below this program's own directory, where the DLL looks
 // for it; the program makes it and removes it. --short runs each case a few
 // times and checks only that the calls give the expected results.
 #include "dll_client.h"
 #include "record_builder.h"
+#include "screen_run.h"
 
 #include <windows.h>
 
@@ -273,10 +276,33 @@ Timing refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll,
     return t;
 }
 
+// datahost's screen over the same tree, in this process: the listing of the
+// tree, and for each instrument its file read for the days, the record laid
+// out and the call through the thunk, against ORDER's own call on a miss.
+// The tree also holds the refresh cases' few files.
+void screenToolCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const std::string& dir,
+                    double callPerInstrument) {
+    datahost::ScreenRequest request;
+    request.which = datahost::Indicator::Order;
+    request.params[0] = hostkit::floatBits(1);
+    datahost::setRunDirectory(dir + "\\dll_bench.exe");
+    double best = 1e300;
+    std::size_t count = 0;
+    for (int r = 0; r < (s.shortRun ? 1 : 5); ++r) {
+        const std::int64_t start = Clock::now();
+        const auto targets = datahost::screenTargets(dir + "\\data", {"sh"});
+        const auto rows = datahost::screenCalls(dll, targets, request, [](std::size_t) {});
+        best = std::min(best, clock.microseconds(Clock::now() - start));
+        count = targets.size();
+        expect(rows.size() == count && !rows.back().value.empty(), "screen rows");
+    }
+    report("screen_tool", best / static_cast<double>(count), callPerInstrument);
+}
+
 // ORDER over many instruments in turn, every call a miss, against the stamp
 // lookup and the whole-file read; and against those and one pass over the
 // bars and the bytes just read, which is all a miss has to do.
-void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
+Timing screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
     const std::size_t instruments = s.shortRun ? 20 : 2000;
     const auto days = tradingDays(2500);
     std::vector<std::string> codes, paths;
@@ -318,6 +344,7 @@ void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, Da
     expect(chart.builder.results().at(0) == hostkit::floatBits(value), "ORDER slot 0");
     report("screen", t.call, t.floor);
     report("screen_with_pass", withPass.call, withPass.floor);
+    return t;
 }
 
 // 2,500 bars of which the last 2,000 lie past the end of 500 records, against
@@ -395,7 +422,8 @@ int run(const Settings& s) {
     const Timing refresh = refreshCase(s, clock, dll, tree, 2500, "600002");
     const Timing large = refreshCase(s, clock, dll, tree, 25000, "600003");
     report("refresh", refresh.call, refresh.floor);
-    screenCase(s, clock, dll, tree);
+    const Timing screen = screenCase(s, clock, dll, tree);
+    screenToolCase(s, clock, dll, dir, screen.call);
     pastEndCase(s, clock, dll, other, tree);
     report("refresh_250", small.call, small.floor);
     report("refresh_25000", large.call, large.floor);

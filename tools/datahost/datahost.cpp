@@ -22,6 +22,7 @@
 #include "record_builder.h"
 #include "result_table.h"
 #include "screen.h"
+#include "screen_run.h"
 #include "svg_chart.h"
 #include "tool_files.h"
 #include "tool_main.h"
@@ -372,60 +373,6 @@ datahost::StatFileState inspectStatFile(const std::string& code, bool index) {
     return datahost::statFileState(shown, hostkit::readFileBytes(at->pluginPath));
 }
 
-std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> args, const std::string& name) {
-    // The host's own FPU state: the processor defaults.
-    hostkit::FpuCallState state{hostkit::kX87Default, 0, hostkit::kMxcsrDefault, 0, 0, 0, 0};
-    const std::uint32_t result = hostkit::callChecked(fn, args, state);
-    if (state.stackDelta != 0)
-        throw std::runtime_error(name + " left the stack pointer " + std::to_string(state.stackDelta) +
-                                 " bytes off: it does not remove its own arguments as stdcall does");
-    return result;
-}
-
-const char* decoratedName(Indicator which) {
-    return which == Indicator::BigOrder ? "_BIGORDER@4" : which == Indicator::Order ? "_ORDER@4" : "_FIRST@4";
-}
-
-hostkit::IndicatorFn exportOf(const hostkit::DataDll& dll, Indicator which) {
-    return which == Indicator::BigOrder ? dll.bigOrder : which == Indicator::Order ? dll.order : dll.first;
-}
-
-// One indicator call on a record laid out in memory; the slots it left.
-struct CallOutcome {
-    std::int32_t returned;
-    std::vector<std::uint32_t> slots;
-};
-
-CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
-                          const std::optional<std::string>& code, bool index, std::int32_t period,
-                          const std::optional<std::uint32_t> (&params)[2], const std::vector<hostkit::Bar>& bars) {
-    memory.reset();
-    hostkit::RecordBuilder builder(memory);
-    builder.code = code;
-    builder.indexFlag = index ? 1 : 0;
-    builder.periodType = period;
-    builder.bars = bars;
-    for (int k = 0; k < 2; ++k)
-        if (params[k]) builder.params[k] = {*params[k]};
-    const data::HostCalcRecord* record = builder.build();
-    const auto returned = static_cast<std::int32_t>(
-        callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(record)}, decoratedName(which)));
-    if (!builder.guardsIntact()) throw std::runtime_error(std::string(decoratedName(which)) + " wrote outside the result buffer");
-    return {returned, builder.results()};
-}
-
-// Host memory for a record of this many bars, grown as needed.
-hostkit::HostMemory& memoryFor(std::unique_ptr<hostkit::HostMemory>& memory, std::size_t bars) {
-    const std::size_t needed = bars * 40 + (1u << 16);
-    static std::size_t capacity = 0;
-    if (!memory || needed > capacity) {
-        capacity = std::max<std::size_t>(needed * 2, 4u << 20);
-        memory.reset();
-        memory = std::make_unique<hostkit::HostMemory>(capacity);
-    }
-    return *memory;
-}
-
 void note(const std::string& text) { std::fprintf(stderr, "datahost: %s\n", text.c_str()); }
 
 void noteIgnoredColumns(const std::string& path, const datahost::BarFile& bars) {
@@ -459,9 +406,9 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     }
     barsText += std::to_string(bars.bars.size()) + (bars.bars.size() == 1 ? " bar" : " bars");
 
-    std::unique_ptr<hostkit::HostMemory> memory;
-    const CallOutcome call = callIndicator(dll, which, memoryFor(memory, bars.bars.size()), o.code, o.index, period,
-                                           o.params, bars.bars);
+    datahost::RecordArena arena;
+    const datahost::CallOutcome call =
+        datahost::callIndicator(dll, which, arena.forBars(bars.bars.size()), o.code, o.index, period, o.params, bars.bars);
 
     std::string callText = o.commandName;
     if (o.code) callText += ", code " + *o.code + (o.index ? " (an index)" : " (not an index)");
@@ -569,32 +516,16 @@ int runScreen(const Options& o, const hostkit::DataDll& dll, const std::string& 
     const auto field = datahost::fieldPick(which, o.params[0], o.params[1]);
     if (!field.picked) note("warning: " + field.text.substr(6));
 
-    datahost::ScreenPick pick;
-    pick.day = o.date;
-    pick.last = o.last.value_or(1);
-    std::vector<datahost::ScreenRow> rows;
-    std::unique_ptr<hostkit::HostMemory> memory;
+    datahost::ScreenRequest request;
+    request.which = which;
+    request.params[0] = o.params[0];
+    request.params[1] = o.params[1];
+    request.sameBars = sameBars ? &sameBars->bars : nullptr;
+    request.pick.day = o.date;
+    request.pick.last = o.last.value_or(1);
     Progress progress(targets.size());
-    for (std::size_t k = 0; k < targets.size(); ++k) {
-        progress.show(k);
-        const datahost::ScreenTarget& t = targets[k];
-        if (!t.unreachable.empty()) {
-            datahost::addReasonRow(t, t.unreachable, rows);
-            continue;
-        }
-        std::vector<std::uint8_t> bytes = hostkit::readFileBytes(t.path);
-        std::vector<hostkit::Bar> ownBars;
-        if (!sameBars) ownBars = datahost::barsFromRecords(bytes, nullptr);
-        const std::vector<hostkit::Bar>& bars = sameBars ? sameBars->bars : ownBars;
-        const CallOutcome call = callIndicator(dll, which, memoryFor(memory, bars.size()), t.code, t.index,
-                                               datahost::wantedPeriod(which), o.params, bars);
-        if (call.returned == -1) {
-            const auto file = datahost::statFileState(t.directory + "/DAYSTAT/" + t.code + ".DAT", std::move(bytes));
-            datahost::addReasonRow(t, "refused: " + datahost::refusalReason(which, datahost::wantedPeriod(which), bars.size(), &file), rows);
-        } else {
-            datahost::addResultRows(t, bars, call.slots, pick, rows);
-        }
-    }
+    std::vector<datahost::ScreenRow> rows =
+        datahost::screenCalls(dll, targets, request, [&](std::size_t done) { progress.show(done); });
     if (o.top || o.bottom) {
         std::size_t leftOut = 0;
         rows = datahost::ranked(rows, o.top.has_value(), o.top ? *o.top : *o.bottom, leftOut);
@@ -677,7 +608,7 @@ int runText(const Options& o, const hostkit::DataDll& dll, const std::string& dl
         }
     }
     const char resultSlot[1] = {0};
-    const auto* result = reinterpret_cast<const char*>(callExport(
+    const auto* result = reinterpret_cast<const char*>(datahost::callExport(
         reinterpret_cast<const void*>(dll.textBetween),
         {hostkit::argOf(texts[0].c_str()), hostkit::argOf(texts[1].c_str()), hostkit::argOf(texts[2].c_str()),
          hostkit::argOf(resultSlot)},

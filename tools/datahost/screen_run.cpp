@@ -1,0 +1,89 @@
+#include "screen_run.h"
+
+#include "record_builder.h"
+#include "tool_files.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace datahost {
+
+namespace {
+
+const char* decoratedName(Indicator which) {
+    return which == Indicator::BigOrder ? "_BIGORDER@4" : which == Indicator::Order ? "_ORDER@4" : "_FIRST@4";
+}
+
+hostkit::IndicatorFn exportOf(const hostkit::DataDll& dll, Indicator which) {
+    return which == Indicator::BigOrder ? dll.bigOrder : which == Indicator::Order ? dll.order : dll.first;
+}
+
+}  // namespace
+
+std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> args, const std::string& name) {
+    hostkit::FpuCallState state{hostkit::kX87Default, 0, hostkit::kMxcsrDefault, 0, 0, 0, 0};
+    const std::uint32_t result = hostkit::callChecked(fn, args, state);
+    if (state.stackDelta != 0)
+        throw std::runtime_error(name + " left the stack pointer " + std::to_string(state.stackDelta) +
+                                 " bytes off: it does not remove its own arguments as stdcall does");
+    return result;
+}
+
+hostkit::HostMemory& RecordArena::forBars(std::size_t bars) {
+    // Bars, result slots and guards, the code, the parameters and the record.
+    const std::size_t needed = bars * 40 + (1u << 16);
+    if (!memory_ || needed > capacity_) {
+        capacity_ = std::max<std::size_t>(needed * 2, 4u << 20);
+        memory_.reset();
+        memory_ = std::make_unique<hostkit::HostMemory>(capacity_);
+    }
+    return *memory_;
+}
+
+CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
+                          const std::optional<std::string>& code, bool index, std::int32_t period,
+                          const std::optional<std::uint32_t> (&params)[2], const std::vector<hostkit::Bar>& bars) {
+    memory.reset();
+    hostkit::RecordBuilder builder(memory);
+    builder.code = code;
+    builder.indexFlag = index ? 1 : 0;
+    builder.periodType = period;
+    builder.bars = bars;
+    for (int k = 0; k < 2; ++k)
+        if (params[k]) builder.params[k] = {*params[k]};
+    const data::HostCalcRecord* record = builder.build();
+    const auto returned = static_cast<std::int32_t>(
+        callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(record)}, decoratedName(which)));
+    if (!builder.guardsIntact()) throw std::runtime_error(std::string(decoratedName(which)) + " wrote outside the result buffer");
+    return {returned, builder.results()};
+}
+
+std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
+                                   const ScreenRequest& request, const std::function<void(std::size_t)>& progress) {
+    std::vector<ScreenRow> rows;
+    RecordArena arena;
+    const std::int32_t period = wantedPeriod(request.which);
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        progress(k);
+        const ScreenTarget& t = targets[k];
+        if (!t.unreachable.empty()) {
+            addReasonRow(t, t.unreachable, rows);
+            continue;
+        }
+        std::vector<std::uint8_t> bytes = hostkit::readFileBytes(t.path);
+        std::vector<hostkit::Bar> ownBars;
+        if (!request.sameBars) ownBars = barsFromRecords(bytes, nullptr);
+        const std::vector<hostkit::Bar>& bars = request.sameBars ? *request.sameBars : ownBars;
+        const CallOutcome call =
+            callIndicator(dll, request.which, arena.forBars(bars.size()), t.code, t.index, period, request.params, bars);
+        if (call.returned == -1) {
+            const StatFileState file = statFileState(t.directory + "/DAYSTAT/" + t.code + ".DAT", std::move(bytes));
+            addReasonRow(t, "refused: " + refusalReason(request.which, period, bars.size(), &file), rows);
+        } else {
+            addResultRows(t, bars, call.slots, request.pick, rows);
+        }
+    }
+    return rows;
+}
+
+}  // namespace datahost

@@ -1,0 +1,57 @@
+// Indicator calls through DATA.dll as the host makes them (Windows only): one
+// call on a record laid out in host memory, and the screen's call for every
+// instrument of a data tree. datahost and the benchmark share them.
+#pragma once
+
+#include "dll_client.h"
+#include "host_memory.h"
+#include "plugin_rules.h"
+#include "screen.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace datahost {
+
+// Calls an export under the processor's default FPU state, as a host runs;
+// throws when it does not clean up its own arguments as stdcall does.
+std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> args, const std::string& name);
+
+struct CallOutcome {
+    std::int32_t returned;
+    std::vector<std::uint32_t> slots;  // as the call left them
+};
+
+// Host memory reused from call to call, grown for the largest chart yet.
+class RecordArena {
+public:
+    hostkit::HostMemory& forBars(std::size_t bars);
+
+private:
+    std::unique_ptr<hostkit::HostMemory> memory_;
+    std::size_t capacity_ = 0;
+};
+
+// One call of the indicator; throws when it writes outside the result buffer.
+CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
+                          const std::optional<std::string>& code, bool index, std::int32_t period,
+                          const std::optional<std::uint32_t> (&params)[2], const std::vector<hostkit::Bar>& bars);
+
+struct ScreenRequest {
+    Indicator which = Indicator::Order;
+    std::optional<std::uint32_t> params[2];
+    const std::vector<hostkit::Bar>* sameBars = nullptr;  // else each file's own days
+    ScreenPick pick;
+};
+
+// One call for each target, in turn, on the daily chart; the rows of all.
+// progress is told how many targets are done before each.
+std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
+                                   const ScreenRequest& request, const std::function<void(std::size_t)>& progress);
+
+}  // namespace datahost
