@@ -123,22 +123,16 @@ std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, cons
 }
 
 std::vector<hostkit::Bar> barsFromRecords(const std::vector<std::uint8_t>& file, std::size_t* leftOut) {
-    std::vector<hostkit::Bar> bars;
     const data::ByteSpan span = data::spanOf(file);
     const std::uint64_t records = recordCount(file);
-    bars.reserve(static_cast<std::size_t>(records));
-    std::size_t left = 0;
+    std::vector<hostkit::Bar> bars(static_cast<std::size_t>(records));
+    std::size_t used = 0;
     for (std::uint64_t n = 0; n < records; ++n) {
         const std::int32_t day = data::recordDay(span, n);
-        if (day > kLastBarDay) {
-            ++left;
-            continue;
-        }
-        hostkit::Bar bar;
-        bar.time = day * kSecondsPerDay;
-        bars.push_back(bar);
+        if (day <= kLastBarDay) bars[used++].time = day * kSecondsPerDay;
     }
-    if (leftOut) *leftOut = left;
+    if (leftOut) *leftOut = bars.size() - used;
+    bars.resize(used);
     return bars;
 }
 

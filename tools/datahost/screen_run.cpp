@@ -42,20 +42,20 @@ hostkit::HostMemory& RecordArena::forBars(std::size_t bars) {
 
 CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
                           const std::optional<std::string>& code, bool index, std::int32_t period,
-                          const std::optional<std::uint32_t> (&params)[2], const std::vector<hostkit::Bar>& bars) {
+                          const std::optional<std::uint32_t> (&params)[2], std::vector<hostkit::Bar> bars) {
     memory.reset();
     hostkit::RecordBuilder builder(memory);
     builder.code = code;
     builder.indexFlag = index ? 1 : 0;
     builder.periodType = period;
-    builder.bars = bars;
+    builder.bars = std::move(bars);
     for (int k = 0; k < 2; ++k)
         if (params[k]) builder.params[k] = {*params[k]};
     const data::HostCalcRecord* record = builder.build();
     const auto returned = static_cast<std::int32_t>(
         callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(record)}, decoratedName(which)));
     if (!builder.guardsIntact()) throw std::runtime_error(std::string(decoratedName(which)) + " wrote outside the result buffer");
-    return {returned, builder.results()};
+    return {returned, builder.results(), std::move(builder.bars)};
 }
 
 std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
@@ -71,16 +71,15 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             continue;
         }
         std::vector<std::uint8_t> bytes = hostkit::readFileBytes(t.path);
-        std::vector<hostkit::Bar> ownBars;
-        if (!request.sameBars) ownBars = barsFromRecords(bytes, nullptr);
-        const std::vector<hostkit::Bar>& bars = request.sameBars ? *request.sameBars : ownBars;
+        std::vector<hostkit::Bar> bars = request.sameBars ? *request.sameBars : barsFromRecords(bytes, nullptr);
+        const std::size_t count = bars.size();
         const CallOutcome call =
-            callIndicator(dll, request.which, arena.forBars(bars.size()), t.code, t.index, period, request.params, bars);
+            callIndicator(dll, request.which, arena.forBars(count), t.code, t.index, period, request.params, std::move(bars));
         if (call.returned == -1) {
             const StatFileState file = statFileState(t.directory + "/DAYSTAT/" + t.code + ".DAT", std::move(bytes));
-            addReasonRow(t, "refused: " + refusalReason(request.which, period, bars.size(), &file), rows);
+            addReasonRow(t, "refused: " + refusalReason(request.which, period, count, &file), rows);
         } else {
-            addResultRows(t, bars, call.slots, request.pick, rows);
+            addResultRows(t, call.bars, call.slots, request.pick, rows);
         }
     }
     return rows;

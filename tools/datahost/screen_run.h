@@ -25,6 +25,7 @@ std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> ar
 struct CallOutcome {
     std::int32_t returned;
     std::vector<std::uint32_t> slots;  // as the call left them
+    std::vector<hostkit::Bar> bars;    // the bars it was given
 };
 
 // Host memory reused from call to call, grown for the largest chart yet.
@@ -40,7 +41,7 @@ private:
 // One call of the indicator; throws when it writes outside the result buffer.
 CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
                           const std::optional<std::string>& code, bool index, std::int32_t period,
-                          const std::optional<std::uint32_t> (&params)[2], const std::vector<hostkit::Bar>& bars);
+                          const std::optional<std::uint32_t> (&params)[2], std::vector<hostkit::Bar> bars);
 
 struct ScreenRequest {
     Indicator which = Indicator::Order;

@@ -1,5 +1,6 @@
 #include "record_builder.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace hostkit {
@@ -17,8 +18,10 @@ float bitsFloat(std::uint32_t bits) {
 }
 
 namespace {
+// Little-endian, as every target of these tools is: one store, not four.
 void storeWord(std::uint8_t* p, std::uint32_t w) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(w >> (8 * i));
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the host's words are little-endian");
+    std::memcpy(p, &w, 4);
 }
 }  // namespace
 
@@ -33,13 +36,9 @@ data::HostCalcRecord* RecordBuilder::build() {
     rec->barCount = barCountOverride ? *barCountOverride : static_cast<std::int32_t>(bars.size());
     if (!nullBars) {
         auto* raw = static_cast<std::uint8_t*>(memory_.allocate(bars.size() * data::kBarRecordSize + 1));
-        for (std::size_t i = 0; i < bars.size(); ++i) {
-            std::uint8_t* b = raw + i * data::kBarRecordSize;
-            storeWord(b, static_cast<std::uint32_t>(bars[i].time));
-            for (int w = 0; w < 5; ++w) storeWord(b + 4 + 4 * w, bars[i].words[w]);
-            storeWord(b + data::kBarFirstFieldOffset, bars[i].first);
-            storeWord(b + 28, bars[i].last);
-        }
+        static_assert(offsetof(Bar, first) == data::kBarFirstFieldOffset && offsetof(Bar, last) == 28,
+                      "Bar's words lie where the host's do");
+        if (!bars.empty()) std::memcpy(raw, bars.data(), bars.size() * data::kBarRecordSize);
         rec->bars = HostMemory::addressOf(raw);
     }
     rec->param1Start = param1Start;

@@ -18,12 +18,14 @@ namespace hostkit {
 // non-negative values, and FIRST never copies a NaN.
 constexpr std::uint32_t kUntouched = 0xFFC0DEADu;
 
+// In the host's own order, so that a chart's bars go into host memory in one copy.
 struct Bar {
     std::int32_t time = 0;     // seconds since 1970-01-01
-    std::uint32_t first = 0;   // bits of the float at byte 24, scanned by FIRST
     std::uint32_t words[5] = {};  // the bar's other words, bytes 4 to 23
+    std::uint32_t first = 0;   // bits of the float at byte 24, scanned by FIRST
     std::uint32_t last = 0;    // bytes 28 to 31
 };
+static_assert(sizeof(Bar) == data::kBarRecordSize, "a Bar is laid out as the host's bar record");
 
 std::uint32_t floatBits(float f);
 float bitsFloat(std::uint32_t bits);

@@ -65,9 +65,43 @@ std::vector<std::uint8_t> readStream(std::FILE* f, const std::string& name) {
 }  // namespace
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+#ifdef _WIN32
+    // Straight to the system, one read where the file fits the buffer: a
+    // screen reads thousands of files, and under Wine every call of the C
+    // runtime's own is more trips to the server.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        throw fileError("cannot open", path,
+                        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+                        : error == ERROR_ACCESS_DENIED                                ? EACCES
+                                                                                      : EIO);
+    }
+    std::vector<std::uint8_t> bytes;
+    static thread_local std::unique_ptr<std::uint8_t[]> buffer;
+    static thread_local DWORD capacity = 0;
+    for (;;) {
+        if (!buffer) {
+            capacity = capacity ? capacity * 2 : 1u << 20;
+            buffer.reset(new std::uint8_t[capacity]);
+        }
+        DWORD got = 0;
+        if (!ReadFile(h, buffer.get(), capacity, &got, nullptr)) {
+            CloseHandle(h);
+            throw fileError("cannot read", path, EIO);
+        }
+        bytes.insert(bytes.end(), buffer.get(), buffer.get() + got);
+        // A short read is the end of a disk file.
+        if (got < capacity) break;
+    }
+    CloseHandle(h);
+    return bytes;
+#else
     File f(std::fopen(path.c_str(), "rb"));
     if (!f) throw fileError("cannot open", path, errno);
     return readStream(f.get(), path);
+#endif
 }
 
 std::vector<std::uint8_t> readInput(const std::string& path) {
