@@ -14,6 +14,16 @@
 
 namespace datahost {
 
+using hostkit::Indicator;
+using hostkit::indicatorName;
+using hostkit::locateStatFile;
+using hostkit::parameterValue;
+using hostkit::pickedField;
+using hostkit::runDirectory;
+using hostkit::setRunDirectory;
+using hostkit::StatLocation;
+using hostkit::wantedPeriod;
+
 // What lies where the plug-in looks for an instrument's statistics file.
 struct StatFileState {
     enum Kind { NoMarket, Missing, NotAFile, TooShort, Usable } kind = Missing;

@@ -18,16 +18,9 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool sameName(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+using hostkit::sameName;
 
 const std::vector<std::string> kMarketDirectories = {"sh", "sz", "B$"};
-
-// The entry of dir named like name, as the directory spells it.
-std::optional<std::string> entryNamed(const std::string& dir, const std::string& name) {
-    for (const hostkit::DirEntry& e : hostkit::listDirectory(dir))
-        if (e.directory && sameName(e.name, name)) return e.name;
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -36,9 +29,9 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
     for (const std::string& market : kMarketDirectories) {
         if (!markets.empty() && std::none_of(markets.begin(), markets.end(), [&](const std::string& m) { return sameName(m, market); }))
             continue;
-        const auto dir = entryNamed(dataTree, market);
+        const auto dir = hostkit::subdirectoryNamed(dataTree, market);
         if (!dir) continue;
-        const auto stat = entryNamed(dataTree + "/" + *dir, "DAYSTAT");
+        const auto stat = hostkit::subdirectoryNamed(dataTree + "/" + *dir, "DAYSTAT");
         if (!stat) continue;
         const std::string statDir = dataTree + "/" + *dir + "/" + *stat;
         for (const hostkit::DirEntry& e : hostkit::listDirectory(statDir)) {

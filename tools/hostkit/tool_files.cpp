@@ -30,14 +30,6 @@ std::runtime_error fileError(const char* what, const std::string& path, int erro
     return std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(error));
 }
 
-unsigned long processId() {
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
-#endif
-}
-
 // Replaces target with source; false with errno set when it cannot.
 bool replaceFile(const std::string& source, const std::string& target) {
 #ifdef _WIN32
@@ -146,6 +138,29 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
 #endif
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return entries;
+}
+
+unsigned long processId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name) {
+    for (const DirEntry& e : listDirectory(dir))
+        if (e.directory && sameName(e.name, name)) return e.name;
+    return std::nullopt;
 }
 
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,15 @@ struct DirEntry {
 
 // The entries of a directory but "." and "..", sorted by name.
 std::vector<DirEntry> listDirectory(const std::string& path);
+
+// The subdirectory of dir named name in any ASCII case, as Windows matches
+// names, spelt as dir spells it; nothing when there is none.
+std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name);
+
+// Whether two names match as Windows matches them: without regard to ASCII case.
+bool sameName(const std::string& a, const std::string& b);
+
+// This process's id, for names of temporary files of its own.
+unsigned long processId();
 
 }  // namespace hostkit

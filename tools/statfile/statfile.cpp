@@ -1,7 +1,8 @@
-// statfile: lists, checks and makes daily statistics files.
+// statfile: lists, checks, makes and installs daily statistics files.
 //   statfile dump [--csv] FILE        every record, each field by name
 //   statfile check FILE|DIR...        size, records, and what makes the plug-in skip data
 //   statfile make [--header HEX] [--cut N] CSV OUT
+//   statfile install [--index] FILE... --root DIR
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 bad usage or input, with one line on standard error.
 #include "civil_date.h"
@@ -9,6 +10,7 @@
 #include "csv_table.h"
 #include "number_text.h"
 #include "stat_check.h"
+#include "stat_install.h"
 #include "stat_records.h"
 #include "tool_files.h"
 #include "tool_main.h"
@@ -58,6 +60,16 @@ const char kMakeUsage[] =
     "columns unread, length and header that statfile dump --csv writes. --header gives the\n"
     "6 header bytes as 12 hex digits, --cut N drops the last N bytes. OUT is written whole\n"
     "or not at all.\n";
+
+const char kInstallUsage[] =
+    "usage: statfile install [--index] FILE... --root DIR\n"
+    "Puts statistics files into the data tree of the host in DIR while it runs: each FILE,\n"
+    "named CODE.DAT, goes where the plug-in looks for that code (DIR/data/sh/DAYSTAT/ and\n"
+    "so on; --index for index codes such as 000001 and 399001). Each is written beside its\n"
+    "target and renamed over it, so that a call reads the old bytes or the new, never a\n"
+    "mix; a failure leaves the old file in place. Files the plug-in would refuse (a code\n"
+    "of no market, fewer than 34 bytes) are not installed. Exit status 0 when every file\n"
+    "is in place, 2 when any is not.\n";
 
 using hostkit::ArgCursor;
 using hostkit::UsageError;
@@ -279,6 +291,67 @@ int make(ArgCursor& args) {
     return 0;
 }
 
+// "230 bytes (8 records, 2024-01-02 to 2024-01-12)"
+std::string contentText(const std::vector<std::uint8_t>& bytes) {
+    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+    std::string text = plural(f.size, "byte", "bytes");
+    if (f.recordCount)
+        text += " (" + plural(f.recordCount, "record", "records") + ", " + dateOf(f.firstDay) + " to " + dateOf(f.lastDay) + ")";
+    return text;
+}
+
+int install(ArgCursor& args) {
+    std::vector<std::string> files;
+    std::string root;
+    bool index = false;
+    for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
+        if (k == ArgCursor::Operand) {
+            files.push_back(args.operand());
+        } else if (args.name() == "--help" || args.name() == "-h") {
+            std::fputs(kInstallUsage, stdout);
+            return 0;
+        } else if (args.name() == "--root") {
+            root = args.value();
+        } else if (args.name() == "--index") {
+            args.flag();
+            index = true;
+        } else {
+            throw args.unknown("install");
+        }
+    }
+    if (files.empty()) throw UsageError("install needs the files to put in place");
+    if (root.empty()) throw UsageError("install needs --root DIR, the folder of the host whose data tree takes the files");
+    if (!isDirectory(root)) throw UsageError("--root " + root + ": no such directory");
+    int status = 0;
+    for (const std::string& path : files) {
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        try {
+            if (!isStatFileName(name))
+                throw std::runtime_error("name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+            const std::vector<std::uint8_t> bytes = hostkit::readInput(path);
+            const statfile::InstallResult r = statfile::installStatFile(root, name.substr(0, name.size() - 4), index, bytes);
+            const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+            std::string line = r.target + ": ";
+            if (r.unchanged)
+                line += "holds these bytes already; left as it was";
+            else if (r.replaced)
+                line += "replaced " + contentText(r.old) + " with " + contentText(bytes);
+            else
+                line += "new, " + contentText(bytes);
+            if (!r.unchanged && f.problems())
+                line += "; statfile check finds " + plural(f.problems(), "problem", "problems") + " in it";
+            std::printf("%s\n", line.c_str());
+            if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "statfile: %s: %s\n", path.c_str(), e.what());
+            status = 2;
+        }
+    }
+    return status;
+}
+
 int run(const std::vector<std::string>& argv) {
     ArgCursor args(argv);
     const ArgCursor::Kind k = args.next();
@@ -298,7 +371,8 @@ int run(const std::vector<std::string>& argv) {
     if (command == "dump") return dump(args);
     if (command == "check") return check(args);
     if (command == "make") return make(args);
-    throw UsageError("unknown command \"" + command + "\" (the commands are dump, check and make)");
+    if (command == "install") return install(args);
+    throw UsageError("unknown command \"" + command + "\" (the commands are dump, check, make and install)");
 }
 
 }  // namespace

@@ -177,11 +177,56 @@ samples)
   expect_out_has "too short to use"
   ;;
 
+install)
+  # Into a host's tree: new files, a replacement, one already in place; the
+  # market from the code, as the plug-in takes it.
+  mkdir -p host/Data/sh new
+  t make two.csv new/600000.DAT
+  t make --cut 28 two.csv new/000002.DAT
+  t install new/600000.DAT new/000002.DAT --root host
+  expect_status 0
+  expect_out "Data/sh/DAYSTAT/600000.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)
+Data/sz/DAYSTAT/000002.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)"
+  cmp -s new/600000.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
+  t install new/600000.DAT --root=host
+  expect_out "Data/sh/DAYSTAT/600000.DAT: holds these bytes already; left as it was"
+  cp new/000002.DAT new/600000.DAT
+  t install new/600000.DAT --root host
+  expect_out "Data/sh/DAYSTAT/600000.DAT: replaced 62 bytes (2 records, 2024-01-02 to 2024-01-03) with 34 bytes (1 record, 2024-01-02 to 2024-01-02)"
+  cmp -s new/000002.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
+  # The index 000001 is filed under sh, the stock 000001 under sz.
+  cp new/000002.DAT new/000001.DAT
+  t install --index new/000001.DAT --root host
+  expect_out "Data/sh/DAYSTAT/000001.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)"
+  before=$(cd host && find . -type f | sort)
+
+  # What the plug-in would refuse goes nowhere; the rest still goes in.
+  cp new/000002.DAT new/399001.DAT
+  head -c 33 new/000002.DAT >new/300001.DAT
+  cp new/000002.DAT new/notes.csv
+  t install new/399001.DAT new/300001.DAT new/notes.csv --root host
+  expect_status 2
+  [ ! -s out ] || fail "$last: installed something"
+  printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index): the plug-in would never read it" \
+    "statfile: new/300001.DAT: 33 bytes: BIGORDER and ORDER refuse a file of fewer than 34 bytes" \
+    "statfile: new/notes.csv: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)" >expected
+  cmp -s err expected || { fail "$last: not the three refusals"; diff expected err; }
+  [ "$(cd host && find . -type f | sort)" = "$before" ] || fail "$last: the tree changed"
+  t install new/600000.DAT --root host/Data
+  expect_error "statfile: new/600000.DAT: host/Data is the data tree itself: give the folder above it, the host's own, as --root"
+  t install new/600000.DAT
+  expect_error "statfile: install needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)"
+  t install --root nosuch new/600000.DAT
+  expect_error "statfile: --root nosuch: no such directory (see statfile --help)"
+  expect_no_partial
+  [ -z "$(find host -name '*.new' -o -name '*.old')" ] || fail "files left beside the targets"
+  ;;
+
 errors)
   t
   expect_error "statfile: no command (see statfile --help)"
   t frobnicate x
-  expect_error "statfile: unknown command \"frobnicate\" (the commands are dump, check and make) (see statfile --help)"
+  expect_error "statfile: unknown command \"frobnicate\" (the commands are dump, check, make and install) (see statfile --help)"
   t dump
   expect_error "statfile: dump needs one file, optionally after --csv (see statfile --help)"
   t check
@@ -234,7 +279,7 @@ errors)
   expect_status 0
   expect_out_has "usage: statfile dump [--csv] FILE"
   # Every command's own help, never a file named --help.
-  for command in dump check make; do
+  for command in dump check make install; do
     t $command --help
     expect_status 0
     expect_out_has "usage: statfile $command "

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace datahost {
+namespace hostkit {
 
 enum class Indicator { BigOrder, Order, First };
 
@@ -20,7 +20,7 @@ struct StatLocation {
     std::string market;     // "SH", "SZ" or "B$"
     std::string directory;  // "sh", "sz" or "B$", below data/
     std::string fileCode;
-    std::string pluginPath;  // the full path the plug-in builds, from the run directory
+    std::string pluginPath;  // the full path the plug-in builds, when the run directory is set
     // "sh/DAYSTAT/600000.DAT"
     std::string relativePath() const;
 };
@@ -42,4 +42,4 @@ std::int32_t parameterValue(const std::optional<std::uint32_t>& bits);
 std::optional<std::string> pickedField(Indicator which, const std::optional<std::uint32_t>& param1,
                                        const std::optional<std::uint32_t>& param2);
 
-}  // namespace datahost
+}  // namespace hostkit

@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace datahost {
+namespace hostkit {
 
 const char* indicatorName(Indicator which) {
     return which == Indicator::BigOrder ? "BIGORDER" : which == Indicator::Order ? "ORDER" : "FIRST";
@@ -22,13 +22,12 @@ std::string StatLocation::relativePath() const { return directory + "/DAYSTAT/" 
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index) {
     const auto found = data::resolveMarket(code, index);
     if (!found) return std::nullopt;
-    // The directory between "\data\" and "\DAYSTAT\" of the path the plug-in builds.
+    // The tag's statistics directory: "sh", "sz" or "B$".
+    const std::string tag = data::marketTagText(found->market);
+    const std::string directory = tag == "B$" ? tag : std::string{static_cast<char>(tag[0] + 32), static_cast<char>(tag[1] + 32)};
+    // The full path only where the run directory is known (datahost sets it).
     const auto made = data::statPath(found->market, found->fileCode);
-    if (!made) throw std::runtime_error("cannot tell this program's own folder, below which the plug-in looks for data");
-    const std::string path(made->view());
-    const std::size_t from = runDirectory().size() + 6;
-    const std::string directory = path.substr(from, path.find('\\', from) - from);
-    return StatLocation{data::marketTagText(found->market), directory, std::string(found->fileCode), path};
+    return StatLocation{tag, directory, std::string(found->fileCode), made ? std::string(made->view()) : std::string()};
 }
 
 void setRunDirectory(const std::string& executablePath) {
@@ -53,4 +52,4 @@ std::optional<std::string> pickedField(Indicator which, const std::optional<std:
     return std::string(hostkit::fieldName(*field));
 }
 
-}  // namespace datahost
+}  // namespace hostkit

@@ -1,0 +1,211 @@
+#include "stat_install.h"
+
+#include "daystat/day_stat_file.h"
+#include "plugin_rules.h"
+#include "tool_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#endif
+
+namespace statfile {
+
+namespace {
+
+bool makeDirectory(const std::string& path) {
+#ifdef _WIN32
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+#else
+    return mkdir(path.c_str(), 0777) == 0;
+#endif
+}
+
+// dir/name, made when missing.
+std::string subdirectory(const std::string& dir, const std::string& name) {
+    if (const auto found = hostkit::subdirectoryNamed(dir, name)) return dir + "/" + *found;
+    const std::string path = dir + "/" + name;
+    if (!makeDirectory(path)) throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
+    return path;
+}
+
+void pause() {
+#ifdef _WIN32
+    Sleep(20);
+#else
+    usleep(20000);
+#endif
+}
+
+constexpr int kAttempts = 50;          // about a second
+constexpr int kReplaceAttempts = 500;  // about half a second
+
+#ifdef _WIN32
+bool heldByAReader(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+std::string systemError(DWORD error) {
+    char text[256];
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                   sizeof text, nullptr);
+    std::string out(text, n);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.')) out.pop_back();
+    return out.empty() ? "error " + std::to_string(error) : out;
+}
+
+// The last-write time, in 100 ns units; 0 when there is no such file.
+std::uint64_t writeTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return 0;
+    return (static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
+}
+
+void setWriteTime(const std::string& path, std::uint64_t t) {
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    FILETIME f{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+    SetFileTime(h, nullptr, nullptr, &f);
+    CloseHandle(h);
+}
+
+constexpr std::uint64_t kSecond = 10000000;
+#else
+std::uint64_t writeTime(const std::string& path) {
+    struct stat s;
+    if (stat(path.c_str(), &s) != 0) return 0;
+    return static_cast<std::uint64_t>(s.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(s.st_mtim.tv_nsec);
+}
+
+void setWriteTime(const std::string& path, std::uint64_t t) {
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(t / 1000000000u), static_cast<long>(t % 1000000000u)}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+constexpr std::uint64_t kSecond = 1000000000;
+#endif
+
+// The plug-in takes a file whose path and last-write second are those of the
+// file it holds for the same bytes. A new file written within the old one's
+// second would go unseen: it is dated one second after.
+void dateAfter(const std::string& fresh, const std::string& old) {
+    const std::uint64_t before = writeTime(old), now = writeTime(fresh);
+    if (before && now / kSecond <= before / kSecond) setWriteTime(fresh, (before / kSecond + 1) * kSecond);
+}
+
+// Puts fresh in target's place; fresh is gone afterwards either way.
+void replaceLive(const std::string& fresh, const std::string& target, std::string& note) {
+#ifdef _WIN32
+    const std::string aside = target + "." + std::to_string(hostkit::processId()) + ".old";
+    // The rename over the old file is one step; it is refused while a call
+    // holds the old file, which a call does for a moment: try again a while
+    // before moving the old file aside, which leaves a moment without a file.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        error = GetLastError();
+        if (!heldByAReader(error)) break;
+        Sleep(1);
+    }
+    for (int attempt = 0; heldByAReader(error) && attempt < kAttempts; ++attempt) {
+        if (attempt) pause();
+        if (!MoveFileExA(target.c_str(), aside.c_str(), 0)) {
+            error = GetLastError();
+            continue;
+        }
+        if (!MoveFileExA(fresh.c_str(), target.c_str(), 0)) {
+            error = GetLastError();
+            MoveFileExA(aside.c_str(), target.c_str(), 0);
+            continue;
+        }
+        for (int k = 0; k < kAttempts && !DeleteFileA(aside.c_str()); ++k) pause();
+        if (GetFileAttributesA(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+            note = "the old file is still held open; it stays as " + aside + ", to be deleted later";
+        return;
+    }
+    DeleteFileA(fresh.c_str());
+    throw std::runtime_error("cannot put the new file in place of " + target + ": " + systemError(error) +
+                             "; the old file is left as it was");
+#else
+    (void)note;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt) pause();
+        if (std::rename(fresh.c_str(), target.c_str()) == 0) return;
+        if (errno != EBUSY && errno != ETXTBSY) break;
+    }
+    const int error = errno;
+    std::remove(fresh.c_str());
+    throw std::runtime_error("cannot put the new file in place of " + target + ": " + std::strerror(error) +
+                             "; the old file is left as it was");
+#endif
+}
+
+}  // namespace
+
+InstallResult installStatFile(const std::string& root, const std::string& code, bool index,
+                              const std::vector<std::uint8_t>& bytes) {
+    const auto at = hostkit::locateStatFile(code, index);
+    if (!at) {
+        const auto other = hostkit::locateStatFile(code, !index);
+        std::string hint;
+        if (other)
+            hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " + other->relativePath() +
+                   (index ? ": leave out --index)" : ": add --index)");
+        throw std::runtime_error("the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
+                                 ": the plug-in would never read it");
+    }
+    if (bytes.size() < data::kMinStatFileSize)
+        throw std::runtime_error(std::to_string(bytes.size()) + " bytes: BIGORDER and ORDER refuse a file of fewer than 34 bytes");
+    const auto data = hostkit::subdirectoryNamed(root, "data");
+    if (!data) {
+        const std::size_t slash = root.find_last_of("/\\");
+        if (hostkit::sameName(slash == std::string::npos ? root : root.substr(slash + 1), "data"))
+            throw std::runtime_error(root + " is the data tree itself: give the folder above it, the host's own, as --root");
+        throw std::runtime_error(root + " holds no data directory: give the host's own folder as --root");
+    }
+    const std::string dir = subdirectory(subdirectory(root + "/" + *data, at->directory), "DAYSTAT");
+    const std::string target = dir + "/" + at->fileCode + ".DAT";
+
+    InstallResult r;
+    r.target = target.substr(root.size() + 1);
+    bool directory = true;
+    try {
+        hostkit::listDirectory(target);
+    } catch (const std::exception&) {
+        directory = false;
+    }
+    if (directory) throw std::runtime_error(r.target + " is a directory, not a file: nothing installed");
+    try {
+        r.old = hostkit::readFileBytes(target);
+        r.replaced = true;
+    } catch (const std::exception&) {
+        r.replaced = false;
+    }
+    if (r.replaced && r.old == bytes) {
+        r.unchanged = true;
+        return r;
+    }
+    const std::string fresh = target + "." + std::to_string(hostkit::processId()) + ".new";
+    try {
+        hostkit::writeFileAtomically(fresh, bytes);
+    } catch (const std::exception& e) {
+        std::remove(fresh.c_str());
+        throw std::runtime_error(std::string(e.what()) + "; the old file is left as it was");
+    }
+    if (r.replaced) dateAfter(fresh, target);
+    replaceLive(fresh, target, r.note);
+    return r;
+}
+
+}  // namespace statfile
