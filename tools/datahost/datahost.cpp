@@ -443,7 +443,12 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
             points.push_back(p);
         }
         datahost::ChartOptions chart;
-        chart.title = callText + (call.returned == -1 ? ": returned " + returnedText : "");
+        // Short enough for the chart: what was called, and what it read.
+        chart.title = o.commandName + (o.code ? " " + *o.code + (o.index ? " (index)" : "") : "");
+        if (call.returned == -1)
+            chart.title += ": returned " + returnedText;
+        else if (field)
+            chart.title += ": " + (field->picked ? field->text : std::string("no field picked"));
         chart.width = o.width;
         chart.height = o.height;
         if (priceWord) {

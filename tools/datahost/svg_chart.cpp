@@ -1,17 +1,17 @@
 #include "svg_chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace datahost {
 
 namespace {
 
-constexpr double kWidth = 720, kHeight = 280;
-constexpr double kLeft = 64, kRight = 44, kTop = 40, kBottom = 44;
-constexpr double kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
+constexpr double kLeft = 64, kRight = 20, kTop = 36, kGap = 22, kBottom = 40;
 constexpr std::size_t kDateLabels = 6;
+constexpr std::size_t kDotsUpTo = 40;  // bars; more get the line alone
+constexpr int kTicks = 5;
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -33,68 +33,180 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0, do
     return text;
 }
 
-std::string label(double x, double y, const char* anchor, const std::string& text) {
-    return format("<text x=\"%.1f\" y=\"%.1f\"", x, y) + " text-anchor=\"" + anchor + "\">" + escaped(text) + "</text>\n";
+std::string label(double x, double y, const char* anchor, const std::string& text, const char* extra = "") {
+    return format("<text x=\"%.1f\" y=\"%.1f\"", x, y) + " text-anchor=\"" + anchor + "\"" + extra + ">" + escaped(text) +
+           "</text>\n";
+}
+
+// One panel: a series drawn in the box from top to top + height.
+struct Panel {
+    double top, height;
+    std::vector<std::optional<double>> values;
+    const char* colour;
+    std::string name;
+};
+
+std::string drawPanel(const Panel& p, double plotWidth, const std::vector<double>& xs) {
+    std::string svg;
+    bool any = false;
+    double low = 0, high = 0;
+    for (const auto& v : p.values) {
+        if (!v) continue;
+        low = any ? std::min(low, *v) : *v;
+        high = any ? std::max(high, *v) : *v;
+        any = true;
+    }
+    svg += format("<path d=\"M%.1f %.1fV%.1fH%.1f\" fill=\"none\" stroke=\"#888\"/>\n", kLeft, p.top, p.top + p.height,
+                  kLeft + plotWidth);
+    if (!p.name.empty()) svg += label(kLeft, p.top - 5, "start", p.name, " fill=\"#555\"");
+    if (!any) {
+        svg += label(kLeft + plotWidth / 2, p.top + p.height / 2, "middle", "no values: the call wrote no slot");
+        return svg;
+    }
+    const std::vector<double> ticks = roundTicks(low, high, kTicks);
+    const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+    const double bottom = ticks.front(), span = ticks.back() - ticks.front();
+    const double largest = std::max(std::fabs(ticks.front()), std::fabs(ticks.back()));
+    auto y = [&](double v) { return p.top + p.height - (v - bottom) / span * p.height; };
+    for (double t : ticks) {
+        svg += label(kLeft - 6, y(t) + 4, "end", tickLabel(t, step, largest));
+        if (t != bottom) svg += format("<path d=\"M%.1f %.1fH%.1f\" stroke=\"#e4e4e4\"/>\n", kLeft, y(t), kLeft + plotWidth);
+    }
+
+    // One polyline for each run of bars with values; the gaps stay empty. Of
+    // the bars that share a pixel column only the lowest and the highest are
+    // drawn, in their order: the same line, far fewer points.
+    std::string run;
+    std::size_t runLength = 0;
+    auto endRun = [&] {
+        if (runLength > 1) svg += std::string("<polyline points=\"") + run + "\" fill=\"none\" stroke=\"" + p.colour + "\" stroke-width=\"1.2\"/>\n";
+        run.clear();
+        runLength = 0;
+    };
+    auto add = [&](std::size_t i) {
+        run += format(runLength ? " %.1f,%.1f" : "%.1f,%.1f", xs[i], y(*p.values[i]));
+        ++runLength;
+    };
+    const std::size_t n = p.values.size();
+    for (std::size_t i = 0; i < n;) {
+        if (!p.values[i]) {
+            endRun();
+            ++i;
+            continue;
+        }
+        // Bars i to j - 1: the run's bars in i's pixel column.
+        std::size_t j = i, lowAt = i, highAt = i;
+        while (j < n && p.values[j] && std::floor(xs[j]) == std::floor(xs[i])) {
+            if (*p.values[j] < *p.values[lowAt]) lowAt = j;
+            if (*p.values[j] > *p.values[highAt]) highAt = j;
+            ++j;
+        }
+        add(std::min(lowAt, highAt));
+        if (lowAt != highAt) add(std::max(lowAt, highAt));
+        i = j;
+    }
+    endRun();
+    if (n <= kDotsUpTo)
+        for (std::size_t i = 0; i < n; ++i)
+            if (p.values[i])
+                svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\"", xs[i], y(*p.values[i])) + " fill=\"" + p.colour + "\"/>\n";
+    return svg;
 }
 
 }  // namespace
 
-std::string svgChart(const ChartOptions& options, const std::vector<ChartPoint>& points) {
-    const std::string& title = options.title;
-    const std::size_t n = points.size();
-    bool any = false;
-    double low = 0, high = 0;
-    for (const ChartPoint& p : points) {
-        if (!p.value) continue;
-        low = std::min(low, *p.value);
-        high = std::max(high, *p.value);
-        any = true;
+std::vector<double> roundTicks(double low, double high, int count) {
+    if (high < low) std::swap(low, high);
+    if (high == low) {
+        // One value: a step around it.
+        const double pad = low == 0 ? 1 : std::fabs(low) * 0.1;
+        low -= pad;
+        high += pad;
     }
-    if (high == low) high = low + 1;
-    auto x = [&](std::size_t i) { return kLeft + (n < 2 ? kPlotWidth / 2 : kPlotWidth * static_cast<double>(i) / static_cast<double>(n - 1)); };
-    auto y = [&](double v) { return kTop + kPlotHeight - (v - low) / (high - low) * kPlotHeight; };
+    const double rough = (high - low) / count;
+    const int exponent = static_cast<int>(std::floor(std::log10(rough)));
+    const double power = std::pow(10, exponent);
+    double multiple = 10;
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (m * power >= rough) {
+            multiple = m;
+            break;
+        }
+    const double step = multiple * power;
+    // Tick k is k steps from 0, computed so that 0.2 * 76 comes out as 15.2:
+    // a division by the power of ten where it is below 1.
+    auto tick = [&](long long k) {
+        return exponent < 0 ? static_cast<double>(k) * multiple / std::pow(10, -exponent) : static_cast<double>(k) * step;
+    };
+    std::vector<double> ticks;
+    long long k = static_cast<long long>(std::floor(low / step + 1e-9));
+    do ticks.push_back(tick(k++));
+    while (ticks.back() < high - step * 1e-9);
+    if (ticks.size() < 2) ticks.push_back(ticks.back() + step);
+    return ticks;
+}
+
+std::string tickLabel(double value, double step, double largest) {
+    struct Unit {
+        double size;
+        const char* suffix;
+    };
+    static const Unit kUnits[] = {{1e9, "G"}, {1e6, "M"}, {1e3, "k"}, {1, ""}};
+    Unit unit = kUnits[3];
+    for (const Unit& u : kUnits)
+        if (largest >= u.size) {
+            unit = u;
+            break;
+        }
+    // Enough decimals to tell the ticks apart, no more.
+    const double scaledStep = step / unit.size;
+    int decimals = 0;
+    for (double scaled = scaledStep; decimals < 9 && std::fabs(scaled - std::round(scaled)) > 1e-9 * std::max(1.0, scaled);
+         scaled *= 10)
+        ++decimals;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f%s", decimals, value / unit.size, value == 0 ? "" : unit.suffix);
+    return text;
+}
+
+std::string svgChart(const ChartOptions& options, const std::vector<ChartPoint>& points) {
+    const double width = options.width, mainHeight = options.height;
+    const bool pricePanel = !options.priceLabel.empty();
+    const double plotWidth = width - kLeft - kRight;
+    const double mainPlot = mainHeight - kTop - (pricePanel ? kGap : kBottom);
+    const double pricePlot = pricePanel ? mainHeight / 2 - kBottom : 0;
+    const double height = mainHeight + (pricePanel ? mainHeight / 2 : 0);
+    const std::size_t n = points.size();
+    std::vector<double> xs(n);
+    for (std::size_t i = 0; i < n; ++i)
+        xs[i] = kLeft + (n < 2 ? plotWidth / 2 : plotWidth * static_cast<double>(i) / static_cast<double>(n - 1));
 
     std::string svg = format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\"",
-                             kWidth, kHeight, kWidth, kHeight) +
+                             width, height, width, height) +
                       " font-family=\"sans-serif\" font-size=\"11\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"" + format("%.0f", kLeft) + "\" y=\"22\" font-size=\"14\">" + escaped(title) + "</text>\n";
-    svg += format("<path d=\"M%.1f %.1fV%.1fH%.1f\" fill=\"none\" stroke=\"#888\"/>\n", kLeft, kTop, kTop + kPlotHeight,
-                  kLeft + kPlotWidth);
-    // The range always holds 0, the value of bars older than their record.
-    std::vector<double> ticks = {low, (low + high) / 2, high};
-    if (low < 0 && high > 0) ticks.push_back(0);
-    for (double v : ticks) {
-        svg += label(kLeft - 6, y(v) + 4, "end", format("%g", v));
-        if (v != low) svg += format("<path d=\"M%.1f %.1fH%.1f\" stroke=\"#ddd\"/>\n", kLeft, y(v), kLeft + kPlotWidth);
+    // About 7 pixels a character at this size: a longer title is cut, whole in a tooltip.
+    const std::size_t fits = static_cast<std::size_t>((width - kLeft - kRight) / 7);
+    std::string title = options.title;
+    if (title.size() > fits) title = title.substr(0, fits - 3) + "...";
+    svg += "<text x=\"" + format("%.0f", kLeft) + "\" y=\"22\" font-size=\"13\"><title>" + escaped(options.title) +
+           "</title>" + escaped(title) + "</text>\n";
+    Panel result{kTop, mainPlot, {}, "#1f77b4", ""};
+    Panel price{kTop + mainPlot + kGap, pricePlot, {}, "#7f7f7f", options.priceLabel};
+    for (const ChartPoint& p : points) {
+        result.values.push_back(p.value);
+        price.values.push_back(p.price);
     }
+    svg += drawPanel(result, plotWidth, xs);
+    if (pricePanel) svg += drawPanel(price, plotWidth, xs);
     // Dates under the first and the last bar and evenly between.
-    const std::size_t labels = std::min(n, kDateLabels);
+    const double dateLine = (pricePanel ? price.top + price.height : result.top + result.height) + 18;
+    const std::size_t labels = std::min(n, std::max<std::size_t>(2, std::min<std::size_t>(kDateLabels, static_cast<std::size_t>(plotWidth / 100))));
     for (std::size_t k = 0; k < labels; ++k) {
         const std::size_t i = labels < 2 ? 0 : (k * (n - 1) + (labels - 1) / 2) / (labels - 1);
-        svg += label(x(i), kTop + kPlotHeight + 18, "middle", points[i].date);
+        const char* anchor = k == 0 && labels > 1 ? "start" : k + 1 == labels && labels > 1 ? "end" : "middle";
+        svg += label(xs[i], dateLine, anchor, points[i].date);
     }
-
-    // One polyline for each run of bars with values; the gaps stay empty.
-    std::string run;
-    std::size_t runLength = 0;
-    auto endRun = [&] {
-        if (runLength > 1) svg += "<polyline points=\"" + run + "\" fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1.5\"/>\n";
-        run.clear();
-        runLength = 0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!points[i].value) {
-            endRun();
-            continue;
-        }
-        run += format(runLength ? " %.1f,%.1f" : "%.1f,%.1f", x(i), y(*points[i].value));
-        ++runLength;
-    }
-    endRun();
-    for (std::size_t i = 0; i < n; ++i)
-        if (points[i].value) svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"#1f77b4\"/>\n", x(i), y(*points[i].value));
-    if (!any) svg += label(kLeft + kPlotWidth / 2, kTop + kPlotHeight / 2, "middle", "no values: the call wrote no slot");
     svg += "</svg>\n";
     return svg;
 }

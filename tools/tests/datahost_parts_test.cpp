@@ -169,7 +169,7 @@ TEST(SvgChart, BarsWithoutAValueAreGapsInTheLine) {
     options.title = "BIGORDER <600000> & more";
     const std::string svg = svgChart(options, points);
     EXPECT_EQ(count(svg, "<polyline"), 2u);  // runs 1-2 and 4-6; bar 9 stands alone
-    EXPECT_EQ(count(svg, "<circle"), 6u);
+    EXPECT_EQ(count(svg, "<circle"), 6u);    // few bars: each value marked
     EXPECT_NE(svg.find("BIGORDER &lt;600000&gt; &amp; more"), std::string::npos);
     EXPECT_NE(svg.find(">2024-01-01<"), std::string::npos);
     EXPECT_NE(svg.find(">2024-01-09<"), std::string::npos);
@@ -180,6 +180,47 @@ TEST(SvgChart, BarsWithoutAValueAreGapsInTheLine) {
     const std::string empty = svgChart(options, {{"2024-01-02", std::nullopt, std::nullopt}});
     EXPECT_EQ(count(empty, "<polyline"), 0u);
     EXPECT_NE(empty.find("no values"), std::string::npos);
+}
+
+TEST(SvgChart, TicksAreRoundAndFitTheData) {
+    EXPECT_EQ(roundTicks(15.02, 15.97, 5), (std::vector<double>{15, 15.2, 15.4, 15.6, 15.8, 16}));
+    EXPECT_EQ(roundTicks(0, 2977450, 5), (std::vector<double>{0, 1e6, 2e6, 3e6}));
+    EXPECT_EQ(roundTicks(-3, 7, 4), (std::vector<double>{-5, -2.5, 0, 2.5, 5, 7.5}));
+    const auto near = roundTicks(0.31, 0.37, 5);
+    EXPECT_LE(near.front(), 0.31);
+    EXPECT_GE(near.back(), 0.37);
+    EXPECT_GT(near.front(), 0.2);  // not forced to 0
+    const auto one = roundTicks(5, 5, 5);  // a single value gets a range around it
+    EXPECT_LT(one.front(), 5);
+    EXPECT_GT(one.back(), 5);
+    struct Case {
+        double value, step, largest;
+        const char* text;
+    } cases[] = {
+        {2980000, 10000, 3000000, "2.98M"}, {150000, 50000, 200000, "150k"}, {0.25, 0.05, 0.4, "0.25"},
+        {0, 1000000, 3000000, "0"},         {15.5, 0.5, 16, "15.5"},          {2500, 500, 3000, "2.5k"},
+        {-5, 5, 10, "-5"},                  {16777215, 1, 16777215, "16.777215M"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tickLabel(c.value, c.step, c.largest), c.text) << c.value;
+}
+
+TEST(SvgChart, LongSeriesStaySmallWithoutDots) {
+    std::vector<ChartPoint> points;
+    for (int i = 0; i < 25000; ++i)
+        points.push_back({"2024-01-01", i == 12000 ? std::nullopt : std::optional<double>(2.9e6 + (i * 7919 % 1000) * 100.0),
+                          std::optional<double>(10 + i % 13)});
+    ChartOptions options;
+    options.title = "long";
+    options.priceLabel = "close (word7)";
+    options.width = 900;
+    const std::string svg = svgChart(options, points);
+    EXPECT_LT(svg.size(), 64u * 1024);
+    EXPECT_EQ(count(svg, "<circle"), 0u);
+    EXPECT_EQ(count(svg, "<polyline"), 3u);  // the result in two runs around the gap, the price in one
+    EXPECT_NE(svg.find(">close (word7)<"), std::string::npos);
+    EXPECT_NE(svg.find(">2.90M<"), std::string::npos);
+    EXPECT_NE(svg.find(">3.00M<"), std::string::npos);
+    EXPECT_NE(svg.find("height=\"420\""), std::string::npos);  // 280 and half of it for the price
 }
 
 // The field the parameters pick, as the plug-in picks it: truncated, the

@@ -234,6 +234,18 @@ svg)
   expect_status 0
   [ "$(head -c 4 out)" = "<svg" ] && [ "$(tail -n 1 out)" = "</svg>" ] || fail "$last: standard output is not the chart alone"
   grep -q "^datahost: BIGORDER, code 990001 .*: returned 0$" err || fail "$last: what the call returned is not on standard error"
+  # The bar word in a second panel, under its own column name, at the size asked for.
+  printf 'date,close\n2024-01-02,5.1\n2024-01-03,5.3\n2024-01-04,5.2\n' >closes.csv
+  t BIGORDER --code 990001 --param1 1 --bars closes.csv --word7 close --price close --svg panel.svg --size 500x300
+  expect_status 0
+  grep -q 'width="500" height="450"' panel.svg && grep -q '>close (word7)<' panel.svg &&
+    [ "$(grep -c '<polyline' panel.svg)" -eq 2 ] || fail "$last: no second panel"
+  t BIGORDER --code 990001 --param1 1 --bars closes.csv --price word7
+  expect_error "datahost: --price draws a panel of the chart: give --svg FILE too (see datahost --help)"
+  t BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --price open
+  expect_error "datahost: --price takes a bar word, word2 to word8, or a column given to --word2..--word8, not \"open\" (see datahost --help)"
+  t BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --size 50x50
+  expect_error "datahost: --size takes WIDTHxHEIGHT in pixels, at least 200x120, not \"50x50\" (see datahost --help)"
   ;;
 
 root)
