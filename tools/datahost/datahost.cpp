@@ -422,9 +422,11 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
         returnedText += " (the last bar's slot)";
 
     std::optional<datahost::FieldPick> field;
+    std::string fieldWarning;
     if (which != Indicator::First) field = datahost::fieldPick(which, o.params[0], o.params[1]);
     if (call.returned != -1) {
-        if (field && !field->picked) warnings.insert(warnings.begin(), field->text.substr(6));
+        // Told in the field line of the text output, and on standard error.
+        if (field && !field->picked) fieldWarning = field->text.substr(6);
         const auto barNotes = datahost::barWarnings(bars.bars, statFile ? &*statFile : nullptr);
         warnings.insert(warnings.end(), barNotes.begin(), barNotes.end());
     }
@@ -462,10 +464,12 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     if (o.csv || o.svg == "-") {
         note(callText + ": returned " + returnedText);
         if (field && field->picked) note("field " + field->text);
+        if (!fieldWarning.empty()) note("warning: " + fieldWarning);
         for (const std::string& w : warnings) note("warning: " + w);
         if (o.csv) hostkit::writeOutput("-", datahost::resultCsv(bars, call.slots));
         return 0;
     }
+    if (!fieldWarning.empty()) note("warning: " + fieldWarning);
     for (const std::string& w : warnings) note("warning: " + w);
     std::printf("%s\n", dllLine.c_str());
     printField("call", callText);
