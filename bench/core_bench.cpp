@@ -4,7 +4,7 @@
 #include "indicators/align_bars.h"
 #include "daystat/day_stat_file.h"
 #include "host/float_conversion.h"
-#include "record_builder.h"
+#include "hostkit/record_builder.h"
 #include "textutil/text_between.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 // The data tree lives below this program's own directory, where the DLL looks
 // for it; the program makes it and removes it. --short runs each case a few
 // times and checks only that the calls give the expected results.
-#include "dll_client.h"
-#include "record_builder.h"
-#include "screen_run.h"
+#include "hostkit/dll_client.h"
+#include "hostkit/record_builder.h"
+#include "tools/datahost/screen_run.h"
 
 #include <windows.h>
 

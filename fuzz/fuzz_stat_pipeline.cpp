@@ -18,9 +18,9 @@
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
-#include "literal_fields.h"
-#include "record_builder.h"
-#include "support/literal_walk.h"
+#include "fuzz/literal_fields.h"
+#include "hostkit/record_builder.h"
+#include "tests/support/literal_walk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/host_calc_record.h"
-#include "tools/hostkit/record_builder.h"
+#include "hostkit/record_builder.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "fake_platform.h"
+#include "tests/stress/fake_platform.h"
 
 #include <array>
 #include <cstdlib>

@@ -6,13 +6,13 @@
 // only through the seam, so the seam's allocation is the one that fails.
 // Leaks are caught by the leak checker at exit.
 #include "daystat/run_directory.h"
-#include "fake_platform.h"
+#include "tests/stress/fake_platform.h"
 #include "indicators/bigorder.h"
 #include "indicators/first.h"
 #include "indicators/order.h"
 #include "plugin/module_lifecycle.h"
 #include "plugin/text_result_store.h"
-#include "record_builder.h"
+#include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "win_stress_support.h"
+#include "tests/stress/win_stress_support.h"
 
 #include <psapi.h>
 

@@ -4,9 +4,9 @@
 // outcome, threads, and the process's memory use.
 #pragma once
 
-#include "dll_client.h"
-#include "win_thread.h"
-#include "record_builder.h"
+#include "hostkit/dll_client.h"
+#include "hostkit/win_thread.h"
+#include "hostkit/record_builder.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "indicators/align_bars.h"
-#include "support/literal_walk.h"
-#include "tools/hostkit/record_builder.h"
+#include "tests/support/literal_walk.h"
+#include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "daystat/file_stamp.h"
-#include "support/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/cases/first_cases.h"
 #include "indicators/first.h"
 #include "host/host_calc_record.h"
-#include "tools/hostkit/record_builder.h"
+#include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
 

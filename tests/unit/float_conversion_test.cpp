@@ -1,5 +1,5 @@
 #include "host/float_conversion.h"
-#include "tools/hostkit/record_builder.h"
+#include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
 

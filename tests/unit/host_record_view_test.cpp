@@ -1,6 +1,6 @@
 #include "host/host_calc_record.h"
 #include "host/host_record_view.h"
-#include "tools/hostkit/record_builder.h"
+#include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
 

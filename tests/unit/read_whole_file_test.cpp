@@ -1,6 +1,6 @@
 #include "platform/platform.h"
 #include "platform/read_loop.h"
-#include "support/temp_tree.h"
+#include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
 

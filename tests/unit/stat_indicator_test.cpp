@@ -6,8 +6,8 @@
 #include "indicators/order.h"
 #include "platform/platform.h"
 #include "host/host_calc_record.h"
-#include "support/temp_tree.h"
-#include "tools/hostkit/record_builder.h"
+#include "tests/support/temp_tree.h"
+#include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "e2e_support.h"
+#include "tests/wine/e2e_support.h"
 
 #include <algorithm>
 #include <climits>

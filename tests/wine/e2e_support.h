@@ -3,9 +3,9 @@
 // written byte by byte, and calls through the checking thunk.
 #pragma once
 
-#include "dll_client.h"
-#include "win_thread.h"
-#include "record_builder.h"
+#include "hostkit/dll_client.h"
+#include "hostkit/win_thread.h"
+#include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // The pairing of daily bars with file records, end to end: the worked examples,
 // and random files and bars against a rule-by-rule model of the walk.
-#include "e2e_support.h"
+#include "tests/wine/e2e_support.h"
 
 #include <random>
 #include <sstream>

@@ -1,8 +1,8 @@
-#include "bar_file.h"
+#include "tools/datahost/bar_file.h"
 
-#include "civil_date.h"
-#include "csv_table.h"
-#include "number_text.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 // other column is left out, and named in ignored.
 #pragma once
 
-#include "record_builder.h"
+#include "hostkit/record_builder.h"
 
 #include <cstdint>
 #include <map>

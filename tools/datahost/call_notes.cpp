@@ -1,8 +1,8 @@
-#include "call_notes.h"
+#include "tools/datahost/call_notes.h"
 
-#include "civil_date.h"
+#include "tools/common/civil_date.h"
 #include "daystat/day_stat_file.h"
-#include "number_text.h"
+#include "tools/common/number_text.h"
 
 #include <cmath>
 #include <unordered_set>

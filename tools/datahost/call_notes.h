@@ -4,8 +4,8 @@
 // reasons are worked out here, in this one place, from the call's inputs.
 #pragma once
 
-#include "plugin_rules.h"
-#include "record_builder.h"
+#include "tools/common/plugin_rules.h"
+#include "hostkit/record_builder.h"
 
 #include <cstdint>
 #include <optional>

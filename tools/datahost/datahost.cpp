@@ -10,22 +10,22 @@
 // Exit status: 0 when the calls ran, whatever they returned; 2 for bad usage
 // or input, or a DLL that is not the plug-in or misbehaves, with one line on
 // standard error.
-#include "bar_file.h"
-#include "call_notes.h"
-#include "civil_date.h"
-#include "cli_args.h"
-#include "dll_client.h"
-#include "host_memory.h"
-#include "number_text.h"
-#include "pe_check.h"
-#include "plugin_rules.h"
-#include "record_builder.h"
-#include "result_table.h"
-#include "screen.h"
-#include "screen_run.h"
-#include "svg_chart.h"
-#include "tool_files.h"
-#include "tool_main.h"
+#include "tools/datahost/bar_file.h"
+#include "tools/datahost/call_notes.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/cli_args.h"
+#include "hostkit/dll_client.h"
+#include "hostkit/host_memory.h"
+#include "tools/common/number_text.h"
+#include "tools/datahost/pe_check.h"
+#include "tools/common/plugin_rules.h"
+#include "hostkit/record_builder.h"
+#include "tools/datahost/result_table.h"
+#include "tools/datahost/screen.h"
+#include "tools/datahost/screen_run.h"
+#include "tools/datahost/svg_chart.h"
+#include "tools/common/tool_files.h"
+#include "tools/common/tool_main.h"
 
 #include <windows.h>
 #include <fcntl.h>

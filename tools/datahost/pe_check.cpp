@@ -1,4 +1,4 @@
-#include "pe_check.h"
+#include "tools/datahost/pe_check.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "result_table.h"
+#include "tools/datahost/result_table.h"
 
-#include "civil_date.h"
+#include "tools/common/civil_date.h"
 #include "indicators/align_bars.h"
-#include "number_text.h"
+#include "tools/common/number_text.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // as an empty field in CSV, never as a number.
 #pragma once
 
-#include "bar_file.h"
+#include "tools/datahost/bar_file.h"
 
 #include <cstdint>
 #include <string>

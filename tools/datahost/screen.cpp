@@ -1,10 +1,10 @@
-#include "screen.h"
+#include "tools/datahost/screen.h"
 
-#include "civil_date.h"
-#include "csv_table.h"
-#include "number_text.h"
-#include "result_table.h"
-#include "tool_files.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
+#include "tools/datahost/result_table.h"
+#include "tools/common/tool_files.h"
 
 #include <algorithm>
 #include <stdexcept>

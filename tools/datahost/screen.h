@@ -4,8 +4,8 @@
 // is what comes before and after them.
 #pragma once
 
-#include "call_notes.h"
-#include "record_builder.h"
+#include "tools/datahost/call_notes.h"
+#include "hostkit/record_builder.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "screen_run.h"
+#include "tools/datahost/screen_run.h"
 
-#include "record_builder.h"
-#include "tool_files.h"
+#include "hostkit/record_builder.h"
+#include "tools/common/tool_files.h"
 
 #include <algorithm>
 #include <stdexcept>

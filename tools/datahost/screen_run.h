@@ -3,10 +3,10 @@
 // instrument of a data tree. datahost and the benchmark share them.
 #pragma once
 
-#include "dll_client.h"
-#include "host_memory.h"
-#include "plugin_rules.h"
-#include "screen.h"
+#include "hostkit/dll_client.h"
+#include "hostkit/host_memory.h"
+#include "tools/common/plugin_rules.h"
+#include "tools/datahost/screen.h"
 
 #include <cstdint>
 #include <functional>

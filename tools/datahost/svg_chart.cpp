@@ -1,4 +1,4 @@
-#include "svg_chart.h"
+#include "tools/datahost/svg_chart.h"
 
 #include <algorithm>
 #include <cmath>

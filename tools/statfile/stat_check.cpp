@@ -1,4 +1,4 @@
-#include "stat_check.h"
+#include "tools/statfile/stat_check.h"
 
 #include "daystat/day_stat_file.h"
 

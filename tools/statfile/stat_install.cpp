@@ -1,8 +1,8 @@
-#include "stat_install.h"
+#include "tools/statfile/stat_install.h"
 
 #include "daystat/day_stat_file.h"
-#include "plugin_rules.h"
-#include "tool_files.h"
+#include "tools/common/plugin_rules.h"
+#include "tools/common/tool_files.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "stat_records.h"
+#include "tools/statfile/stat_records.h"
 
-#include "civil_date.h"
-#include "number_text.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/number_text.h"
 
 #include <algorithm>
 #include <string>

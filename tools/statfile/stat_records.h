@@ -2,8 +2,8 @@
 // back byte for byte.
 #pragma once
 
-#include "csv_table.h"
-#include "stat_fields.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/stat_fields.h"
 
 #include <array>
 #include <cstdint>

@@ -5,15 +5,15 @@
 //   statfile install [--index] FILE... --root DIR
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 bad usage or input, with one line on standard error.
-#include "civil_date.h"
-#include "cli_args.h"
-#include "csv_table.h"
-#include "number_text.h"
-#include "stat_check.h"
-#include "stat_install.h"
-#include "stat_records.h"
-#include "tool_files.h"
-#include "tool_main.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/cli_args.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
+#include "tools/statfile/stat_check.h"
+#include "tools/statfile/stat_install.h"
+#include "tools/statfile/stat_records.h"
+#include "tools/common/tool_files.h"
+#include "tools/common/tool_main.h"
 
 #include <algorithm>
 #include <array>

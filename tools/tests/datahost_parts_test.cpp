@@ -1,13 +1,13 @@
 // The stand-in host's parts that need no Windows: bar files, the DLL check,
 // the result table and the chart.
-#include "bar_file.h"
-#include "call_notes.h"
-#include "csv_table.h"
-#include "number_text.h"
-#include "pe_check.h"
-#include "result_table.h"
-#include "screen.h"
-#include "svg_chart.h"
+#include "tools/datahost/bar_file.h"
+#include "tools/datahost/call_notes.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
+#include "tools/datahost/pe_check.h"
+#include "tools/datahost/result_table.h"
+#include "tools/datahost/screen.h"
+#include "tools/datahost/svg_chart.h"
 
 #include <gtest/gtest.h>
 

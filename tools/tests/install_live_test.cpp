@@ -2,12 +2,12 @@
 // while threads call ORDER on the file being replaced through the real
 // DATA.dll beside it: every call sees the old bytes or the new, never a mix,
 // never no file.
-#include "dll_client.h"
-#include "host_memory.h"
-#include "record_builder.h"
-#include "stat_install.h"
-#include "tool_files.h"
-#include "win_thread.h"
+#include "hostkit/dll_client.h"
+#include "hostkit/host_memory.h"
+#include "hostkit/record_builder.h"
+#include "tools/statfile/stat_install.h"
+#include "tools/common/tool_files.h"
+#include "hostkit/win_thread.h"
 
 #include <gtest/gtest.h>
 

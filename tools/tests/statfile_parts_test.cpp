@@ -1,8 +1,8 @@
 // The inspector's reading of statistics files and its making of them.
-#include "csv_table.h"
+#include "tools/common/csv_table.h"
 #include "daystat/day_stat_file.h"
-#include "stat_check.h"
-#include "stat_records.h"
+#include "tools/statfile/stat_check.h"
+#include "tools/statfile/stat_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The tools' file handling: dates, numbers, CSV and atomic writes.
-#include "civil_date.h"
-#include "csv_table.h"
-#include "number_text.h"
-#include "tool_files.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
+#include "tools/common/tool_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "civil_date.h"
+#include "tools/common/civil_date.h"
 
 #include "daystat/civil_days.h"
 

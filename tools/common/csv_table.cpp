@@ -1,6 +1,6 @@
-#include "csv_table.h"
+#include "tools/common/csv_table.h"
 
-#include "tool_files.h"
+#include "tools/common/tool_files.h"
 
 #include <algorithm>
 

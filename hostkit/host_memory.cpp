@@ -1,4 +1,4 @@
-#include "host_memory.h"
+#include "hostkit/host_memory.h"
 
 #include <cstring>
 #include <new>

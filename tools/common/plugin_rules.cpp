@@ -1,11 +1,11 @@
-#include "plugin_rules.h"
+#include "tools/common/plugin_rules.h"
 
 #include "daystat/market.h"
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "host/float_conversion.h"
 #include "indicators/order.h"
-#include "stat_fields.h"
+#include "tools/common/stat_fields.h"
 
 #include <stdexcept>
 

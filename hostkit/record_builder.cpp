@@ -1,4 +1,4 @@
-#include "record_builder.h"
+#include "hostkit/record_builder.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "win_thread.h"
+#include "hostkit/win_thread.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "tool_files.h"
+#include "tools/common/tool_files.h"
 
 #include <algorithm>
 #include <cerrno>

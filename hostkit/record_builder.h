@@ -4,7 +4,7 @@
 // left alone can be told from one it wrote.
 #pragma once
 
-#include "host_memory.h"
+#include "hostkit/host_memory.h"
 #include "host/host_calc_record.h"
 
 #include <cstdint>

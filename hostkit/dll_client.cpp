@@ -1,4 +1,4 @@
-#include "dll_client.h"
+#include "hostkit/dll_client.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // input or output). Every error is a UsageError naming what the user wrote.
 #pragma once
 
-#include "tool_main.h"
+#include "tools/common/tool_main.h"
 
 #include <string>
 #include <vector>

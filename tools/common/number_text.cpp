@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "tools/common/number_text.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stat_fields.h"
+#include "tools/common/stat_fields.h"
 
 namespace hostkit {
 

@@ -1,4 +1,4 @@
-#include "cli_args.h"
+#include "tools/common/cli_args.h"
 
 namespace hostkit {
 
