@@ -8,8 +8,6 @@
 
 namespace hostkit {
 
-const char kTextExportName[] = "_\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE@16";
-
 DataDll::DataDll(const std::string& path) {
     HMODULE m = LoadLibraryA(path.c_str());
     if (!m) throw std::runtime_error("cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
@@ -22,10 +20,11 @@ DataDll::DataDll(const std::string& path) {
         }
         return p;
     };
-    bigOrder = reinterpret_cast<IndicatorFn>(need("_BIGORDER@4", "_BIGORDER@4"));
-    first = reinterpret_cast<IndicatorFn>(need("_FIRST@4", "_FIRST@4"));
-    order = reinterpret_cast<IndicatorFn>(need("_ORDER@4", "_ORDER@4"));
-    textBetween = reinterpret_cast<TextFn>(need(kTextExportName, "the text export (_\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE@16)"));
+    bigOrder = reinterpret_cast<IndicatorFn>(need(kBigOrderExportName, kBigOrderExportName));
+    first = reinterpret_cast<IndicatorFn>(need(kFirstExportName, kFirstExportName));
+    order = reinterpret_cast<IndicatorFn>(need(kOrderExportName, kOrderExportName));
+    textBetween = reinterpret_cast<TextFn>(
+        need(kTextExportName, (std::string("the text export (") + kTextExportName + ")").c_str()));
 }
 
 DataDll::~DataDll() { FreeLibrary(static_cast<HMODULE>(module_)); }

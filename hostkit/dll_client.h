@@ -1,13 +1,12 @@
 // Loading DATA.dll and calling its exports the way the host does (Windows only).
 #pragma once
 
+#include "hostkit/export_names.h"
+
 #include <cstdint>
 #include <string>
 
 namespace hostkit {
-
-// The text export's decorated name as the export table stores it: code page 936.
-extern const char kTextExportName[];
 
 using IndicatorFn = std::int32_t(__attribute__((stdcall)) *)(const void* record);
 using TextFn = const char*(__attribute__((stdcall)) *)(const char*, const char*, const char*, const char*);

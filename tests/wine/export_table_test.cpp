@@ -57,13 +57,18 @@ private:
     std::uint32_t pe_, sections_, optional_, sectionTable_;
 };
 
-const char kTextName[] = "\x5F\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE\x40\x31\x36";
+using hostkit::kBigOrderExportName;
+using hostkit::kFirstExportName;
+using hostkit::kOrderExportName;
+using hostkit::kTextExportName;
 
 TEST(ExportTable, IsA32BitDllNamedDataWithExactlyTheFourDecoratedNames) {
     const PeFile pe(dllPath());
     EXPECT_EQ(pe.machine(), 0x014C);                // i386
     EXPECT_EQ(pe.optionalMagic(), 0x010B);          // PE32
     EXPECT_NE(pe.characteristics() & 0x2000, 0);    // a DLL
+    // The text export's name, byte for byte, as the host looks it up.
+    EXPECT_EQ(std::string(kTextExportName), "\x5F\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE\x40\x31\x36");
     const std::uint32_t dir = pe.at(pe.directoryRva(0));
     EXPECT_EQ(pe.textAt(pe.u32(dir + 12)), "DATA.dll");
     const std::uint32_t base = pe.u32(dir + 16), functions = pe.u32(dir + 20), names = pe.u32(dir + 24);
@@ -71,7 +76,7 @@ TEST(ExportTable, IsA32BitDllNamedDataWithExactlyTheFourDecoratedNames) {
     ASSERT_EQ(names, 4u);
     const std::uint32_t nameTable = pe.at(pe.u32(dir + 32)), ordinalTable = pe.at(pe.u32(dir + 36));
     const std::vector<std::pair<std::string, std::uint32_t>> expected = {
-        {"_BIGORDER@4", 1}, {"_FIRST@4", 2}, {"_ORDER@4", 3}, {kTextName, 4}};
+        {kBigOrderExportName, 1}, {kFirstExportName, 2}, {kOrderExportName, 3}, {kTextExportName, 4}};
     for (std::uint32_t i = 0; i < names; ++i) {
         EXPECT_EQ(pe.textAt(pe.u32(nameTable + 4 * i)), expected[i].first) << "name " << i;
         EXPECT_EQ(base + pe.u16(ordinalTable + 2 * i), expected[i].second) << "ordinal of name " << i;
@@ -101,10 +106,10 @@ TEST(ExportTable, ImportsOnlySystemDlls) {
 TEST(ExportTable, GetProcAddressFindsDecoratedNamesAndOrdinalsOnly) {
     hostkit::DataDll& d = dll();
     const std::pair<const char*, const void*> exported[] = {
-        {"_BIGORDER@4", reinterpret_cast<const void*>(d.bigOrder)},
-        {"_FIRST@4", reinterpret_cast<const void*>(d.first)},
-        {"_ORDER@4", reinterpret_cast<const void*>(d.order)},
-        {kTextName, reinterpret_cast<const void*>(d.textBetween)}};
+        {kBigOrderExportName, reinterpret_cast<const void*>(d.bigOrder)},
+        {kFirstExportName, reinterpret_cast<const void*>(d.first)},
+        {kOrderExportName, reinterpret_cast<const void*>(d.order)},
+        {kTextExportName, reinterpret_cast<const void*>(d.textBetween)}};
     HMODULE module = GetModuleHandleA("DATA.dll");
     ASSERT_NE(module, nullptr);
     for (int i = 0; i < 4; ++i) {
@@ -114,7 +119,7 @@ TEST(ExportTable, GetProcAddressFindsDecoratedNamesAndOrdinalsOnly) {
             << "ordinal " << i + 1;
     }
     const char* absent[] = {
-        "BIGORDER", "FIRST", "ORDER", "\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE",  // undecorated
+        "BIGORDER", "FIRST", "ORDER", hostkit::kTextExportPlainName,  // undecorated
         "_BIGORDER", "BIGORDER@4", "_bigorder@4", "_FIRST@8", "exportBigOrder", "exportBigOrder@4",
         "_\xE5\x8F\x96\xE6\x96\x87\xE6\x9C\xAC\xE5\x86\x85\xE6\xAE\xB5@16",  // the name in UTF-8
         "_\xC8\xA1\xCE\xC4\xB1\xBE\xC4\xDA\xB6\xCE", "exportTextBetween@16"};
