@@ -3,6 +3,7 @@
 #include "daystat/market.h"
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
+#include "indicators/first.h"
 #include "host/float_conversion.h"
 #include "indicators/order.h"
 #include "tools/common/stat_fields.h"
@@ -37,6 +38,17 @@ void setRunDirectory(const std::string& executablePath) {
 std::string runDirectory() {
     const auto dir = data::runDirectory();
     return dir ? std::string(*dir) : std::string();
+}
+
+data::Refusal refusalOf(Indicator which, const void* record) {
+    data::Refusal why = data::Refusal::None;
+    if (which == Indicator::BigOrder)
+        data::BIGORDER(record, why);
+    else if (which == Indicator::Order)
+        data::ORDER(record, why);
+    else
+        data::FIRST(record, why);
+    return why;
 }
 
 std::int32_t parameterValue(const std::optional<std::uint32_t>& bits) {

@@ -3,6 +3,8 @@
 // stand-in host uses the plug-in's code for these through this file alone.
 #pragma once
 
+#include "indicators/refusal.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +34,11 @@ std::optional<StatLocation> locateStatFile(const std::string& code, bool index);
 // lookup: the directory below which the plug-in looks for data.
 void setRunDirectory(const std::string& executablePath);
 std::string runDirectory();
+
+// Why the plug-in refuses the record, by its own code run in this process on
+// the record that a call through the DLL refused (a refusal writes nothing);
+// Refusal::None where it is not refused.
+data::Refusal refusalOf(Indicator which, const void* record);
 
 // A call parameter as the indicators read it: truncated toward zero, 0 when
 // not supplied, INT32_MIN for NaN, infinities and values out of range.

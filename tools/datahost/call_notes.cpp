@@ -67,15 +67,25 @@ StatFileState statFileState(const std::string& shown, std::optional<std::vector<
     return s;
 }
 
-std::string refusalReason(Indicator which, std::int32_t period, std::size_t barCount, const StatFileState* file) {
-    const std::int32_t wanted = wantedPeriod(which);
-    if (period != wanted)
-        return std::string(indicatorName(which)) + " needs period type " + std::to_string(wanted) + ", not " +
-               std::to_string(period);
-    if (which == Indicator::First && barCount == 0) return "no bars";
-    if (file && file->kind == StatFileState::NoMarket) return file->description().substr(6);
-    if (file && file->kind != StatFileState::Usable) return "no usable statistics file: " + file->description();
-    return "for a reason datahost cannot tell";
+std::string refusalReason(data::Refusal why, Indicator which, std::int32_t period, const StatFileState* file) {
+    switch (why) {
+        case data::Refusal::None:
+            return which == Indicator::First ? "no bars" : "for a reason datahost cannot tell";
+        case data::Refusal::WrongPeriod:
+            return std::string(indicatorName(which)) + " needs period type " + std::to_string(wantedPeriod(which)) +
+                   ", not " + std::to_string(period);
+        case data::Refusal::NoMarket:
+            if (file && file->kind == StatFileState::NoMarket) return file->description().substr(6);
+            break;
+        case data::Refusal::NoFile:
+        case data::Refusal::UnreadableFile:
+        case data::Refusal::FileTooShort:
+            if (file) return "no usable statistics file: " + file->description();
+            break;
+        default:
+            break;
+    }
+    return data::refusalText(why);
 }
 
 FieldPick fieldPick(Indicator which, const std::optional<std::uint32_t>& param1,

@@ -39,8 +39,10 @@ struct StatFileState {
 // The state of a file whose bytes were read (or not found, bytes nullopt).
 StatFileState statFileState(const std::string& shown, std::optional<std::vector<std::uint8_t>> bytes);
 
-// Why a call that returned -1 was refused: "BIGORDER needs period type 8, not 2".
-std::string refusalReason(Indicator which, std::int32_t period, std::size_t barCount, const StatFileState* file);
+// Why a call that returned -1 was refused, from the reason the plug-in's code
+// gives, told with what datahost knows of the call: "BIGORDER needs period
+// type 8, not 2". FIRST returns -1 for no bars without a refusal.
+std::string refusalReason(data::Refusal why, Indicator which, std::int32_t period, const StatFileState* file);
 
 // BIGORDER's and ORDER's field: "bigOrder12 / 1000", or, when the parameters
 // pick none, what they are and what the call does then.

@@ -417,7 +417,7 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     std::string returnedText = std::to_string(call.returned);
     if (call.returned == -1)
         returnedText += " (refused: " +
-                        datahost::refusalReason(which, period, bars.bars.size(), statFile ? &*statFile : nullptr) + ")";
+                        datahost::refusalReason(call.refusal, which, period, statFile ? &*statFile : nullptr) + ")";
     else if (which == Indicator::First)
         returnedText += " (the last bar's slot)";
 

@@ -55,7 +55,8 @@ CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit:
     const auto returned = static_cast<std::int32_t>(
         callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(record)}, decoratedName(which)));
     if (!builder.guardsIntact()) throw std::runtime_error(std::string(decoratedName(which)) + " wrote outside the result buffer");
-    return {returned, builder.results(), std::move(builder.bars)};
+    const data::Refusal why = returned == -1 ? refusalOf(which, record) : data::Refusal::None;
+    return {returned, why, builder.results(), std::move(builder.bars)};
 }
 
 std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
@@ -77,7 +78,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             callIndicator(dll, request.which, arena.forBars(count), t.code, t.index, period, request.params, std::move(bars));
         if (call.returned == -1) {
             const StatFileState file = statFileState(t.directory + "/DAYSTAT/" + t.code + ".DAT", std::move(bytes));
-            addReasonRow(t, "refused: " + refusalReason(request.which, period, count, &file), rows);
+            addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
         } else {
             addResultRows(t, call.bars, call.slots, request.pick, rows);
         }

@@ -24,6 +24,7 @@ std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> ar
 
 struct CallOutcome {
     std::int32_t returned;
+    data::Refusal refusal;             // the plug-in's reason, where returned is -1
     std::vector<std::uint32_t> slots;  // as the call left them
     std::vector<hostkit::Bar> bars;    // the bars it was given
 };
@@ -39,6 +40,8 @@ private:
 };
 
 // One call of the indicator; throws when it writes outside the result buffer.
+// A refused call is given to the plug-in's own code in this process as well,
+// for its reason.
 CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
                           const std::optional<std::string>& code, bool index, std::int32_t period,
                           const std::optional<std::uint32_t> (&params)[2], std::vector<hostkit::Bar> bars);

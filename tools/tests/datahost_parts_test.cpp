@@ -297,13 +297,19 @@ TEST(CallNotes, RefusalsGiveTheirReason) {
     StatFileState noMarket;
     noMarket.kind = StatFileState::NoMarket;
     noMarket.shown = "399005";
-    EXPECT_EQ(refusalReason(Indicator::BigOrder, 2, 5, &missing), "BIGORDER needs period type 8, not 2");
-    EXPECT_EQ(refusalReason(Indicator::First, 8, 5, nullptr), "FIRST needs period type 2, not 8");
-    EXPECT_EQ(refusalReason(Indicator::First, 2, 0, nullptr), "no bars");
-    EXPECT_EQ(refusalReason(Indicator::Order, 8, 5, &missing), "no usable statistics file: sh/DAYSTAT/600001.DAT: not found");
-    EXPECT_EQ(refusalReason(Indicator::Order, 8, 5, &shortFile),
+    using data::Refusal;
+    EXPECT_EQ(refusalReason(Refusal::WrongPeriod, Indicator::BigOrder, 2, &missing),
+              "BIGORDER needs period type 8, not 2");
+    EXPECT_EQ(refusalReason(Refusal::WrongPeriod, Indicator::First, 8, nullptr), "FIRST needs period type 2, not 8");
+    EXPECT_EQ(refusalReason(Refusal::None, Indicator::First, 2, nullptr), "no bars");
+    EXPECT_EQ(refusalReason(Refusal::NoFile, Indicator::Order, 8, &missing),
+              "no usable statistics file: sh/DAYSTAT/600001.DAT: not found");
+    EXPECT_EQ(refusalReason(Refusal::FileTooShort, Indicator::Order, 8, &shortFile),
               "no usable statistics file: sh/DAYSTAT/601988.DAT: 33 bytes, too short to use (34 at least)");
-    EXPECT_EQ(refusalReason(Indicator::Order, 8, 5, &noMarket), "the code \"399005\" belongs to no market");
+    EXPECT_EQ(refusalReason(Refusal::NoMarket, Indicator::Order, 8, &noMarket), "the code \"399005\" belongs to no market");
+    // What datahost cannot tell more of, the plug-in's own words.
+    EXPECT_EQ(refusalReason(Refusal::NoResultBuffer, Indicator::Order, 8, nullptr), data::refusalText(Refusal::NoResultBuffer));
+    EXPECT_EQ(refusalReason(Refusal::OutOfMemory, Indicator::BigOrder, 8, &missing), "out of memory");
     EXPECT_EQ(statFileState("a.DAT", statFile({1, 2})).description(), "a.DAT: 62 bytes, 2 whole records");
     std::vector<std::uint8_t> cut = statFile({1, 2});
     cut.resize(40);
