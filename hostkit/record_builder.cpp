@@ -33,13 +33,15 @@ data::HostCalcRecord* RecordBuilder::build() {
         rec->instrumentCode = HostMemory::addressOf(text);
     }
     rec->indexFlag = indexFlag;
-    rec->barCount = barCountOverride ? *barCountOverride : static_cast<std::int32_t>(bars.size());
+    const std::size_t count = blankBars ? *blankBars : bars.size();
+    rec->barCount = barCountOverride ? *barCountOverride : static_cast<std::int32_t>(count);
     if (!nullBars) {
-        auto* raw = static_cast<std::uint8_t*>(memory_.allocate(bars.size() * data::kBarRecordSize + 1));
+        auto* raw = static_cast<std::uint8_t*>(memory_.allocate(count * data::kBarRecordSize + 1));
         static_assert(offsetof(Bar, first) == data::kBarFirstFieldOffset && offsetof(Bar, last) == 28,
                       "Bar's words lie where the host's do");
-        if (!bars.empty()) std::memcpy(raw, bars.data(), bars.size() * data::kBarRecordSize);
+        if (!blankBars && count) std::memcpy(raw, bars.data(), count * data::kBarRecordSize);
         rec->bars = HostMemory::addressOf(raw);
+        barMemory_ = raw;
     }
     rec->param1Start = param1Start;
     for (int k = 0; k < 4; ++k) {
@@ -48,7 +50,7 @@ data::HostCalcRecord* RecordBuilder::build() {
         for (std::size_t i = 0; i < params[k].size(); ++i) storeWord(values + 4 * i, params[k][i]);
         rec->params[k] = HostMemory::addressOf(values);
     }
-    resultCount_ = bars.size();
+    resultCount_ = count;
     if (!nullResults) {
         // One guard word on each side catches a write outside the slots.
         auto* raw = static_cast<std::uint32_t*>(memory_.allocate((resultCount_ + 2) * 4));

@@ -38,6 +38,9 @@ public:
     std::uint32_t indexFlag = 0;
     std::int32_t periodType = data::kDailyPeriod;
     std::vector<Bar> bars;
+    // Instead of bars: this many zero-filled ones, for the caller to fill in
+    // host memory after build() through barMemory(), sparing a copy.
+    std::optional<std::size_t> blankBars;
     bool nullBars = false;
     bool nullResults = false;
     std::optional<std::int32_t> barCountOverride;  // a count other than bars.size()
@@ -50,6 +53,9 @@ public:
     // Lays everything out in host memory; the record stays valid until the memory is reset.
     data::HostCalcRecord* build();
 
+    // The bars in host memory, 32 bytes each; null before build() or with nullBars.
+    std::uint8_t* barMemory() const { return barMemory_; }
+
     // The result slots as the call left them.
     std::vector<std::uint32_t> results() const;
     // Whether the words just before and after the slots are as they were.
@@ -59,6 +65,7 @@ private:
     HostMemory& memory_;
     data::HostCalcRecord* record_ = nullptr;
     std::uint32_t* results_ = nullptr;
+    std::uint8_t* barMemory_ = nullptr;
     std::size_t resultCount_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "tools/common/number_text.h"
 
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace datahost {
@@ -133,17 +134,26 @@ std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, cons
 }
 
 std::vector<hostkit::Bar> barsFromRecords(const std::vector<std::uint8_t>& file, std::size_t* leftOut) {
+    std::vector<hostkit::Bar> bars(writeBarTimes(file, nullptr));
+    const std::size_t written = writeBarTimes(file, reinterpret_cast<std::uint8_t*>(bars.data()));
+    if (leftOut) *leftOut = static_cast<std::size_t>(recordCount(file)) - written;
+    return bars;
+}
+
+std::size_t writeBarTimes(const std::vector<std::uint8_t>& file, std::uint8_t* bars) {
     const data::ByteSpan span = data::spanOf(file);
     const std::uint64_t records = recordCount(file);
-    std::vector<hostkit::Bar> bars(static_cast<std::size_t>(records));
     std::size_t used = 0;
     for (std::uint64_t n = 0; n < records; ++n) {
         const std::int32_t day = data::recordDay(span, n);
-        if (day <= kLastBarDay) bars[used++].time = day * kSecondsPerDay;
+        if (day > kLastBarDay) continue;
+        if (bars) {
+            const std::int32_t time = day * kSecondsPerDay;
+            std::memcpy(bars + used * sizeof(hostkit::Bar), &time, sizeof time);
+        }
+        ++used;
     }
-    if (leftOut) *leftOut = bars.size() - used;
-    bars.resize(used);
-    return bars;
+    return used;
 }
 
 }  // namespace datahost

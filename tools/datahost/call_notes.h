@@ -59,5 +59,8 @@ std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, cons
 // The file's own days as bars, each at its midnight, in the file's order.
 // Days later than a bar time can hold (2038-01-19) are left out and counted.
 std::vector<hostkit::Bar> barsFromRecords(const std::vector<std::uint8_t>& file, std::size_t* leftOut);
+// The same bars' times written into host memory, 32 bytes a bar, the rest of
+// each bar as it was; only counted where bars is null. The number of bars.
+std::size_t writeBarTimes(const std::vector<std::uint8_t>& file, std::uint8_t* bars);
 
 }  // namespace datahost

@@ -407,8 +407,9 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     barsText += std::to_string(bars.bars.size()) + (bars.bars.size() == 1 ? " bar" : " bars");
 
     datahost::RecordArena arena;
-    const datahost::CallOutcome call =
-        datahost::callIndicator(dll, which, arena.forBars(bars.bars.size()), o.code, o.index, period, o.params, bars.bars);
+    datahost::CallRecord record(arena.forBars(bars.bars.size()), o.code, o.index, period, o.params);
+    record.builder.bars = bars.bars;
+    const datahost::CallOutcome call = datahost::callIndicator(dll, which, record);
 
     std::string callText = o.commandName;
     if (o.code) callText += ", code " + *o.code + (o.index ? " (an index)" : " (not an index)");

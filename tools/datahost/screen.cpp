@@ -62,10 +62,12 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
     return targets;
 }
 
-void addResultRows(const ScreenTarget& t, const std::vector<hostkit::Bar>& bars, const std::vector<std::uint32_t>& slots,
+void addResultRows(const ScreenTarget& t, const std::vector<std::int32_t>& times, const std::vector<std::uint32_t>& slots,
                    const ScreenPick& pick, std::vector<ScreenRow>& rows) {
     auto row = [&](std::size_t i) {
-        ScreenRow r{t.code, t.market, barDate(bars[i]), "", "", std::nullopt};
+        hostkit::Bar bar;
+        bar.time = times[i];
+        ScreenRow r{t.code, t.market, barDate(bar), "", "", std::nullopt};
         if (untouched(slots[i])) {
             r.reason = "the call left the slot as the host passed it";
         } else {
@@ -75,17 +77,17 @@ void addResultRows(const ScreenTarget& t, const std::vector<hostkit::Bar>& bars,
         rows.push_back(r);
     };
     if (pick.day) {
-        for (std::size_t i = bars.size(); i-- > 0;) {
-            if (bars[i].time / 86400 == *pick.day) return row(i);
+        for (std::size_t i = times.size(); i-- > 0;) {
+            if (times[i] / 86400 == *pick.day) return row(i);
         }
         rows.push_back({t.code, t.market, hostkit::formatIsoDate(*pick.day), "", "no bar of that day", std::nullopt});
         return;
     }
-    if (bars.empty()) {
+    if (times.empty()) {
         rows.push_back({t.code, t.market, "", "", "no bars", std::nullopt});
         return;
     }
-    for (std::size_t i = bars.size() > pick.last ? bars.size() - pick.last : 0; i < bars.size(); ++i) row(i);
+    for (std::size_t i = times.size() > pick.last ? times.size() - pick.last : 0; i < times.size(); ++i) row(i);
 }
 
 void addReasonRow(const ScreenTarget& t, const std::string& reason, std::vector<ScreenRow>& rows) {

@@ -40,8 +40,8 @@ struct ScreenPick {
     std::size_t last = 1;
 };
 
-// The rows of one instrument whose call returned 0.
-void addResultRows(const ScreenTarget& t, const std::vector<hostkit::Bar>& bars, const std::vector<std::uint32_t>& slots,
+// The rows of one instrument whose call returned 0: its bars' times, by bar.
+void addResultRows(const ScreenTarget& t, const std::vector<std::int32_t>& times, const std::vector<std::uint32_t>& slots,
                    const ScreenPick& pick, std::vector<ScreenRow>& rows);
 // The row of an instrument without a value at all: refused, or never called.
 void addReasonRow(const ScreenTarget& t, const std::string& reason, std::vector<ScreenRow>& rows);

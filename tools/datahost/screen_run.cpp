@@ -4,6 +4,7 @@
 #include "tools/common/tool_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace datahost {
@@ -40,23 +41,26 @@ hostkit::HostMemory& RecordArena::forBars(std::size_t bars) {
     return *memory_;
 }
 
-CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
-                          const std::optional<std::string>& code, bool index, std::int32_t period,
-                          const std::optional<std::uint32_t> (&params)[2], std::vector<hostkit::Bar> bars) {
-    memory.reset();
-    hostkit::RecordBuilder builder(memory);
+CallRecord::CallRecord(hostkit::HostMemory& memory, const std::optional<std::string>& code, bool index,
+                       std::int32_t period, const std::optional<std::uint32_t> (&params)[2])
+    : builder((memory.reset(), memory)) {
     builder.code = code;
     builder.indexFlag = index ? 1 : 0;
     builder.periodType = period;
-    builder.bars = std::move(bars);
     for (int k = 0; k < 2; ++k)
         if (params[k]) builder.params[k] = {*params[k]};
-    const data::HostCalcRecord* record = builder.build();
+}
+
+CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallRecord& record,
+                          const std::function<void(hostkit::RecordBuilder&)>& fill) {
+    hostkit::RecordBuilder& builder = record.builder;
+    const data::HostCalcRecord* laid = builder.build();
+    if (fill) fill(builder);
     const auto returned = static_cast<std::int32_t>(
-        callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(record)}, decoratedName(which)));
+        callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(laid)}, decoratedName(which)));
     if (!builder.guardsIntact()) throw std::runtime_error(std::string(decoratedName(which)) + " wrote outside the result buffer");
-    const data::Refusal why = returned == -1 ? refusalOf(which, record) : data::Refusal::None;
-    return {returned, why, builder.results(), std::move(builder.bars)};
+    const data::Refusal why = returned == -1 ? refusalOf(which, laid) : data::Refusal::None;
+    return {returned, why, builder.results()};
 }
 
 std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
@@ -72,16 +76,24 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             continue;
         }
         std::vector<std::uint8_t> bytes = hostkit::readFileBytes(t.path);
-        std::vector<hostkit::Bar> bars = request.sameBars ? *request.sameBars : barsFromRecords(bytes, nullptr);
-        const std::size_t count = bars.size();
-        const CallOutcome call =
-            callIndicator(dll, request.which, arena.forBars(count), t.code, t.index, period, request.params, std::move(bars));
+        // Each file's own days go straight into host memory as the bars' times.
+        const std::size_t count = request.sameBars ? request.sameBars->size() : writeBarTimes(bytes, nullptr);
+        CallRecord record(arena.forBars(count), t.code, t.index, period, request.params);
+        if (request.sameBars)
+            record.builder.bars = *request.sameBars;
+        else
+            record.builder.blankBars = count;
+        const CallOutcome call = callIndicator(dll, request.which, record, [&](hostkit::RecordBuilder& b) {
+            if (!request.sameBars) writeBarTimes(bytes, b.barMemory());
+        });
         if (call.returned == -1) {
             const StatFileState file = statFileState(t.directory + "/DAYSTAT/" + t.code + ".DAT", std::move(bytes));
             addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
-        } else {
-            addResultRows(t, call.bars, call.slots, request.pick, rows);
+            continue;
         }
+        std::vector<std::int32_t> times(count);
+        for (std::size_t i = 0; i < count; ++i) std::memcpy(&times[i], record.builder.barMemory() + 32 * i, 4);
+        addResultRows(t, times, call.slots, request.pick, rows);
     }
     return rows;
 }

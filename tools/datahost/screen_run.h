@@ -26,7 +26,6 @@ struct CallOutcome {
     std::int32_t returned;
     data::Refusal refusal;             // the plug-in's reason, where returned is -1
     std::vector<std::uint32_t> slots;  // as the call left them
-    std::vector<hostkit::Bar> bars;    // the bars it was given
 };
 
 // Host memory reused from call to call, grown for the largest chart yet.
@@ -39,12 +38,20 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// One call of the indicator; throws when it writes outside the result buffer.
-// A refused call is given to the plug-in's own code in this process as well,
-// for its reason.
-CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, hostkit::HostMemory& memory,
-                          const std::optional<std::string>& code, bool index, std::int32_t period,
-                          const std::optional<std::uint32_t> (&params)[2], std::vector<hostkit::Bar> bars);
+// A record for the call on fresh memory: code, index flag, period type and
+// parameters; the caller adds the bars.
+struct CallRecord {
+    CallRecord(hostkit::HostMemory& memory, const std::optional<std::string>& code, bool index, std::int32_t period,
+               const std::optional<std::uint32_t> (&params)[2]);
+    hostkit::RecordBuilder builder;
+};
+
+// Lays the record out, lets fill write into its host memory (the bars, say),
+// and makes one call of the indicator; throws when the call writes outside
+// the result buffer. A refused call is given to the plug-in's own code in
+// this process as well, for its reason.
+CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallRecord& record,
+                          const std::function<void(hostkit::RecordBuilder&)>& fill = {});
 
 struct ScreenRequest {
     Indicator which = Indicator::Order;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -326,6 +327,17 @@ TEST(CallNotes, TheFilesOwnDaysAsBars) {
     EXPECT_EQ(times, (std::vector<std::int32_t>{864000, 1036800, 24855 * 86400, 13 * 86400}));
     EXPECT_EQ(leftOut, 1u);
     EXPECT_TRUE(barsFromRecords(std::vector<std::uint8_t>(6), nullptr).empty());
+    // Straight into host memory: each bar's first word, the rest left alone.
+    std::vector<std::uint8_t> host(4 * 32 + 1, 0xAB);
+    EXPECT_EQ(writeBarTimes(file, nullptr), 4u);
+    EXPECT_EQ(writeBarTimes(file, host.data()), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::int32_t t;
+        std::memcpy(&t, host.data() + 32 * i, 4);
+        EXPECT_EQ(t, times[i]);
+        EXPECT_EQ(host[32 * i + 4], 0xAB);
+    }
+    EXPECT_EQ(host[128], 0xAB);
 }
 
 TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
@@ -333,7 +345,7 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     const ScreenTarget b{"000002", "sz", "SZ", "", false, ""};
     const ScreenTarget c{"990001", "B$", "B$", "", false, ""};
     std::vector<ScreenRow> rows;
-    const auto bars = barsOn({19724, 19725, 19726});
+    const std::vector<std::int32_t> bars = {19724 * 86400, 19725 * 86400, 19726 * 86400};
     addResultRows(a, bars, {hostkit::floatBits(1), hostkit::floatBits(5), hostkit::floatBits(2)}, ScreenPick{}, rows);
     addResultRows(b, bars, {hostkit::floatBits(7), hostkit::kUntouched, hostkit::floatBits(3)}, ScreenPick{19725, 1}, rows);
     addResultRows(c, bars, {0, 0, 0}, ScreenPick{std::nullopt, 2}, rows);
