@@ -212,6 +212,12 @@ text)
   printf 'k=\377\001;' >odd.txt
   t TEXT --source-file odd.txt k= ';'
   expect_out_has "returned    \"\\xFF\\x01\" (2 bytes: FF 01)"
+  # The same bytes from standard input.
+  last="TEXT --source-file - k= ';' <odd.txt"
+  $tool TEXT --source-file - k= ';' <odd.txt >out 2>err
+  status=$?
+  expect_status 0
+  expect_out_has "returned    \"\\xFF\\x01\" (2 bytes: FF 01)"
   ;;
 
 svg)
@@ -279,7 +285,7 @@ CSV
 3,1970-01-13,1036800,2,
 4,1970-01-14,1123200,3,65.535
 5,1970-01-15,1209600,4,0"
-  t --root host ORDER --code 600519 --param1 1 --bars bars.csv
+  t --root=host ORDER --code 600519 --param1 1 --bars bars.csv
   # The tree and the DLL named are the user's and the build's, not the temporary directory.
   expect_out_has "statistics  $work/host/Data/sh/DAYSTAT/600519.DAT: 118 bytes, 4 whole records"
   expect_out_has "\\bin\\DATA.dll"
@@ -373,6 +379,13 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   expect_out "code,market,date,value,reason
 990001,B$,2024-07-10,,the call left the slot as the host passed it"
   grep -q "^datahost: warning: param1 not supplied, which reads as 0, picks no field" err || fail "$last: no warning"
+  # The same bars for every instrument: a calendar of one's own.
+  printf 'date\n2024-07-11\n2024-07-12\n' >calendar.csv
+  t --root host screen ORDER --param1 1 --bars calendar.csv --last 2 --market sz
+  expect_out "code,market,date,value,reason
+000002,SZ,2024-07-11,70,
+000002,SZ,2024-07-12,3,
+300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\""
   mkdir -p empty/data
   t --root empty screen ORDER --param1 1
   expect_error_prefix "datahost: no statistics file in "
