@@ -279,30 +279,45 @@ Timing refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll,
 // datahost's screen over the same tree, in this process: the listing of the
 // tree, and for each instrument its file read for the days, the record laid
 // out and the call through the thunk, against ORDER's own call on a miss.
-// The tree also holds the refresh cases' few files.
-void screenToolCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const std::string& dir,
-                    double callPerInstrument) {
+// Both are timed alike: batches of 25 instruments in turn, the fastest batch
+// of each kept, and the listing, timed whole, shared out over the tree's files
+// (the refresh cases' few among them).
+void screenToolCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const std::function<void()>& dllCall) {
+    const std::string dir = exeDirectory();
     datahost::ScreenRequest request;
     request.which = datahost::Indicator::Order;
     request.params[0] = hostkit::floatBits(1);
     datahost::setRunDirectory(dir + "\\dll_bench.exe");
-    double best = 1e300;
-    std::size_t count = 0;
-    for (int r = 0; r < (s.shortRun ? 1 : 5); ++r) {
+    double listing = 1e300;
+    std::vector<datahost::ScreenTarget> targets;
+    for (int r = 0; r < 3; ++r) {
         const std::int64_t start = Clock::now();
-        const auto targets = datahost::screenTargets(dir + "\\data", {"sh"});
-        const auto rows = datahost::screenCalls(dll, targets, request, [](std::size_t) {});
-        best = std::min(best, clock.microseconds(Clock::now() - start));
-        count = targets.size();
-        expect(rows.size() == count && !rows.back().value.empty(), "screen rows");
+        targets = datahost::screenTargets(dir + "\\data", {"sh"});
+        listing = std::min(listing, clock.microseconds(Clock::now() - start));
     }
-    report("screen_tool", best / static_cast<double>(count), callPerInstrument);
+    constexpr std::size_t kBatch = 25;
+    double tool = 1e300, call = 1e300;
+    std::size_t next = 0;
+    for (int r = 0; r < rounds(s); ++r) {
+        std::int64_t start = Clock::now();
+        for (std::size_t k = 0; k < kBatch; ++k) dllCall();
+        call = std::min(call, clock.microseconds(Clock::now() - start) / kBatch);
+        const std::size_t end = std::min(next + kBatch, targets.size());
+        const std::vector<datahost::ScreenTarget> batch(targets.begin() + static_cast<std::ptrdiff_t>(next),
+                                                        targets.begin() + static_cast<std::ptrdiff_t>(end));
+        start = Clock::now();
+        const auto rows = datahost::screenCalls(dll, batch, request, [](std::size_t) {});
+        tool = std::min(tool, clock.microseconds(Clock::now() - start) / static_cast<double>(batch.size()));
+        expect(rows.size() == batch.size() && !rows.back().value.empty(), "screen rows");
+        next = end == targets.size() ? 0 : end;
+    }
+    report("screen_tool", tool + listing / static_cast<double>(targets.size()), call);
 }
 
 // ORDER over many instruments in turn, every call a miss, against the stamp
 // lookup and the whole-file read; and against those and one pass over the
 // bars and the bytes just read, which is all a miss has to do.
-Timing screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
+void screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
     const std::size_t instruments = s.shortRun ? 20 : 2000;
     const auto days = tradingDays(2500);
     std::vector<std::string> codes, paths;
@@ -344,7 +359,7 @@ Timing screenCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, 
     expect(chart.builder.results().at(0) == hostkit::floatBits(value), "ORDER slot 0");
     report("screen", t.call, t.floor);
     report("screen_with_pass", withPass.call, withPass.floor);
-    return t;
+    screenToolCase(s, clock, dll, call);
 }
 
 // 2,500 bars of which the last 2,000 lie past the end of 500 records, against
@@ -422,8 +437,7 @@ int run(const Settings& s) {
     const Timing refresh = refreshCase(s, clock, dll, tree, 2500, "600002");
     const Timing large = refreshCase(s, clock, dll, tree, 25000, "600003");
     report("refresh", refresh.call, refresh.floor);
-    const Timing screen = screenCase(s, clock, dll, tree);
-    screenToolCase(s, clock, dll, dir, screen.call);
+    screenCase(s, clock, dll, tree);
     pastEndCase(s, clock, dll, other, tree);
     report("refresh_250", small.call, small.floor);
     report("refresh_25000", large.call, large.floor);
