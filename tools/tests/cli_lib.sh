@@ -54,6 +54,15 @@ expect_no_partial() {
   [ -z "$found" ] || fail "temporary files left: $found"
 }
 
+# A Python that has pandas, to read CSV output as a user's script would; empty when none has.
+pandas_python=
+for py in python3 /usr/bin/python3; do
+  if "$py" -c "import pandas" 2>/dev/null; then
+    pandas_python=$py
+    break
+  fi
+done
+
 hex() { od -An -tx1 -v "$1" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
 
 finish() {

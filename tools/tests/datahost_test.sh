@@ -41,9 +41,9 @@ indicators)
 10,2024-01-15,3.3,"
   expect_err "datahost: BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2: returned 0
 datahost: field bigOrder12 / 1000"
-  python3 -c "import pandas" 2>/dev/null && {
+  [ -n "$pandas_python" ] && {
     cp out plain.csv
-    python3 -c "
+    "$pandas_python" -c "
 import pandas
 t = pandas.read_csv('plain.csv')
 assert list(t.columns) == ['bar', 'date', 'word7', 'result'], t.columns
@@ -343,9 +343,9 @@ screen)
 300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\"
 990001,B$,2024-07-12,,no bar of that day"
   [ ! -s err ] || fail "$last: wrote to standard error"
-  python3 -c "import pandas" 2>/dev/null && {
+  [ -n "$pandas_python" ] && {
     cp out screen.csv
-    python3 -c "
+    "$pandas_python" -c "
 import pandas
 t = pandas.read_csv('screen.csv')
 assert list(t.columns) == ['code', 'market', 'date', 'value', 'reason'], t.columns

@@ -63,6 +63,14 @@ record  date        day    orderValue1  orderValue2  bigOrder11  bigOrder12  big
   grep -qxF "statfile: two.DAT: 62 bytes: a 6-byte header and 2 whole records (header 0a0b0c0d0e0f)" err ||
     fail "$last: what the file holds is not on standard error"
   cp out again.csv
+  [ -n "$pandas_python" ] && {
+    "$pandas_python" -c "
+import pandas
+t = pandas.read_csv('again.csv')
+assert list(t.columns[:3]) == ['date', 'orderValue1', 'orderValue2'] and len(t) == 2, t.columns
+assert str(t['orderValue2'].dtype) == 'int64' and t['orderValue2'][0] == 16777215, t.dtypes
+" || fail "pandas does not read the dump as it is"
+  }
   t make again.csv again.DAT
   cmp -s two.DAT again.DAT || fail "dump --csv, then make: not the same file"
 
