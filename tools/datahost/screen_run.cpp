@@ -75,7 +75,17 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             addReasonRow(t, t.unreachable, rows);
             continue;
         }
-        std::vector<std::uint8_t> bytes = hostkit::readFileBytes(t.path);
+        // A file that cannot be read is the plug-in's refusal too; the screen goes on.
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = hostkit::readFileBytes(t.path);
+        } catch (const std::exception& e) {
+            std::string what = e.what();
+            const std::size_t at = what.find(t.path);
+            if (at != std::string::npos) what.replace(at, t.path.size(), t.directory + "/DAYSTAT/" + t.code + ".DAT");
+            addReasonRow(t, what, rows);
+            continue;
+        }
         // Each file's own days go straight into host memory as the bars' times.
         const std::size_t count = request.sameBars ? request.sameBars->size() : writeBarTimes(bytes, nullptr);
         CallRecord record(arena.forBars(count), t.code, t.index, period, request.params);
