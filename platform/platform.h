@@ -23,8 +23,9 @@ constexpr std::uint64_t kMaxFileBytes = 0x7FFFFFFF;
 
 // The content of a file, empty when it cannot be opened or read, or is empty.
 // knownSize is the size a lookup just found; without it the open file's size
-// is taken. Never more than that size is read, so a file that keeps growing, a
-// device or a pipe cannot fill the memory; a short read keeps what arrived.
+// is taken. A file replaced by a larger one after the lookup is read as the
+// larger one, whole; a device, a pipe or a file that keeps growing yields
+// nothing, so none can fill the memory; a short read keeps what arrived.
 // A file of kMaxFileBytes or more, and allocation failure, also yield empty.
 // Other processes may delete or rename the file while it is read; a writer
 // that opens it for writing is kept out.

@@ -50,17 +50,16 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
     if (!*path) return SharedBytes();
     Fd file{open(nativePath(path).c_str(), O_RDONLY)};
     if (file.fd < 0) return SharedBytes();
-    std::uint64_t size = 0;
-    if (knownSize) {
-        size = *knownSize;
-    } else {
+    auto sizeNow = [&]() -> std::int64_t {
         struct stat st;
-        if (fstat(file.fd, &st) != 0) return SharedBytes();
-        size = static_cast<std::uint64_t>(st.st_size);
-    }
-    return readSized(size, [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
+        return fstat(file.fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+    };
+    const std::int64_t size = knownSize ? static_cast<std::int64_t>(*knownSize) : sizeNow();
+    if (size < 0) return SharedBytes();
+    auto readSome = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
         return read(file.fd, at, count);  // a directory fails here, as on Windows
-    });
+    };
+    return readSized(static_cast<std::uint64_t>(size), readSome, sizeNow);
 }
 
 std::optional<Text> executablePath() {

@@ -94,20 +94,19 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
                                     : CreateFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) return SharedBytes();
+    auto sizeNow = [&]() -> std::int64_t {
+        LARGE_INTEGER s;
+        return GetFileSizeEx(file.h, &s) ? s.QuadPart : -1;
+    };
     // The lookup's size where there is one: under Wine a size query costs a
     // round trip to the server, more than the read itself.
-    std::uint64_t size = 0;
-    if (knownSize) {
-        size = *knownSize;
-    } else {
-        LARGE_INTEGER s;
-        if (!GetFileSizeEx(file.h, &s) || s.QuadPart < 0) return SharedBytes();
-        size = static_cast<std::uint64_t>(s.QuadPart);
-    }
-    return readSized(size, [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
+    const std::int64_t size = knownSize ? static_cast<std::int64_t>(*knownSize) : sizeNow();
+    if (size < 0) return SharedBytes();
+    auto read = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
         DWORD n = 0;
         return ReadFile(file.h, at, static_cast<DWORD>(count), &n, nullptr) ? static_cast<std::int64_t>(n) : -1;
-    });
+    };
+    return readSized(static_cast<std::uint64_t>(size), read, sizeNow);
 }
 
 std::optional<Text> executablePath() {

@@ -1,5 +1,7 @@
 #include "tests/stress/win_stress_support.h"
 
+#include "tests/support/stat_file_builder.h"
+
 #include <psapi.h>
 
 #include <stdexcept>
@@ -48,18 +50,19 @@ std::string statPath(const char* market, const std::string& fileCode) {
 }
 
 Bytes statFile(const std::vector<std::uint16_t>& days, std::uint32_t seed) {
-    Bytes b;
-    for (int k = 0; k < 6; ++k) b.push_back(static_cast<std::uint8_t>(seed >> (4 * k)));
     std::uint32_t x = seed * 2654435761u + 1;
+    auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+    std::vector<testsupport::StatFileRecord> records;
     for (std::uint16_t day : days) {
-        b.push_back(static_cast<std::uint8_t>(day));
-        b.push_back(static_cast<std::uint8_t>(day >> 8));
-        for (int k = 2; k < 28; ++k) {
-            x = x * 1664525u + 1013904223u;
-            b.push_back(static_cast<std::uint8_t>(x >> 24));
-        }
+        testsupport::StatFileRecord r;
+        r.day = day;
+        r.order1 = next() >> 8;
+        r.order2 = next() >> 8;
+        for (std::uint16_t& v : r.big) v = static_cast<std::uint16_t>(next() >> 16);
+        r.unread = static_cast<std::uint64_t>(next()) << 32 | next();
+        records.push_back(r);
     }
-    return b;
+    return testsupport::statFileBytes(records, 0x0000A5A5A5A5A5A5ull ^ seed);
 }
 
 FILETIME secondsAfter2024(std::int64_t seconds) {

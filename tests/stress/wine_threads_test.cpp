@@ -213,6 +213,12 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
         }
     });
 
+    // However the test leaves, the writer stops first, so that its thread can end.
+    struct StopWriter {
+        std::atomic<bool>& stop;
+        ~StopWriter() { stop = true; }
+    } stopWriter{stop};
+
     std::size_t memoryAfterWarmUp = 0;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::string> messages(kWorkers);

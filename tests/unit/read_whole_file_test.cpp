@@ -38,52 +38,81 @@ std::vector<std::uint8_t> bytesOf(const data::platform::SharedBytes& b) {
     return std::vector<std::uint8_t>(b.data(), b.data() + b.size());
 }
 
-TEST(ReadSized, ReadsTheFileUpToTheGivenSizeWhateverTheChunks) {
+// The open file's own size, as the seams ask for it when more than the
+// looked-up size comes.
+auto sizeOf(const ScriptedFile& f) {
+    return [&f]() -> std::int64_t { return static_cast<std::int64_t>(f.bytes.size()); };
+}
+
+TEST(ReadSized, ReadsAFileOfTheLookedUpSizeWhole) {
     for (std::size_t size : {1u, 33u, 4096u, 70006u}) {
-        for (std::uint64_t given : {std::uint64_t{size}, std::uint64_t{size / 2 + 1}, std::uint64_t{size + 5000}}) {
-            for (std::size_t chunk : {std::size_t{7}, std::size_t{4096}, SIZE_MAX}) {
-                SCOPED_TRACE(::testing::Message() << "size " << size << ", given " << given << ", chunk " << chunk);
-                ScriptedFile f{content(size), chunk};
-                const std::size_t want = std::min<std::uint64_t>(size, given);
-                EXPECT_EQ(bytesOf(data::platform::readSized(given, std::ref(f))),
-                          Bytes(f.bytes.begin(), f.bytes.begin() + static_cast<long>(want)));
-            }
-        }
+        SCOPED_TRACE(::testing::Message() << "size " << size);
+        ScriptedFile f{content(size)};
+        EXPECT_EQ(bytesOf(data::platform::readSized(size, std::ref(f), sizeOf(f))), f.bytes);
     }
 }
 
-TEST(ReadSized, AFileOfTheGivenSizeTakesOneRead) {
-    ScriptedFile f{content(70006)};
-    EXPECT_EQ(data::platform::readSized(70006, std::ref(f)).size(), 70006u);
-    EXPECT_EQ(f.reads, 1);
+// The lookup saw one file; by the open another had taken its place. The one
+// opened is read whole, never cut at the size of the first or run past it.
+TEST(ReadSized, AFileReplacedAfterTheLookupIsReadWhole) {
+    for (std::uint64_t looked : {std::uint64_t{1}, std::uint64_t{34}, std::uint64_t{5000}, std::uint64_t{8999},
+                                 std::uint64_t{9000}, std::uint64_t{20000}}) {
+        SCOPED_TRACE(::testing::Message() << "looked up " << looked);
+        ScriptedFile f{content(9000)};
+        EXPECT_EQ(bytesOf(data::platform::readSized(looked, std::ref(f), sizeOf(f))), f.bytes);
+    }
 }
 
-// A device or a file that keeps growing gives bytes for ever: the read stops
-// at the size it was sized for.
-TEST(ReadSized, ASourceThatNeverEndsIsReadToTheGivenSizeOnly) {
-    int reads = 0;
-    auto endless = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
-        ++reads;
-        const std::size_t n = std::min<std::size_t>(count, 512);
-        std::memset(at, 0xAB, n);
-        return static_cast<std::int64_t>(n);
-    };
-    EXPECT_EQ(data::platform::readSized(5000, endless).size(), 5000u);
-    EXPECT_EQ(reads, 10);
+TEST(ReadSized, AFileOfTheLookedUpSizeTakesOneReadAndNoSizeQuery) {
+    ScriptedFile f{content(70006)};
+    int queries = 0;
+    EXPECT_EQ(data::platform::readSized(70006, std::ref(f), [&] { return ++queries, std::int64_t{70006}; }).size(),
+              70006u);
+    EXPECT_EQ(f.reads, 1);
+    EXPECT_EQ(queries, 0);
+}
+
+// A device or a pipe gives bytes for ever, whatever size it reports, and a
+// file that keeps growing outruns every size it reports. Neither can fill the
+// memory: at most a few turns, each of the size reported, then nothing.
+TEST(ReadSized, ASourceThatNeverEndsYieldsNothingAfterAFewTurns) {
+    for (std::int64_t reported : {std::int64_t{0}, std::int64_t{5000}, std::int64_t{-1}}) {
+        std::uint64_t asked = 0;
+        auto endless = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
+            asked += count;
+            std::memset(at, 0xAB, count);
+            return static_cast<std::int64_t>(count);
+        };
+        // Each query finds it 5000 bytes larger than the last.
+        std::int64_t grown = reported;
+        auto growing = [&]() -> std::int64_t { return reported < 0 ? -1 : (grown += 5000); };
+        EXPECT_TRUE(data::platform::readSized(5000, endless, growing).empty()) << reported;
+        EXPECT_LT(asked, 5u * 30001u) << reported;
+    }
 }
 
 TEST(ReadSized, NothingToReadOrTooLargeToHoldIsNotRead) {
     for (std::uint64_t given : {std::uint64_t{0}, data::platform::kMaxFileBytes, std::uint64_t{1} << 40}) {
         ScriptedFile f{content(100)};
-        EXPECT_TRUE(data::platform::readSized(given, std::ref(f)).empty()) << given;
+        EXPECT_TRUE(data::platform::readSized(given, std::ref(f), sizeOf(f)).empty()) << given;
         EXPECT_EQ(f.reads, 0);
+    }
+}
+
+// As the system reads a file: fewer bytes than asked only at its end.
+TEST(ReadSized, AShortReadKeepsWhatArrived) {
+    for (std::size_t chunk : {std::size_t{7}, std::size_t{60}}) {
+        ScriptedFile f{content(60), chunk};
+        EXPECT_EQ(bytesOf(data::platform::readSized(100, std::ref(f), sizeOf(f))),
+                  Bytes(f.bytes.begin(), f.bytes.begin() + static_cast<long>(chunk)));
+        EXPECT_EQ(f.reads, 1);
     }
 }
 
 TEST(ReadSized, AReadErrorGivesNothing) {
     for (int failAt : {0, 1}) {
-        ScriptedFile f{content(10000), 60, failAt};
-        EXPECT_TRUE(data::platform::readSized(100, std::ref(f)).empty()) << "failing read " << failAt;
+        ScriptedFile f{content(10000), SIZE_MAX, failAt};
+        EXPECT_TRUE(data::platform::readSized(100, std::ref(f), sizeOf(f)).empty()) << "failing read " << failAt;
     }
 }
 
@@ -96,7 +125,7 @@ TEST(ReadWholeFile, RealFilesWithAndWithoutAKnownSize) {
     const std::string f = root + "\\f.DAT";
     EXPECT_EQ(bytesOf(data::platform::readWholeFile(f.c_str(), std::nullopt)), bytes);
     EXPECT_EQ(bytesOf(data::platform::readWholeFile(f.c_str(), 9000)), bytes);
-    EXPECT_EQ(bytesOf(data::platform::readWholeFile(f.c_str(), 34)), Bytes(bytes.begin(), bytes.begin() + 34));
+    EXPECT_EQ(bytesOf(data::platform::readWholeFile(f.c_str(), 34)), bytes);  // grown since a lookup
     EXPECT_EQ(bytesOf(data::platform::readWholeFile(f.c_str(), 20000)), bytes);
     EXPECT_TRUE(data::platform::readWholeFile((root + "\\empty.DAT").c_str(), std::nullopt).empty());
     EXPECT_TRUE(data::platform::readWholeFile((root + "\\empty.DAT").c_str(), 0).empty());

@@ -3,6 +3,7 @@
 #include "indicators/bigorder.h"
 #include "tests/cases/cache_sequences.h"
 #include "tests/cases/param_cases.h"
+#include "tests/support/stat_file_builder.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
 #include "host/host_calc_record.h"
@@ -34,30 +35,10 @@ constexpr std::uint32_t Z = 0;
 constexpr std::int32_t kDay = 86400;
 constexpr std::int64_t kTime = 1304665689;  // a file's write time, 2011-05-06
 
-struct StatRecord {
-    std::uint16_t day;
-    std::uint32_t order1 = 0, order2 = 0;
-    std::uint16_t big[6] = {};  // bigOrder11, 12, 13, 21, 22, 23
-};
+using StatRecord = testsupport::StatFileRecord;
 
 std::vector<std::uint8_t> statFile(const std::vector<StatRecord>& records) {
-    std::vector<std::uint8_t> file = {'H', 'E', 'A', 'D', 0xFF, 0x01};  // never read
-    for (const StatRecord& r : records) {
-        std::uint8_t b[28];
-        for (std::uint8_t& x : b) x = 0xEE;  // bytes 20 to 27 are never read either
-        b[0] = static_cast<std::uint8_t>(r.day);
-        b[1] = static_cast<std::uint8_t>(r.day >> 8);
-        for (int k = 0; k < 3; ++k) {
-            b[2 + k] = static_cast<std::uint8_t>(r.order1 >> (8 * k));
-            b[5 + k] = static_cast<std::uint8_t>(r.order2 >> (8 * k));
-        }
-        for (int f = 0; f < 6; ++f) {
-            b[8 + 2 * f] = static_cast<std::uint8_t>(r.big[f]);
-            b[9 + 2 * f] = static_cast<std::uint8_t>(r.big[f] >> 8);
-        }
-        file.insert(file.end(), b, b + 28);
-    }
-    return file;
+    return testsupport::statFileBytes(records);
 }
 
 // Raw parameter bits; nothing stands for a parameter the host does not supply.

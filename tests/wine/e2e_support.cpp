@@ -1,5 +1,7 @@
 #include "tests/wine/e2e_support.h"
 
+#include "tests/support/stat_file_builder.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -40,10 +42,6 @@ std::string statPath(const char* market, const std::string& fileCode) {
 }
 
 namespace {
-void put(Bytes& out, std::uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 std::string errorText(const char* what, const std::string& path) {
     return std::string(what) + " " + path + " (error " + std::to_string(GetLastError()) + ")";
 }
@@ -86,16 +84,13 @@ Bytes statBytes(const std::vector<StatRecord>& records) {
 }
 
 Bytes statBytes(const std::vector<StatRecord>& records, std::uint64_t header) {
-    Bytes out;
-    put(out, header, 6);
+    std::vector<testsupport::StatFileRecord> file;
     for (const StatRecord& r : records) {
-        put(out, r.day, 2);
-        put(out, r.order1, 3);
-        put(out, r.order2, 3);
-        for (std::uint16_t v : r.big) put(out, v, 2);
-        put(out, 0xC3C3C3C3C3C3C3C3ull ^ r.day, 8);
+        testsupport::StatFileRecord f{r.day, r.order1, r.order2, {}, 0xC3C3C3C3C3C3C3C3ull ^ r.day};
+        for (int k = 0; k < 6; ++k) f.big[k] = r.big[k];
+        file.push_back(f);
     }
-    return out;
+    return testsupport::statFileBytes(file, header);
 }
 
 namespace {
