@@ -56,8 +56,9 @@ public:
     // The bars in host memory, 32 bytes each; null before build() or with nullBars.
     std::uint8_t* barMemory() const { return barMemory_; }
 
-    // The result slots as the call left them.
+    // The result slots as the call left them; slot i alone.
     std::vector<std::uint32_t> results() const;
+    std::uint32_t resultAt(std::size_t i) const { return results_[i]; }
     // Whether the words just before and after the slots are as they were.
     bool guardsIntact() const;
 

@@ -410,6 +410,7 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     datahost::CallRecord record(arena.forBars(bars.bars.size()), o.code, o.index, period, o.params);
     record.builder.bars = bars.bars;
     const datahost::CallOutcome call = datahost::callIndicator(dll, which, record);
+    const std::vector<std::uint32_t> slots = record.builder.results();
 
     std::string callText = o.commandName;
     if (o.code) callText += ", code " + *o.code + (o.index ? " (an index)" : " (not an index)");
@@ -435,10 +436,10 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     if (!o.svg.empty()) {
         std::vector<datahost::ChartPoint> points;
         const int priceWord = o.price.empty() ? 0 : o.price[4] - '0';
-        for (std::size_t i = 0; i < call.slots.size(); ++i) {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
             datahost::ChartPoint p{datahost::barDate(bars.bars[i]), std::nullopt, std::nullopt};
-            const float v = hostkit::bitsFloat(call.slots[i]);
-            if (!datahost::untouched(call.slots[i]) && std::isfinite(v)) p.value = v;
+            const float v = hostkit::bitsFloat(slots[i]);
+            if (!datahost::untouched(slots[i]) && std::isfinite(v)) p.value = v;
             if (priceWord) {
                 const float w = hostkit::bitsFloat(datahost::barWord(bars.bars[i], priceWord));
                 if (std::isfinite(w)) p.price = w;
@@ -467,7 +468,7 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
         if (field && field->picked) note("field " + field->text);
         if (!fieldWarning.empty()) note("warning: " + fieldWarning);
         for (const std::string& w : warnings) note("warning: " + w);
-        if (o.csv) hostkit::writeOutput("-", datahost::resultCsv(bars, call.slots));
+        if (o.csv) hostkit::writeOutput("-", datahost::resultCsv(bars, slots));
         return 0;
     }
     if (!fieldWarning.empty()) note("warning: " + fieldWarning);
@@ -480,7 +481,7 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
     printField("returned", returnedText);
     for (const std::string& w : warnings) printField("warning", w);
     if (!bars.bars.empty())
-        std::printf("\n%s\"-\": the call left the slot as the host passed it\n", datahost::resultTable(bars, call.slots).c_str());
+        std::printf("\n%s\"-\": the call left the slot as the host passed it\n", datahost::resultTable(bars, slots).c_str());
     return 0;
 }
 

@@ -60,7 +60,7 @@ CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallReco
         callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(laid)}, decoratedName(which)));
     if (!builder.guardsIntact()) throw std::runtime_error(std::string(decoratedName(which)) + " wrote outside the result buffer");
     const data::Refusal why = returned == -1 ? refusalOf(which, laid) : data::Refusal::None;
-    return {returned, why, builder.results()};
+    return {returned, why};
 }
 
 std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
@@ -101,9 +101,30 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
             continue;
         }
-        std::vector<std::int32_t> times(count);
-        for (std::size_t i = 0; i < count; ++i) std::memcpy(&times[i], record.builder.barMemory() + 32 * i, 4);
-        addResultRows(t, times, call.slots, request.pick, rows);
+        // Only the bars the rows need are read back: the last N, or the one of the day.
+        const hostkit::RecordBuilder& b = record.builder;
+        auto timeAt = [&](std::size_t i) {
+            std::int32_t time;
+            std::memcpy(&time, b.barMemory() + sizeof(hostkit::Bar) * i, sizeof time);
+            return time;
+        };
+        std::size_t from = count > request.pick.last ? count - request.pick.last : 0, to = count;
+        if (request.pick.day) {
+            from = to = 0;
+            for (std::size_t i = count; i-- > 0;)
+                if (timeAt(i) / 86400 == *request.pick.day) {
+                    from = i;
+                    to = i + 1;
+                    break;
+                }
+        }
+        std::vector<std::int32_t> times;
+        std::vector<std::uint32_t> slots;
+        for (std::size_t i = from; i < to; ++i) {
+            times.push_back(timeAt(i));
+            slots.push_back(b.resultAt(i));
+        }
+        addResultRows(t, times, slots, request.pick, rows);
     }
     return rows;
 }

@@ -24,8 +24,7 @@ std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> ar
 
 struct CallOutcome {
     std::int32_t returned;
-    data::Refusal refusal;             // the plug-in's reason, where returned is -1
-    std::vector<std::uint32_t> slots;  // as the call left them
+    data::Refusal refusal;  // the plug-in's reason, where returned is -1
 };
 
 // Host memory reused from call to call, grown for the largest chart yet.
@@ -47,7 +46,7 @@ struct CallRecord {
 };
 
 // Lays the record out, lets fill write into its host memory (the bars, say),
-// and makes one call of the indicator; throws when the call writes outside
+// and makes one call of the indicator, whose slots the builder then holds; throws when the call writes outside
 // the result buffer. A refused call is given to the plug-in's own code in
 // this process as well, for its reason.
 CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallRecord& record,
