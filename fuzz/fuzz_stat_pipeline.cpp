@@ -18,9 +18,9 @@
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
-#include "fuzz/literal_fields.h"
+#include "tests/literal/fields.h"
 #include "hostkit/record_builder.h"
-#include "tests/support/literal_walk.h"
+#include "tests/literal/walk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,43 +117,56 @@ hostkit::RecordBuilder recordFor(hostkit::HostMemory& memory, const Input& in) {
 // none), and how many of its bytes it was given.
 using Extraction = std::tuple<std::int32_t, std::ptrdiff_t, std::size_t>;
 
-template <class Walk>
-std::vector<Extraction> walkOn(hostkit::RecordBuilder& b, const Input& in, Walk walk) {
+// The bars' times as the walk reads them: none for a count of 0 or less, 0 for
+// a bar the host's array does not hold.
+std::vector<std::int32_t> timesSeen(const Input& in) {
+    std::vector<std::int32_t> times;
+    for (std::int32_t i = 0; i < in.barCount; ++i)
+        times.push_back((in.flags & 1) ? 0 : in.bars[static_cast<std::size_t>(i)].time);
+    return times;
+}
+
+// The walk, and the rules for the same record: the same extractor calls with
+// the same record bytes, the same slots written.
+void checkWalk(hostkit::HostMemory& memory, const Input& in) {
+    hostkit::RecordBuilder b = recordFor(memory, in);
     data::HostRecordView view;
     view.attach(b.build());
     data::BarBuffer bar{};
     std::vector<Extraction> calls;
-    walk(view, bar, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
+    data::alignBars(view, bar, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
         calls.emplace_back(slot, rec.size > 0 ? rec.data - in.file.data() : -1, rec.size);
     });
-    return calls;
-}
-
-// The fast walk and the literal one on two copies of the record: the same
-// extractor calls with the same record bytes, the same slots written.
-void checkWalk(hostkit::HostMemory& memory, const Input& in) {
-    hostkit::RecordBuilder fast = recordFor(memory, in);
-    hostkit::RecordBuilder slow = recordFor(memory, in);
-    const auto fastCalls = walkOn(fast, in, [](auto&&... a) { data::alignBars(a...); });
-    const auto slowCalls = walkOn(slow, in, [](auto&&... a) { literal::alignBars(a...); });
-    require(fast.guardsIntact(), "walk wrote outside the result slots");
-    require(fastCalls == slowCalls, "the walks paired bars and records differently");
-    require(fast.results() == slow.results(), "the walks wrote different slots");
-}
-
-// The slots the indicator must leave: the literal walk with the literal field rule.
-std::vector<std::uint32_t> expectedSlots(hostkit::HostMemory& memory, const Input& in, bool accepted,
-                                         std::optional<literal::Field> field) {
-    hostkit::RecordBuilder b = recordFor(memory, in);
-    data::HostRecordView view;
-    view.attach(b.build());
-    if (accepted) {
-        data::BarBuffer bar{};
-        literal::alignBars(view, bar, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
-            if (field) view.setResult(slot, data::Float32{literal::valueBits(rec, *field)});
-        });
+    require(b.guardsIntact(), "walk wrote outside the result slots");
+    std::vector<Extraction> ruled;
+    std::vector<std::uint32_t> slots(in.bars.size(), hostkit::kUntouched);
+    const auto pairings = literal::alignBars(in.file, timesSeen(in));
+    for (std::size_t i = 0; i < pairings.size(); ++i) {
+        if (pairings[i].kind == literal::Pairing::Zero) slots[i] = 0;
+        if (pairings[i].kind != literal::Pairing::Pair) continue;
+        const std::size_t size = literal::recordBytes(in.file, pairings[i].record).size();
+        const std::ptrdiff_t at = size > 0 ? static_cast<std::ptrdiff_t>(6 + 28 * pairings[i].record) : -1;
+        ruled.emplace_back(static_cast<std::int32_t>(i), at, size);
     }
-    return b.results();
+    require(calls == ruled, "the walk paired bars and records otherwise than the rules");
+    const std::vector<std::uint32_t> written = b.results();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const bool paired = i < pairings.size() && pairings[i].kind == literal::Pairing::Pair;
+        if (!paired) require(written[i] == slots[i], "the walk wrote a slot the rules leave or give 0.0");
+    }
+}
+
+// The slots the indicator must leave: the rules of the walk with the literal field rule.
+std::vector<std::uint32_t> expectedSlots(const Input& in, bool accepted, std::optional<literal::Field> field) {
+    std::vector<std::uint32_t> slots(in.bars.size(), hostkit::kUntouched);
+    if (!accepted) return slots;
+    const auto pairings = literal::alignBars(in.file, timesSeen(in));
+    for (std::size_t i = 0; i < pairings.size(); ++i) {
+        if (pairings[i].kind == literal::Pairing::Zero) slots[i] = 0;
+        if (pairings[i].kind == literal::Pairing::Pair && field)
+            slots[i] = literal::valueBits(literal::recordBytes(in.file, pairings[i].record), *field);
+    }
+    return slots;
 }
 
 std::string& runDirectoryPath() {
@@ -222,8 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accepted = !(in.flags & 64) && in.file.size() >= 34;
     const std::uint32_t p1 = (in.flags & 16) ? 0 : in.param[0];
     const std::uint32_t p2 = (in.flags & 32) ? 0 : in.param[1];
-    const auto bigOrder = expectedSlots(memory, in, accepted, literal::bigOrderField(p1, p2));
-    const auto order = expectedSlots(memory, in, accepted, literal::orderField(p1));
+    const auto bigOrder = expectedSlots(in, accepted, literal::bigOrderField(p1, p2));
+    const auto order = expectedSlots(in, accepted, literal::orderField(p1));
     checkIndicator(memory, in, data::BIGORDER, accepted, bigOrder);
     checkIndicator(memory, in, data::ORDER, accepted, order);
     checkIndicator(memory, in, data::BIGORDER, accepted, bigOrder);

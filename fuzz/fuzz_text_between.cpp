@@ -2,7 +2,7 @@
 // end marker and a start-position byte, separated by NUL bytes (the texts are
 // NUL-terminated, so a NUL can only end one); a missing text is a null pointer.
 #include "plugin/text_result_store.h"
-#include "tests/support/literal_text.h"
+#include "tests/literal/text.h"
 #include "textutil/text_between.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "indicators/align_bars.h"
-#include "tests/support/literal_walk.h"
+#include "tests/cases/walk_cases.h"
+#include "tests/literal/walk.h"
 #include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +71,15 @@ WalkInput input(std::vector<std::uint8_t> file, std::vector<std::int32_t> barTim
     return {std::move(file), std::move(barTimes), nullBars, barCount};
 }
 
-const auto fastWalk = [](auto&&... a) { data::alignBars(std::forward<decltype(a)>(a)...); };
-const auto literalWalk = [](auto&&... a) { literal::alignBars(std::forward<decltype(a)>(a)...); };
+// The marker the extractor writes for a record's bytes.
+std::uint32_t markerOf(const std::uint8_t* r, std::size_t size) {
+    std::uint32_t marker = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (2 + k < size) marker |= static_cast<std::uint32_t>(r[2 + k]) << (8 * k);
+    return markerBits(marker);
+}
 
-template <class Walk>
-WalkResult runWalk(Walk&& walk, hostkit::HostMemory& memory, const WalkInput& in) {
+WalkResult runWalk(hostkit::HostMemory& memory, const WalkInput& in) {
     hostkit::RecordBuilder builder(memory);
     for (std::int32_t t : in.barTimes) {
         hostkit::Bar bar;
@@ -88,61 +93,68 @@ WalkResult runWalk(Walk&& walk, hostkit::HostMemory& memory, const WalkInput& in
     view.attach(builder.build());
     data::BarBuffer bar{};
     WalkResult out;
-    walk(view, bar, ByteSpan{in.file.data(), in.file.size()}, view.barCount(), [&](ByteSpan r, std::int32_t slot) {
-        out.pairings.push_back({slot, std::vector<std::uint8_t>(r.data, r.data + r.size)});
-        std::uint32_t marker = 0;
-        for (std::size_t k = 0; k < 3; ++k)
-            if (2 + k < r.size) marker |= static_cast<std::uint32_t>(r.data[2 + k]) << (8 * k);
-        view.setResult(slot, data::Float32{markerBits(marker)});
-    });
+    data::alignBars(view, bar, ByteSpan{in.file.data(), in.file.size()}, view.barCount(),
+                    [&](ByteSpan r, std::int32_t slot) {
+                        out.pairings.push_back({slot, std::vector<std::uint8_t>(r.data, r.data + r.size)});
+                        view.setResult(slot, data::Float32{markerOf(r.data, r.size)});
+                    });
     view.release();
     out.results = builder.results();
     out.guardsIntact = builder.guardsIntact();
     return out;
 }
 
+// What the rules give for the same input: the bars' times as the walk reads
+// them (none for a count of 0 or less, 0 for a bar the host's array lacks).
+WalkResult rulesFor(const WalkInput& in) {
+    std::vector<std::int32_t> times;
+    const std::int32_t count = in.barCount.value_or(static_cast<std::int32_t>(in.barTimes.size()));
+    for (std::int32_t i = 0; i < count; ++i) times.push_back(in.nullBars ? 0 : in.barTimes[static_cast<std::size_t>(i)]);
+    WalkResult out;
+    out.results.assign(in.barTimes.size(), U);
+    out.guardsIntact = true;
+    const std::vector<literal::Pairing> pairings = literal::alignBars(in.file, times);
+    for (std::size_t i = 0; i < pairings.size(); ++i) {
+        const auto slot = static_cast<std::int32_t>(i);
+        if (pairings[i].kind == literal::Pairing::Zero) out.results[i] = Z;
+        if (pairings[i].kind != literal::Pairing::Pair) continue;
+        const std::vector<std::uint8_t> bytes = literal::recordBytes(in.file, pairings[i].record);
+        out.pairings.push_back({slot, bytes});
+        out.results[i] = markerOf(bytes.data(), bytes.size());
+    }
+    return out;
+}
+
+// The slots an example's outcomes name.
+std::vector<std::uint32_t> slotsOf(const char* outcomes) {
+    std::vector<std::uint32_t> slots;
+    for (const char* o = outcomes; *o; ++o)
+        slots.push_back(*o == 'z' ? Z : *o == '-' ? U : *o == 'E' ? E : R(static_cast<std::uint32_t>(*o - '0')));
+    return slots;
+}
+
 class AlignBarsTest : public ::testing::Test {
 protected:
-    // Runs both walks; they must agree with each other and with the expected slots.
+    // Runs the walk; it must agree with the rules and with the expected slots.
     void expectWalk(const WalkInput& in, const std::vector<std::uint32_t>& expected) {
         memory.reset();
-        const WalkResult fast = runWalk(fastWalk, memory, in);
-        const WalkResult rules = runWalk(literalWalk, memory, in);
-        EXPECT_EQ(fast.results, expected) << "fast walk";
-        EXPECT_EQ(rules.results, expected) << "literal walk";
-        EXPECT_TRUE(fast.pairings == rules.pairings);
-        EXPECT_TRUE(fast.guardsIntact);
-        EXPECT_TRUE(rules.guardsIntact);
+        const WalkResult walk = runWalk(memory, in);
+        const WalkResult rules = rulesFor(in);
+        EXPECT_EQ(walk.results, expected) << "the walk";
+        EXPECT_EQ(rules.results, expected) << "the rules";
+        EXPECT_TRUE(walk.pairings == rules.pairings);
+        EXPECT_TRUE(walk.guardsIntact);
     }
 
     hostkit::HostMemory memory{4 << 20};
 };
 
 TEST_F(AlignBarsTest, WalkExamples) {
-    const struct {
-        std::vector<std::uint32_t> records;
-        std::vector<std::int32_t> bars;
-        std::vector<std::uint32_t> expected;
-    } cases[] = {
-        {{10, 11, 13, 14}, {10, 11, 12, 13, 14}, {R(0), R(1), Z, R(2), R(3)}},
-        {{10, 12, 13, 15}, {11, 12, 13, 14, 15}, {U, R(1), R(2), Z, R(3)}},
-        {{10, 12, 13, 15}, {12, 14, 15}, {R(1), U, R(3)}},  // a pairing while skipping keeps the cursor
-        {{10, 12, 16}, {12, 13, 14, 16}, {R(1), U, Z, R(2)}},
-        {{10, 15}, {10, 11, 12, 15}, {R(0), Z, Z, R(1)}},
-        {{20, 21}, {5, 6, 20}, {Z, Z, R(0)}},
-        {{10, 11}, {10, 11, 12, 13}, {R(0), R(1), U, U}},  // past the last record
-        {{10, 10, 10, 12}, {12}, {U}},                     // two steps, both on day 10
-        {{10, 11}, {10, 10}, {R(0), Z}},
-        {{12, 10, 11}, {10, 11, 12}, {Z, Z, R(0)}},
-        {{5}, {5, 7, 0, -3, 0}, {R(0), U, E, Z, E}},  // past the end every record is of day 0
-        {{0, 0}, {0, 0, 0, 3}, {R(0), R(1), E, U}},
-        {{0, 1}, {-1, 0, 1}, {Z, R(0), R(1)}},
-        {{3, 5}, {4, 5}, {U, R(1)}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "records " << ::testing::PrintToString(c.records) << ", bars "
-                                          << ::testing::PrintToString(c.bars));
-        expectWalk(input(statFile(c.records), timesOfDays(c.bars)), c.expected);
+    for (const cases::WalkExample& e : cases::walkExamples()) {
+        SCOPED_TRACE(::testing::Message() << "records " << ::testing::PrintToString(e.records) << ", bars "
+                                          << ::testing::PrintToString(cases::timesOf(e)));
+        const std::vector<std::uint32_t> days(e.records.begin(), e.records.end());
+        expectWalk(input(statFile(days), cases::timesOf(e)), slotsOf(e.outcomes));
     }
 }
 
@@ -188,7 +200,7 @@ TEST_F(AlignBarsTest, RecordsCutShortByTheEndOfTheFile) {
     expectWalk(input(file, timesOfDays({10, 300})), {R(0), U});
 
     memory.reset();
-    const WalkResult fast = runWalk(fastWalk, memory, input(file, timesOfDays({10, 44})));
+    const WalkResult fast = runWalk(memory, input(file, timesOfDays({10, 44})));
     ASSERT_EQ(fast.pairings.size(), 2u);
     EXPECT_EQ(fast.pairings[0].bytes.size(), 28u);
     EXPECT_EQ(fast.pairings[1].bytes, std::vector<std::uint8_t>{44});
@@ -278,12 +290,12 @@ TEST_F(AlignBarsTest, FastWalkMatchesTheRules) {
     for (int i = 0; i < 5000; ++i) {
         const WalkInput in = random.next();
         memory.reset();
-        const WalkResult fast = runWalk(fastWalk, memory, in);
-        const WalkResult rules = runWalk(literalWalk, memory, in);
+        const WalkResult fast = runWalk(memory, in);
+        const WalkResult rules = rulesFor(in);
         ASSERT_EQ(fast.results, rules.results) << "case " << i << ": file of " << in.file.size() << " bytes, bars "
                                                << ::testing::PrintToString(in.barTimes);
         ASSERT_TRUE(fast.pairings == rules.pairings) << "case " << i;
-        ASSERT_TRUE(fast.guardsIntact && rules.guardsIntact) << "case " << i;
+        ASSERT_TRUE(fast.guardsIntact) << "case " << i;
     }
 }
 

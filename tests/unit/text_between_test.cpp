@@ -1,6 +1,6 @@
 #include "plugin/text_result_store.h"
 #include "tests/cases/text_export_cases.h"
-#include "tests/support/literal_text.h"
+#include "tests/literal/text.h"
 #include "textutil/text_between.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // The pairing of daily bars with file records, end to end: the worked examples,
-// and random files and bars against a rule-by-rule model of the walk.
+// and random files and bars against the rule-by-rule walk.
+#include "tests/cases/walk_cases.h"
+#include "tests/literal/walk.h"
 #include "tests/wine/e2e_support.h"
 
 #include <random>
@@ -8,48 +10,11 @@
 namespace e2e {
 namespace {
 
-// What the walk does with one bar.
-struct Outcome {
-    enum Kind { Keep, Zero, Pair } kind;
-    std::uint64_t record;  // for Pair
-    bool operator==(const Outcome& o) const { return kind == o.kind && (kind != Pair || record == o.record); }
-};
-
 std::uint32_t fileBytesAt(const Bytes& file, std::uint64_t offset, int width) {
     std::uint32_t v = 0;
     for (int k = 0; k < width; ++k)
         if (offset + k < file.size()) v |= static_cast<std::uint32_t>(file[offset + k]) << (8 * k);
     return v;
-}
-
-std::int32_t recordDay(const Bytes& file, std::uint64_t n) {
-    return static_cast<std::int32_t>(fileBytesAt(file, 6 + 28 * n, 2));
-}
-
-// The walk rule by rule, with no shortcut past the end of the data.
-std::vector<Outcome> literalWalk(const Bytes& file, const std::vector<std::int32_t>& barTimes) {
-    std::vector<Outcome> out;
-    std::uint64_t n = 0;
-    for (std::int32_t t : barTimes) {
-        const std::int32_t b = t / 86400;
-        const std::int32_t r = recordDay(file, n);
-        if (r == b) {
-            out.push_back({Outcome::Pair, n});
-            ++n;
-        } else if (r > b) {
-            out.push_back({Outcome::Zero, 0});
-        } else {
-            Outcome o{Outcome::Keep, 0};
-            for (std::int32_t k = b - r; k > 0; --k) {
-                ++n;
-                const std::int32_t next = recordDay(file, n);
-                if (next == b) o = {Outcome::Pair, n};
-                if (next >= b) break;
-            }
-            out.push_back(o);
-        }
-    }
-    return out;
 }
 
 // An indicator call and what it writes for a paired record.
@@ -67,10 +32,10 @@ struct Extractor {
 
 Slots expectedSlots(const Bytes& file, const std::vector<std::int32_t>& times, const Extractor& x) {
     Slots slots;
-    for (const Outcome& o : literalWalk(file, times)) {
-        if (o.kind == Outcome::Zero)
+    for (const literal::Pairing& o : literal::alignBars(file, times)) {
+        if (o.kind == literal::Pairing::Zero)
             slots.push_back(Z);
-        else if (o.kind == Outcome::Pair && x.width > 0)
+        else if (o.kind == literal::Pairing::Pair && x.width > 0)
             slots.push_back(x.value(file, o.record));
         else
             slots.push_back(U);
@@ -94,43 +59,15 @@ std::int32_t call(const std::string& code, const std::vector<std::int32_t>& time
 
 const Extractor kBig11{true, 1.0f, 1.0f, 8, 2}, kOrder1{false, 1.0f, 0.0f, 2, 3}, kNoField{true, 3.0f, 1.0f, 0, 0};
 
-std::vector<std::int32_t> timesOn(std::initializer_list<std::int32_t> days) {
-    std::vector<std::int32_t> times;
-    for (std::int32_t d : days) times.push_back(d * 86400 + 43200);
-    return times;
-}
-
-struct Example {
-    std::vector<std::uint16_t> records;
-    std::vector<std::int32_t> times;
-    const char* outcomes;  // per bar: digit n = record n, '0' = 0.0, '-' = untouched
-};
-
 TEST(StatWalk, TheWorkedExamples) {
-    const Example examples[] = {
-        {{10, 11, 13, 14}, timesOn({10, 11, 12, 13, 14}), "01z23"},
-        {{10, 12, 13, 15}, timesOn({11, 12, 13, 14, 15}), "-12z3"},
-        {{10, 12, 13, 15}, timesOn({12, 14, 15}), "1-3"},
-        {{10, 12, 16}, timesOn({12, 13, 14, 16}), "1-z2"},
-        {{10, 15}, timesOn({10, 11, 12, 15}), "0zz1"},
-        {{20, 21}, timesOn({5, 6, 20}), "zz0"},
-        {{10, 11}, timesOn({10, 11, 12, 13}), "01--"},
-        {{10, 10, 10, 12}, timesOn({12}), "-"},
-        {{10, 11}, timesOn({10, 10}), "0z"},
-        {{12, 10, 11}, timesOn({10, 11, 12}), "zz0"},
-        {{10}, {}, ""},
-        // Day numbers truncate toward zero: -86400 s is day -1, -1 s and 86399 s day 0.
-        {{0, 1}, {-86400, -1, 0, 86399, 86400}, "z0zz1"},
-        // Past the end of the data a bar of day 0 pairs with a record of no bytes.
-        {{5}, {5 * 86400, 0, -86400}, "0Ez"},
-    };
     int k = 0;
-    for (const Example& e : examples) {
+    for (const cases::WalkExample& e : cases::walkExamples()) {
         std::vector<StatRecord> records;
         for (std::uint16_t d : e.records) records.push_back(distinctRecord(d, 500 + k * 10 + records.size()));
         const Bytes file = statBytes(records);
         const std::string code = "60" + std::to_string(4100 + k++);
         writeFile(statPath(kSh, code), file);
+        const std::vector<std::int32_t> times = cases::timesOf(e);
         for (const Extractor& x : {kBig11, kOrder1, kNoField}) {
             SCOPED_TRACE(::testing::Message() << "example " << k << ", field offset " << x.offset);
             Slots expected;
@@ -144,10 +81,10 @@ TEST(StatWalk, TheWorkedExamples) {
                 else
                     expected.push_back(x.value(file, static_cast<std::uint64_t>(*o - '0')));
             }
-            ASSERT_EQ(expectedSlots(file, e.times, x), expected) << "the model disagrees with the example";
+            ASSERT_EQ(expectedSlots(file, times, x), expected) << "the rules disagree with the example";
             hostkit::HostMemory memory(1u << 20);
             hostkit::RecordBuilder r(memory);
-            EXPECT_EQ(call(code, e.times, x, r), 0);
+            EXPECT_EQ(call(code, times, x, r), 0);
             EXPECT_TRUE(slotsAre(r, expected));
         }
     }
@@ -212,7 +149,7 @@ TEST(StatWalk, RandomFilesAndBarsAgreeWithTheRuleByRuleWalk) {
         const ::testing::AssertionResult same = slotsAre(r, expectedSlots(file, times, x));
         if (!same) {
             std::ostringstream shown;
-            for (std::size_t n = 0; 6 + 28 * n < file.size(); ++n) shown << recordDay(file, n) << ' ';
+            for (std::size_t n = 0; 6 + 28 * n < file.size(); ++n) shown << literal::recordDay(file, n) << ' ';
             shown << "| bars";
             for (std::int32_t t : times) shown << ' ' << t;
             ADD_FAILURE() << "case " << c << " (" << file.size() << " bytes, days " << shown.str() << "): "

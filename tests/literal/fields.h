@@ -2,21 +2,20 @@
 // the truncated parameters choose, and the value a paired bar receives.
 #pragma once
 
-#include "daystat/byte_span.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace literal {
 
 // Bytes at or past the end read as 0.
-inline std::uint32_t readField(data::ByteSpan b, std::size_t offset, int width) {
+inline std::uint32_t readField(const std::vector<std::uint8_t>& b, std::size_t offset, int width) {
     std::uint32_t value = 0;
     for (int k = 0; k < width; ++k) {
         const std::size_t at = offset + static_cast<std::size_t>(k);
-        value |= static_cast<std::uint32_t>(at < b.size ? b.data[at] : 0) << (8 * k);
+        value |= static_cast<std::uint32_t>(at < b.size() ? b[at] : 0) << (8 * k);
     }
     return value;
 }
@@ -54,7 +53,7 @@ inline std::optional<Field> orderField(std::uint32_t param1) {
 }
 
 // The field divided in double precision, rounded to the nearest float.
-inline std::uint32_t valueBits(data::ByteSpan record, Field f) {
+inline std::uint32_t valueBits(const std::vector<std::uint8_t>& record, Field f) {
     const float v = static_cast<float>(literal::readField(record, f.offset, f.width) / f.divisor);
     std::uint32_t bits;
     std::memcpy(&bits, &v, 4);
