@@ -80,14 +80,11 @@ public:
     // no result buffer instead of writing through a null pointer.
     bool hasResults() const;
 
-    // Not an operation of the host's accessor: the first 4 bytes that copyBar
-    // would copy, the bar's time, which is all of a bar that the walk reads.
-    int copyBarTime(std::int32_t position, void* buffer) const {
-        const std::uint32_t bars = word(offsetof(HostCalcRecord, bars));
-        if (bars == 0) return 0;
-        std::memcpy(buffer, hostmem::element(bars, position - 1, kBarRecordSize) + kBarTimeOffset, 4);
-        return 1;
-    }
+    // Not operations of the host's accessor: the addresses of the bar array
+    // (null when missing) and of result slot 0, for a walk that reads them once
+    // per call, the host leaving its record as it is while the call runs.
+    const std::uint8_t* barArray() const { return hostmem::element(word(offsetof(HostCalcRecord, bars)), 0, 1); }
+    std::uint8_t* resultArray() const { return hostmem::element(word(offsetof(HostCalcRecord, results)), 0, 1); }
 
 private:
     // The per-bar operations are inline, and so is what they use.

@@ -22,63 +22,100 @@ inline std::int32_t barTimeOf(const BarBuffer& bar) {
 }
 
 // One forward pass over bars 1..barCount and the file's records, cursor n:
-//  - the record under the cursor is the bar's own day: extract it, n + 1;
+//  - the record under the cursor is the bar's own day: it is the bar's, n + 1;
 //  - it is newer than the bar: the bar gets 0.0;
 //  - it is older: skip forward at most (bar day - record day) records; a record
-//    of the bar's day is extracted and the cursor stays on it, a newer one or
+//    of the bar's day is the bar's and the cursor stays on it, a newer one or
 //    running out of steps leaves the bar as the host passed it.
 // Past the end of the data every record reads day 0, so from there a bar of a
 // later day can get nothing at all; the walk stops reading records then, and
 // only bars of day 0 or before are still paired (with no bytes) or given 0.0.
-// extract(ByteSpan record, int32_t slot) writes the paired bar's slot.
+//
+// What each bar gets goes to the sink, in bar order; a bar left as it was gets
+// no call:
+//   sink.whole(slot, record)  paired with a whole 28-byte record
+//   sink.paired(slot, bytes)  paired with a record cut short, or none
+//   sink.zero(slot)           given 0.0
+//
+// bars is the host's bar array, read once per call (the host does not change
+// its record while the call runs), or null: then every bar's time reads 0, as
+// a copy into the zero-filled bar buffer that copies nothing gives.
 //
 // The walk runs once per bar on every chart refresh, so it is written for speed:
 //  - the cursor is the record's byte offset, which stops within one record past
 //    the end of the data and so never wraps: no 64-bit arithmetic per bar;
-//  - of each bar only its time is copied, all the walk reads of it;
-//  - it works through a view of its own, which the stores into host memory
-//    cannot alias, so that the view's record pointer stays in a register;
-//  - a bar paired with a whole record, the common case, is tested first.
-template <class Extract>
-void alignBars(const HostRecordView& view, BarBuffer& bar, ByteSpan file, std::int32_t barCount, Extract&& extract) {
-    const HostRecordView host = view.clone();
+//  - the common case, bars paired one by one with consecutive whole records,
+//    is a loop of its own with a single bound and no test of a record's size.
+template <class Sink>
+void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Sink& sink) {
     constexpr std::size_t kRecord = kStatRecordSize;
+    const std::uint8_t* const data = file.data;
     const std::size_t size = file.size;
     std::size_t at = kStatHeaderSize;
-    for (std::int32_t slot = 0; slot < barCount; ++slot) {
-        host.copyBarTime(slot + 1, bar.data());
-        const std::int32_t b = barDayNumber(barTimeOf(bar));
-        if (at + kRecord <= size) {
-            const std::uint8_t* record = file.data + at;
-            if (static_cast<std::int32_t>(record[0] | record[1] << 8) == b) {
-                extract(ByteSpan{record, kRecord}, slot);
-                at += kRecord;
-                continue;
+    std::int32_t slot = 0;
+    auto timeOf = [bars](std::int32_t s) {
+        return bars ? static_cast<std::int32_t>(hostmem::word(bars + kBarRecordSize * static_cast<std::uint32_t>(s)))
+                    : 0;
+    };
+    while (slot < barCount) {
+        if (bars && at + kRecord <= size) {
+            // Bars paired with consecutive whole records: as many as both hold.
+            const std::size_t whole = (size - at) / kRecord;
+            const std::uint32_t barsLeft = static_cast<std::uint32_t>(barCount - slot);
+            std::uint32_t run = whole < barsLeft ? static_cast<std::uint32_t>(whole) : barsLeft;
+            const std::uint8_t* bar = bars + kBarRecordSize * static_cast<std::uint32_t>(slot);
+            const std::uint8_t* record = data + at;
+            for (; run > 0; --run) {
+                const std::int32_t b = barDayNumber(static_cast<std::int32_t>(hostmem::word(bar)));
+                if (static_cast<std::int32_t>(record[0] | record[1] << 8) != b) break;
+                sink.whole(slot, record);
+                ++slot;
+                bar += kBarRecordSize;
+                record += kRecord;
             }
+            at = static_cast<std::size_t>(record - data);
+            if (slot >= barCount) break;
         }
+        // One bar by the rules.
+        const std::int32_t b = barDayNumber(timeOf(slot));
         if (at >= size) {
             if (b == 0)
-                extract(ByteSpan{file.data + size, 0}, slot);
+                sink.paired(slot, ByteSpan{data + size, 0});
             else if (b < 0)
-                host.setResult(slot, kFloatZero);
-            continue;
-        }
-        const std::int32_t r = readField(file, at, field::day.width);
-        if (r == b) {
-            extract(bytesAt(file, at), slot);
-            at += kRecord;
-        } else if (r > b) {
-            host.setResult(slot, kFloatZero);
+                sink.zero(slot);
         } else {
-            for (std::int32_t k = b - r; k > 0; --k) {
+            const std::int32_t r = readField(file, at, field::day.width);
+            if (r == b) {
+                sink.paired(slot, bytesAt(file, at));
                 at += kRecord;
-                if (at >= size) break;  // the rest of the skip reads day 0 < b
-                const std::int32_t next = readField(file, at, field::day.width);
-                if (next == b) extract(bytesAt(file, at), slot);
-                if (next >= b) break;
+            } else if (r > b) {
+                sink.zero(slot);
+            } else {
+                for (std::int32_t k = b - r; k > 0; --k) {
+                    at += kRecord;
+                    if (at >= size) break;  // the rest of the skip reads day 0 < b
+                    const std::int32_t next = readField(file, at, field::day.width);
+                    if (next == b) sink.paired(slot, bytesAt(file, at));
+                    if (next >= b) break;
+                }
             }
         }
+        ++slot;
     }
+}
+
+// The walk with an extractor: extract(ByteSpan record, int32_t slot) writes the
+// paired bar's slot; the walk itself writes the 0.0 slots through the view.
+template <class Extract>
+void alignBars(const HostRecordView& view, BarBuffer&, ByteSpan file, std::int32_t barCount, Extract&& extract) {
+    struct Sink {
+        const HostRecordView host;
+        Extract& extract;
+        void whole(std::int32_t slot, const std::uint8_t* record) { extract(ByteSpan{record, kStatRecordSize}, slot); }
+        void paired(std::int32_t slot, ByteSpan record) { extract(record, slot); }
+        void zero(std::int32_t slot) { host.setResult(slot, kFloatZero); }
+    } sink{view.clone(), extract};
+    walkBars(view.barArray(), file, barCount, sink);
 }
 
 }  // namespace data

@@ -24,24 +24,66 @@ Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out);
 // Whether the file is large enough to use (Refusal::None); if so the cache takes it in.
 Refusal acceptStats(const InstrumentStats& stats);
 
+// The chosen field of each paired bar, Width bytes, and 0 for each bar given
+// 0.0, gathered for runs of consecutive slots and written as field /
+// Denominator a run at a time (0 / Denominator is 0.0). Untouched bars end a run.
+template <int Width, std::uint32_t Denominator>
+class StatFieldResults {
+public:
+    StatFieldResults(std::uint8_t* results, std::uint32_t offset) : results_(results), offset_(offset) {}
+    StatFieldResults(const StatFieldResults&) = delete;
+    StatFieldResults& operator=(const StatFieldResults&) = delete;
+    ~StatFieldResults() { flush(); }
+
+    void whole(std::int32_t slot, const std::uint8_t* record) {
+        const std::uint8_t* f = record + offset_;
+        std::uint32_t v = f[0] | static_cast<std::uint32_t>(f[1]) << 8;
+        if (Width == 3) v |= static_cast<std::uint32_t>(f[2]) << 16;
+        put(slot, v);
+    }
+    void paired(std::int32_t slot, ByteSpan record) {
+        put(slot, static_cast<std::uint32_t>(readField(record, offset_, Width)));
+    }
+    void zero(std::int32_t slot) { put(slot, 0); }
+
+private:
+    static constexpr std::uint32_t kRun = 512;
+    void put(std::int32_t slot, std::uint32_t v) {
+        if (count_ == kRun || slot != first_ + static_cast<std::int32_t>(count_)) {
+            flush();
+            first_ = slot;
+        }
+        values_[count_++] = v;
+    }
+    void flush() {
+        if (count_ == 0) return;
+        storeQuotients(values_, count_, Denominator, hostmem::element(hostAddress(), first_, 4));
+        count_ = 0;
+    }
+    std::uint32_t hostAddress() const {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(results_));
+    }
+    std::uint8_t* const results_;
+    const std::uint32_t offset_;
+    std::int32_t first_ = 0;
+    std::uint32_t count_ = 0;
+    std::uint32_t values_[kRun];
+};
+
 // Walks the bars over the accepted file and writes, for each bar paired with
 // a record of its day, the chosen field (Width bytes) / Denominator; with no
-// field chosen the walk still gives its 0.0 slots. The width and denominator
-// are constants, so the per-bar read and division compile to a few
-// instructions.
+// field chosen the walk still gives its 0.0 slots.
 template <int Width, std::uint32_t Denominator>
 void writeStatField(const HostRecordView& view, const InstrumentStats& stats, std::int32_t barCount,
                     const std::optional<StatField>& chosen) {
-    BarBuffer bar{};
     const ByteSpan file = spanOf(stats.file.bytes);
     if (!chosen) {
+        BarBuffer bar{};
         alignBars(view, bar, file, barCount, [](ByteSpan, std::int32_t) {});
         return;
     }
-    // The extractor has a view and the offset of its own, by value (see alignBars).
-    alignBars(view, bar, file, barCount, [host = view.clone(), offset = chosen->offset](ByteSpan rec, std::int32_t slot) {
-        host.setResult(slot, ratioToFloat32(static_cast<std::uint32_t>(readField(rec, offset, Width)), Denominator));
-    });
+    StatFieldResults<Width, Denominator> results(view.resultArray(), chosen->offset);
+    walkBars(view.barArray(), file, barCount, results);
 }
 
 // Attaches a view to the record, runs the indicator and releases the view; -1

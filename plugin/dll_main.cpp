@@ -34,3 +34,9 @@ extern "C" __attribute__((stdcall)) int DllMain(void* /*module*/, unsigned long 
     }
     return 1;
 }
+
+// The MinGW start-up code links the runtime's x87 reset for a thread-attach
+// case that its callback never reaches; this stand-in, which does nothing,
+// keeps every x87 instruction out of the module and leaves the host's threads
+// with the FPU state the host gave them.
+extern "C" void _fpreset() {}

@@ -1,16 +1,64 @@
 #!/bin/sh
-# The host may run with floating-point exceptions unmasked, so no code the
-# exports can reach may touch the FPU: DATA.dll holds no float instruction at
-# all. Any function with one fails here.
+# The host may run with floating-point exceptions unmasked and any rounding,
+# so DATA.dll holds no x87 instruction at all, and SSE instructions that
+# compute on floats, convert, compare or touch MXCSR only in the guarded
+# functions named below: each saves the host's MXCSR first, then sets its own,
+# and puts the host's back last. Moves and bit logic of SSE registers (the
+# compiler copies memory with them) neither raise an exception nor read the
+# state, and may appear anywhere.
+#   dll_float_free.sh DATA.dll
 set -eu
 dll=$1
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-found=$("$objdump" -d --no-show-raw-insn -C "$dll" | awk '
-  /^[0-9a-f]+ <.*>:$/ { fn = $0; next }
-  /\t(f[a-z0-9]+|cvt[a-z0-9]+|[a-z]+ss|[a-z]+sd|u?comis[sd]) / { print fn }' | sort -u)
-if [ -n "$found" ]; then
-  echo "float instructions in functions of $dll:"
-  echo "$found"
-  exit 1
-fi
-echo "no float instructions in $dll"
+guarded='data::storeQuotients('
+"$objdump" -d --no-show-raw-insn -C "$dll" | awk -v guarded="$guarded" '
+  # In a guarded function: one save, then the set, then one restore from
+  # where the save stored, with no float instruction between the restore and
+  # the return that follows it, and no return before the restore.
+  function flush() {
+    if (fn == "" || !isGuarded) return
+    if (saves != 1 || sets != 1 || restores != 1 || !restored || early) {
+      print "guarded function without one save, set and restore in that order: " fn
+      bad = 1
+    }
+  }
+  /^[0-9a-f]+ <.*>:$/ {
+    flush()
+    fn = $0; computes = 0; saves = sets = restores = restored = early = 0; saved = ""; afterRestore = 0
+    isGuarded = index(fn, "<" guarded) > 0
+    if (isGuarded) found = 1
+    next
+  }
+  /^ *[0-9a-f]+:\t/ {
+    op = $2
+    if (op ~ /^f[a-z0-9]*$/) { print "x87 instruction in " fn ": " $0; bad = 1; next }
+    if (isGuarded && op == "ret") {
+      if (!restores) early = 1
+      if (afterRestore) restored = 1
+      afterRestore = 0
+    }
+    float = op ~ /^(cvt|u?comis|ldmxcsr|stmxcsr)/ ||
+            op ~ /^(add|sub|mul|div|sqrt|min|max|rcp|rsqrt|cmp[a-z]*|round|dp|hadd|hsub|addsub)(ps|ss|pd|sd)$/
+    if (!float) next
+    if (!isGuarded) { print "float instruction outside the guarded functions, in " fn ": " $0; bad = 1; next }
+    if (op == "stmxcsr") {
+      if (sets || restores || computes) saves = 99
+      saves++; saved = $3
+    } else if (op == "ldmxcsr" && !sets) {
+      if (!saves || computes) sets = 99
+      sets++
+    } else if (op == "ldmxcsr") {
+      restores++; afterRestore = 1
+      if ($3 != saved) restores = 99
+    } else {
+      if (!sets) sets = 99
+      if (afterRestore) afterRestore = 0
+      computes++
+    }
+  }
+  END {
+    flush()
+    if (!found) { print "no guarded function " guarded " found"; bad = 1 }
+    exit bad
+  }' || { echo "float instructions misplaced in $dll"; exit 1; }
+echo "no x87 instruction in $dll; float work only inside $guarded"
