@@ -26,8 +26,10 @@ public:
     // The file's bytes, from the cache when path and stamp match, else from disk.
     StatBytes loadStatBytes(const platform::Text& path);
     // Takes the call's file in when its bytes differ from the cached ones. When
-    // memory for the path runs out the cache stays as it was.
-    void updateStatCache(const platform::Text& path, FileStamp stamp, const SharedBytes& bytes);
+    // memory for the path runs out the cache stays as it was. Bytes equal to the
+    // cached ones are swapped for the cached block, so that the block just read
+    // serves the next miss.
+    void updateStatCache(const platform::Text& path, FileStamp stamp, SharedBytes& bytes);
     void releaseStatCache();
 
 private:
@@ -35,6 +37,7 @@ private:
     platform::Text cachedPath_;
     FileStamp cachedStamp_ = 0;
     SharedBytes cachedBytes_;
+    SharedBytes spare_;  // bytes the cache let go of that no call holds: the next miss reads into them
 };
 
 // The process-wide cache.

@@ -59,10 +59,7 @@ _hostkitCallChecked:
     mov edi, [ebp+20]
     fnclex
     fldcw word ptr [edi]
-    mov eax, [edi+4]
-    and eax, 0xFFC0
-    mov [ebp-24], eax
-    ldmxcsr dword ptr [ebp-24]
+    ldmxcsr dword ptr [edi+4]
     mov esi, [ebp+12]
     mov ecx, [ebp+16]
     mov ebx, esp

@@ -52,7 +52,8 @@ constexpr std::uint16_t kX87Default = 0x037F;
 constexpr std::uint32_t kMxcsrDefault = 0x1F80;
 
 // Calls fn with args pushed right to left, after loading the FPU state from
-// state (status flags cleared first); fills in what the call left and
+// state (x87 status flags cleared first, MXCSR as given, flags included);
+// fills in what the call left and
 // restores the caller's own FPU state. Returns the callee's EAX.
 extern "C" std::uint32_t hostkitCallChecked(const void* fn, const std::uint32_t* args, int argc,
                                             FpuCallState* state);

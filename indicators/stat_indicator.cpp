@@ -21,8 +21,8 @@ Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out) {
     return Refusal::None;
 }
 
-Refusal acceptStats(const InstrumentStats& stats) {
-    const StatBytes& file = stats.file;
+Refusal acceptStats(InstrumentStats& stats) {
+    StatBytes& file = stats.file;
     if (file.bytes.size() < kMinStatFileSize) {
         if (file.stamp == kMissingStamp) return Refusal::NoFile;
         // Found with enough bytes, yet none came: not opened, not read, or no memory for them.

@@ -22,7 +22,7 @@ struct InstrumentStats {
 Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out);
 
 // Whether the file is large enough to use (Refusal::None); if so the cache takes it in.
-Refusal acceptStats(const InstrumentStats& stats);
+Refusal acceptStats(InstrumentStats& stats);
 
 // The chosen field of each paired bar, Width bytes, and 0 for each bar given
 // 0.0, gathered for runs of consecutive slots and written as field /

@@ -28,8 +28,9 @@ constexpr std::uint64_t kMaxFileBytes = 0x7FFFFFFF;
 // nothing, so none can fill the memory; a short read keeps what arrived.
 // A file of kMaxFileBytes or more, and allocation failure, also yield empty.
 // Other processes may delete or rename the file while it is read; a writer
-// that opens it for writing is kept out.
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize);
+// that opens it for writing is kept out. The bytes go into spare where no one
+// else holds it and it is large enough.
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare = SharedBytes());
 
 // Full path of the running process's executable, however long; nothing when
 // the system cannot give it or memory runs out.

@@ -21,15 +21,17 @@ namespace data::platform {
 // what is read is then one whole file, never another file cut at the first
 // one's size. A file that reports less than it gives (a device, a pipe) or
 // keeps growing past a few such turns yields nothing, so memory stays bounded
-// by the sizes the system reports.
+// by the sizes the system reports. The first buffer is spare, where it serves.
 template <class Read, class SizeNow>
-SharedBytes readSized(std::uint64_t size, Read&& read, SizeNow&& sizeNow) {
+SharedBytes readSized(std::uint64_t size, Read&& read, SizeNow&& sizeNow, SharedBytes spare = SharedBytes()) {
     constexpr int kTurns = 4;
     SharedBytes bytes;
     std::size_t got = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
         if (size == 0 || size >= kMaxFileBytes) return SharedBytes();
-        SharedBytes larger = SharedBytes::allocate(static_cast<std::size_t>(size) + 1);
+        const std::size_t capacity = static_cast<std::size_t>(size) + 1;
+        SharedBytes larger = turn == 0 ? SharedBytes::reuseOrAllocate(std::move(spare), capacity)
+                                       : SharedBytes::allocate(capacity);
         if (larger.empty()) return larger;
         if (got) std::memcpy(larger.writableData(), bytes.data(), got);
         bytes = std::move(larger);

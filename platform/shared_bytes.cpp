@@ -9,7 +9,7 @@ SharedBytes SharedBytes::allocate(std::size_t capacity) noexcept {
     if (capacity > static_cast<std::size_t>(-1) - sizeof(Block)) return bytes;
     void* p = platform::allocate(sizeof(Block) + capacity);
     if (!p) return bytes;
-    bytes.block_ = ::new (p) Block{{1}, capacity};
+    bytes.block_ = ::new (p) Block{{1}, capacity, capacity};
     return bytes;
 }
 

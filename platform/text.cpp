@@ -12,7 +12,7 @@ std::optional<Text> Text::join(std::initializer_list<std::string_view> pieces) n
     }
     Text text;
     if (size == 0) return text;
-    text.data_ = static_cast<char*>(allocate(size + 1));
+    text.data_ = size < kInline ? text.inline_ : static_cast<char*>(allocate(size + 1));
     if (!text.data_) return std::nullopt;
     char* at = text.data_;
     for (std::string_view p : pieces) {

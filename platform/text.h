@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -11,24 +12,26 @@
 
 namespace data::platform {
 
+// Texts up to kInline bytes live in the object itself, so that a call builds
+// its paths and copies its instrument code in its own storage, with no heap
+// allocation (and no contention on the heap's lock between threads); longer
+// ones go to the heap.
 class Text {
 public:
+    static constexpr std::size_t kInline = 272;
+
     constexpr Text() = default;
-    Text(Text&& other) noexcept : data_(other.data_), size_(other.size_) {
-        other.data_ = nullptr;
-        other.size_ = 0;
-    }
+    Text(Text&& other) noexcept { take(other); }
     Text& operator=(Text&& other) noexcept {
-        Text old(std::move(*this));
-        data_ = other.data_;
-        size_ = other.size_;
-        other.data_ = nullptr;
-        other.size_ = 0;
+        if (this != &other) {
+            deallocate(heap());
+            take(other);
+        }
         return *this;
     }
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
-    ~Text() { deallocate(data_); }
+    ~Text() { deallocate(heap()); }
 
     // The pieces one after the other; nothing when memory runs out.
     static std::optional<Text> join(std::initializer_list<std::string_view> pieces) noexcept;
@@ -40,8 +43,22 @@ public:
     bool empty() const { return size_ == 0; }
 
 private:
-    char* data_ = nullptr;
+    char* heap() const { return data_ == inline_ ? nullptr : data_; }
+    // Takes other's text and leaves other empty.
+    void take(Text& other) noexcept {
+        size_ = other.size_;
+        if (other.data_ == other.inline_) {
+            std::memcpy(inline_, other.inline_, other.size_ + 1);
+            data_ = inline_;
+        } else {
+            data_ = other.data_;
+        }
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    char* data_ = nullptr;  // inline_, a heap block, or null for the empty text
     std::size_t size_ = 0;
+    char inline_[kInline] = {};
 };
 
 }  // namespace data::platform

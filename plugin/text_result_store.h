@@ -1,41 +1,47 @@
 // The texts the text export has returned. The host reads a result after the
 // call returns and never frees it, so each thread's last result is kept until
 // that thread's next call, the thread's end, or unload: a host calling on
-// every bar of every refresh does not grow, and no thread frees a text that
-// another thread may still be reading.
+// every bar of every refresh does not grow, and no thread overwrites a text
+// that another thread may still be reading.
 #pragma once
 
-#include "platform/mutex.h"
 #include "textutil/text_between.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace data {
 
+// Each calling thread has a buffer of its own, reused from call to call and
+// grown only when a result does not fit, so that a call allocates nothing
+// once its thread's buffer is large enough. The buffers hang off a list that
+// only ever grows while the module is loaded: a thread finds its own without
+// a lock (many host threads call at once), claims a free one with one atomic
+// exchange, and only its owner ever writes it.
 class TextResultStore {
 public:
     constexpr TextResultStore() = default;
-    // Keeps part as the thread's result, releasing its previous one, and
-    // returns the text; the constant empty text when memory for the keeping
-    // runs out.
-    const char* keep(std::uint32_t thread, TextPart part);
+    // The thread's buffer, now holding part and a NUL; null when memory runs out.
+    const char* keep(std::uint32_t thread, std::string_view part);
+    // Gives up the thread's buffer (its last result with it) for another thread to claim.
     void forgetThread(std::uint32_t thread);
+    // At unload, when no call runs: frees everything.
     void releaseAll();
 
 private:
-    struct Kept {
-        std::uint32_t thread;
-        char* text;  // made by the text operation, released with platform::deallocate
+    // One cache line each, so that threads reading the list do not contend
+    // with an owner growing its buffer.
+    struct alignas(64) Buffer {
+        std::atomic<std::uint32_t> thread;  // the owner, 0 when free
+        Buffer* next;                       // set before the buffer is linked in, never changed
+        char* text;
+        std::size_t capacity;
+        void* block;  // what the seam gave, of which the buffer is the aligned part
     };
-    Kept* find(std::uint32_t thread);
-    bool makeRoom();
-    // A plain list: there are only as many entries as threads that called, and
-    // unlike a hash map it does no float arithmetic on the host's FPU.
-    platform::Mutex lock_;
-    Kept* kept_ = nullptr;
-    std::size_t count_ = 0;
-    std::size_t capacity_ = 0;
+    Buffer* bufferOf(std::uint32_t thread);
+    std::atomic<Buffer*> head_{nullptr};
 };
 
 TextResultStore& textResults();

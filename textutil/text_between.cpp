@@ -53,20 +53,34 @@ std::int64_t findText(std::string_view text, std::string_view pattern, std::opti
     return -1;
 }
 
-std::optional<TextPart> midText(std::string_view text, std::int64_t start, std::int64_t count) {
+std::string_view midSpan(std::string_view text, std::int64_t start, std::int64_t count) {
     const std::int64_t length = static_cast<std::int64_t>(text.size());
     const std::int64_t offset = start - 1;
-    if (offset < 0 || offset >= length || count <= 0) return TextPart::null();
+    if (offset < 0 || offset >= length || count <= 0) return {};
     const std::int64_t taken = count > length - offset ? length - offset : count;
-    return TextPart::copyOf(std::string_view(text.data() + offset, static_cast<std::size_t>(taken)));
+    return std::string_view(text.data() + offset, static_cast<std::size_t>(taken));
+}
+
+std::optional<TextPart> midText(std::string_view text, std::int64_t start, std::int64_t count) {
+    const std::string_view part = midSpan(text, start, count);
+    if (part.empty()) return TextPart::null();
+    return TextPart::copyOf(part);
+}
+
+BetweenMarkers findBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker) {
+    const std::int64_t p1 = findText(source, beginMarker);
+    if (p1 <= 0) return {BetweenMarkers::NoBeginMarker, {}};
+    const std::int64_t s = p1 + static_cast<std::int64_t>(beginMarker.size());
+    const std::int64_t p2 = findText(source, endMarker, s);
+    const std::string_view part = midSpan(source, s, p2 - s);
+    return {part.empty() ? BetweenMarkers::Nothing : BetweenMarkers::Part, part};
 }
 
 std::optional<TextPart> textBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker) {
-    const std::int64_t p1 = findText(source, beginMarker);
-    if (p1 <= 0) return TextPart::constantEmpty();
-    const std::int64_t s = p1 + static_cast<std::int64_t>(beginMarker.size());
-    const std::int64_t p2 = findText(source, endMarker, s);
-    return midText(source, s, p2 - s);
+    const BetweenMarkers found = findBetween(source, beginMarker, endMarker);
+    if (found.kind == BetweenMarkers::NoBeginMarker) return TextPart::constantEmpty();
+    if (found.kind == BetweenMarkers::Nothing) return TextPart::null();
+    return TextPart::copyOf(found.part);
 }
 
 }  // namespace data

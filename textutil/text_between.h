@@ -58,9 +58,19 @@ private:
 // beginning), or -1.
 std::int64_t findText(std::string_view text, std::string_view pattern, std::optional<std::int64_t> start = {});
 
-// count bytes of text from the 1-based position start, cut at the text's end;
-// null for an empty result; nothing when memory runs out.
+// count bytes of text from the 1-based position start, cut at the text's end:
+// midSpan gives them in place (empty for an empty result), midText as a new
+// text, null for an empty result, nothing when memory runs out.
+std::string_view midSpan(std::string_view text, std::int64_t start, std::int64_t count);
 std::optional<TextPart> midText(std::string_view text, std::int64_t start, std::int64_t count);
+
+// Where textBetween's result lies in source: no begin marker (the constant
+// empty text), nothing between the markers (null), or the part's bytes.
+struct BetweenMarkers {
+    enum Kind { NoBeginMarker, Nothing, Part } kind;
+    std::string_view part;
+};
+BetweenMarkers findBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker);
 
 // The part of source after the first begin marker and before the first end
 // marker that follows it: the constant empty text when the begin marker is

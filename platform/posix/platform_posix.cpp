@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace data::platform {
 
@@ -46,7 +47,7 @@ bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     return true;
 }
 
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize) {
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare) {
     if (!*path) return SharedBytes();
     Fd file{open(nativePath(path).c_str(), O_RDONLY)};
     if (file.fd < 0) return SharedBytes();
@@ -59,7 +60,7 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
     auto readSome = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
         return read(file.fd, at, count);  // a directory fails here, as on Windows
     };
-    return readSized(static_cast<std::uint64_t>(size), readSome, sizeNow);
+    return readSized(static_cast<std::uint64_t>(size), readSome, sizeNow, std::move(spare));
 }
 
 std::optional<Text> executablePath() {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <cwchar>
 
 namespace data::platform {
@@ -82,7 +83,7 @@ struct FileHandle {
 };
 }  // namespace
 
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize) {
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare) {
     if (!*path) return SharedBytes();
     // Delete sharing lets an updater delete the file, or move it aside and
     // rename a new one in, while a call reads the old bytes through this handle;
@@ -106,7 +107,7 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
         DWORD n = 0;
         return ReadFile(file.h, at, static_cast<DWORD>(count), &n, nullptr) ? static_cast<std::int64_t>(n) : -1;
     };
-    return readSized(static_cast<std::uint64_t>(size), read, sizeNow);
+    return readSized(static_cast<std::uint64_t>(size), read, sizeNow, std::move(spare));
 }
 
 std::optional<Text> executablePath() {

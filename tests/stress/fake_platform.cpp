@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace fakeseam {
 
@@ -112,7 +113,7 @@ bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
 
 // As the real seams: the size is the one the lookup found, else it is asked
 // for; the buffer is taken before the read and never more is read.
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize) {
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare) {
     ++fakeseam::schedule().reads;
     if (!*path) return SharedBytes();
     auto found = fakeseam::files().find(path);
@@ -126,7 +127,7 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
         size = content.size();
     }
     if (size == 0) return SharedBytes();
-    SharedBytes bytes = SharedBytes::allocate(static_cast<std::size_t>(size));
+    SharedBytes bytes = SharedBytes::reuseOrAllocate(std::move(spare), static_cast<std::size_t>(size));
     if (bytes.empty()) return bytes;
     const Fault read = fakeseam::next(Op::Read);
     if (read == Fault::ReadError) return SharedBytes();

@@ -2,6 +2,7 @@
 #include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <climits>
 #include <cmath>
@@ -121,6 +122,49 @@ TEST(TruncateToInt32, MatchesTheReferenceOverASweep) {
         if (truncateToInt32(data::Float32{bits}) != referenceTruncate(bits)) {
             ASSERT_EQ(truncateToInt32(data::Float32{bits}), referenceTruncate(bits)) << std::hex << bits;
         }
+    }
+}
+
+// storeQuotients over values, into a buffer at an odd offset; the words it
+// stored, and whether it wrote past them or left the SSE state changed. (The
+// hostile states a host may set are tried through the DLL under Wine, where
+// the processor is not emulated.)
+std::vector<std::uint32_t> quotientsOf(const std::vector<std::uint32_t>& values, std::uint32_t denominator) {
+    std::vector<std::uint8_t> out(4 * values.size() + 8, 0xA5);
+    const std::uint32_t before = _mm_getcsr();
+    data::storeQuotients(values.data(), values.size(), denominator, out.data() + 3);
+    EXPECT_EQ(_mm_getcsr(), before) << "the state was not given back";
+    EXPECT_EQ(out[2], 0xA5);
+    EXPECT_EQ(out[3 + 4 * values.size()], 0xA5);
+    std::vector<std::uint32_t> words(values.size());
+    if (!words.empty()) std::memcpy(words.data(), out.data() + 3, 4 * words.size());
+    return words;
+}
+
+TEST(StoreQuotients, EveryThousandthIsTheExactConversion) {
+    std::vector<std::uint32_t> values(65536);
+    for (std::uint32_t v = 0; v < values.size(); ++v) values[v] = v;
+    const auto got = quotientsOf(values, 1000);
+    for (std::uint32_t v = 0; v < values.size(); ++v)
+        if (got[v] != ratioToFloat32(v, 1000).bits) FAIL() << v;
+}
+
+TEST(StoreQuotients, Every24BitIntegerIsExact) {
+    std::vector<std::uint32_t> values(1u << 24);
+    for (std::uint32_t v = 0; v < values.size(); ++v) values[v] = v;
+    const auto got = quotientsOf(values, 1);
+    for (std::uint32_t v = 0; v < values.size(); ++v)
+        if (got[v] != ratioToFloat32(v, 1).bits) FAIL() << v;
+}
+
+TEST(StoreQuotients, RunsOfEveryLengthFromAnyStart) {
+    // The packed part and the one-by-one tail meet at every length.
+    std::mt19937 random(11);
+    for (std::size_t n = 0; n <= 19; ++n) {
+        std::vector<std::uint32_t> values(n);
+        for (auto& v : values) v = random() & 0xFFFF;
+        const auto got = quotientsOf(values, 1000);
+        for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(got[k], ratioToFloat32(values[k], 1000).bits) << n << " " << k;
     }
 }
 

@@ -194,17 +194,22 @@ TEST(TextBetween, MatchesTheLiteralRules) {
 
 TEST(TextResultStore, KeepsEachThreadsLastResultUntilThatThreadCallsAgain) {
     data::TextResultStore store;
-    const char* one = store.keep(1, *TextPart::copyOf("one"));
-    const char* two = store.keep(2, *TextPart::copyOf("two"));
+    const char* one = store.keep(1, "one");
+    const char* two = store.keep(2, "two");
     EXPECT_STREQ(one, "one");
-    const char* three = store.keep(1, *TextPart::copyOf("three"));  // releases "one" only
+    const char* three = store.keep(1, "three");  // takes the place of "one" only
     EXPECT_STREQ(two, "two");
     EXPECT_STREQ(three, "three");
-    EXPECT_EQ(store.keep(2, TextPart::constantEmpty()), kEmptyText);
-    EXPECT_STREQ(three, "three");
-    EXPECT_EQ(store.keep(1, TextPart::null()), nullptr);
-    store.keep(3, *TextPart::copyOf("four"));
+    // A result that outgrows the thread's buffer moves to a larger one.
+    const std::string longer(300, 'x');
+    EXPECT_EQ(store.keep(1, longer), longer);
+    EXPECT_STREQ(two, "two");
+    EXPECT_STREQ(store.keep(1, ""), "");
+    store.keep(3, "four");
     store.forgetThread(3);
+    // A thread that comes later takes the buffer given up, and finds it empty of the old result.
+    EXPECT_STREQ(store.keep(4, "five"), "five");
+    EXPECT_STREQ(two, "two");
     store.releaseAll();
 }
 
