@@ -9,11 +9,14 @@
 // times and checks only that the calls give the expected results.
 #include "hostkit/dll_client.h"
 #include "hostkit/record_builder.h"
+#include "hostkit/win_thread.h"
 #include "tools/datahost/screen_run.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -382,17 +385,22 @@ void pastEndCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, h
     report("past_end", t.call, t.floor);
 }
 
-// The text export against one plain pass over the same text, byte by byte,
-// looking for the begin marker's first letter in either case.
-void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const char* name, std::size_t size) {
-    // Key-value text with double-byte characters (code page 936), the wanted
-    // pair near the end.
+// Key-value text of size bytes with double-byte characters (code page 936),
+// the wanted pair near the end.
+std::string textOfSize(std::size_t size) {
     const std::string tail = "Result=42;END";
     const std::string unit = "\xC3\xFB\xB3\xC6=Alpha;code=600000;\xC0\xE0\xB1\xF0=B;";
     std::string text;
     while (text.size() + unit.size() + tail.size() <= size) text += unit;
     text.append(size - tail.size() - text.size(), 'x');
     text += tail;
+    return text;
+}
+
+// The text export against one plain pass over the same text, byte by byte,
+// looking for the begin marker's first letter in either case.
+void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const char* name, std::size_t size) {
+    const std::string text = textOfSize(size);
     const char* source = text.c_str();
     const unsigned char first = 'r';
     const Timing t = measure(
@@ -408,6 +416,81 @@ void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, cons
             floorSink = hits;
         });
     report(name, t.call, t.floor);
+}
+
+// Calls per second of n threads, each calling call(thread index) in a loop for
+// about ms milliseconds, started together.
+double throughput(const Clock& clock, int n, const std::function<void(int)>& call, double ms) {
+    std::atomic<bool> go{false}, stop{false};
+    std::vector<std::int64_t> calls(static_cast<std::size_t>(n)), ticks(static_cast<std::size_t>(n));
+    std::vector<std::unique_ptr<hostkit::Thread>> threads;
+    for (int t = 0; t < n; ++t)
+        threads.push_back(std::make_unique<hostkit::Thread>([&, t] {
+            while (!go.load()) {
+            }
+            const std::int64_t start = Clock::now();
+            std::int64_t k = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                call(t);
+                ++k;
+            }
+            calls[static_cast<std::size_t>(t)] = k;
+            ticks[static_cast<std::size_t>(t)] = Clock::now() - start;
+        }));
+    go = true;
+    Sleep(static_cast<DWORD>(ms));
+    stop = true;
+    for (auto& t : threads) t->join();
+    double rate = 0;
+    for (int t = 0; t < n; ++t)
+        rate += static_cast<double>(calls[static_cast<std::size_t>(t)]) /
+                std::max(clock.microseconds(ticks[static_cast<std::size_t>(t)]), 1.0);
+    return rate * 1e6;
+}
+
+// The threads a host would call from: as many as the processors, at most 8.
+int hostThreads() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<int>(std::clamp<DWORD>(info.dwNumberOfProcessors, 1, 8));
+}
+
+// The throughput of T threads against T times that of one, from rounds of
+// each in turn, each side keeping its best; gives the number of threads.
+int threadsCase(const Settings& s, const Clock& clock, const char* name, const std::function<void(int)>& call) {
+    const int threads = s.shortRun ? 2 : hostThreads();
+    const double ms = s.shortRun ? 20 : 150;
+    double one = 0, many = 0;
+    for (int r = 0; r < (s.shortRun ? 1 : 5); ++r) {
+        one = std::max(one, throughput(clock, 1, call, ms));
+        many = std::max(many, throughput(clock, threads, call, ms));
+    }
+    std::printf("ratio %s = %.3f (%d threads %.3f M calls/s, one thread %.3f M calls/s)\n", name,
+                many / (threads * one), threads, many / 1e6, one / 1e6);
+    std::fflush(stdout);
+    return threads;
+}
+
+// 2,500-bar hits for one instrument, each thread with a chart of its own.
+void threadsHitCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
+    const auto days = tradingDays(2500);
+    const Bytes file = statFile(days, 4);
+    tree.write("600012", file);
+    std::vector<std::unique_ptr<Chart>> charts;
+    for (int t = 0; t < 8; ++t) charts.push_back(std::make_unique<Chart>("600012", days, 1, 2));
+    const int threads = threadsCase(s, clock, "threads_hit", [&](int t) {
+        expect(dll.bigOrder(charts[static_cast<std::size_t>(t)]->record) == 0, "BIGORDER returned non-zero");
+    });
+    for (int t = 0; t < threads; ++t) expectBigOrder(*charts[static_cast<std::size_t>(t)], file, days.size() - 1);
+}
+
+// The text export on the 64-byte text.
+void threadsTextCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll) {
+    const std::string text = textOfSize(64);
+    threadsCase(s, clock, "threads_text", [&](int) {
+        const char* r = dll.textBetween(text.c_str(), "result=", ";", nullptr);
+        expect(r && std::strcmp(r, "42") == 0, "text export");
+    });
 }
 
 // A copy of a file, deleted with this object.
@@ -445,6 +528,8 @@ int run(const Settings& s) {
     report("scale", large.call, refresh.call);
     textCase(s, clock, dll, "text_64", 64);
     textCase(s, clock, dll, "text", 64 * 1024);
+    threadsHitCase(s, clock, dll, tree);
+    threadsTextCase(s, clock, dll);
     return 0;
 }
 

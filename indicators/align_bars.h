@@ -33,7 +33,8 @@ inline std::int32_t barTimeOf(const BarBuffer& bar) {
 //
 // What each bar gets goes to the sink, in bar order; a bar left as it was gets
 // no call:
-//   sink.whole(slot, record)  paired with a whole 28-byte record
+//   sink.wholeRun(slot, records, n)  bars slot..slot+n-1 paired with the n
+//                            consecutive whole 28-byte records from records on
 //   sink.paired(slot, bytes)  paired with a record cut short, or none
 //   sink.zero(slot)           given 0.0
 //
@@ -46,6 +47,8 @@ inline std::int32_t barTimeOf(const BarBuffer& bar) {
 //    the end of the data and so never wraps: no 64-bit arithmetic per bar;
 //  - the common case, bars paired one by one with consecutive whole records,
 //    is a loop of its own with a single bound and no test of a record's size.
+constexpr std::uint32_t kWalkChunk = 256;
+
 template <class Sink>
 void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Sink& sink) {
     constexpr std::size_t kRecord = kStatRecordSize;
@@ -59,19 +62,27 @@ void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Si
     };
     while (slot < barCount) {
         if (bars && at + kRecord <= size) {
-            // Bars paired with consecutive whole records: as many as both hold.
+            // Bars paired with consecutive whole records, as many as both hold,
+            // found a chunk at a time and handed on as one run, so that the
+            // sink takes the chunk's records while they are in the cache.
             const std::size_t whole = (size - at) / kRecord;
             const std::uint32_t barsLeft = static_cast<std::uint32_t>(barCount - slot);
-            std::uint32_t run = whole < barsLeft ? static_cast<std::uint32_t>(whole) : barsLeft;
+            std::uint32_t left = whole < barsLeft ? static_cast<std::uint32_t>(whole) : barsLeft;
             const std::uint8_t* bar = bars + kBarRecordSize * static_cast<std::uint32_t>(slot);
             const std::uint8_t* record = data + at;
-            for (; run > 0; --run) {
-                const std::int32_t b = barDayNumber(static_cast<std::int32_t>(hostmem::word(bar)));
-                if (static_cast<std::int32_t>(record[0] | record[1] << 8) != b) break;
-                sink.whole(slot, record);
-                ++slot;
-                bar += kBarRecordSize;
-                record += kRecord;
+            while (left > 0) {
+                const std::uint32_t chunk = left < kWalkChunk ? left : kWalkChunk;
+                std::uint32_t n = 0;
+                while (n < chunk && static_cast<std::int32_t>(record[kRecord * n] | record[kRecord * n + 1] << 8) ==
+                                        barDayNumber(static_cast<std::int32_t>(hostmem::word(bar + kBarRecordSize * n))))
+                    ++n;
+                if (n == 0) break;
+                sink.wholeRun(slot, record, n);
+                slot += static_cast<std::int32_t>(n);
+                bar += kBarRecordSize * n;
+                record += kRecord * n;
+                left -= n;
+                if (n < chunk) break;
             }
             at = static_cast<std::size_t>(record - data);
             if (slot >= barCount) break;
@@ -111,7 +122,11 @@ void alignBars(const HostRecordView& view, BarBuffer&, ByteSpan file, std::int32
     struct Sink {
         const HostRecordView host;
         Extract& extract;
-        void whole(std::int32_t slot, const std::uint8_t* record) { extract(ByteSpan{record, kStatRecordSize}, slot); }
+        void wholeRun(std::int32_t slot, const std::uint8_t* records, std::uint32_t n) {
+            for (std::uint32_t k = 0; k < n; ++k)
+                extract(ByteSpan{records + static_cast<std::size_t>(kStatRecordSize) * k, kStatRecordSize},
+                        slot + static_cast<std::int32_t>(k));
+        }
         void paired(std::int32_t slot, ByteSpan record) { extract(record, slot); }
         void zero(std::int32_t slot) { host.setResult(slot, kFloatZero); }
     } sink{view.clone(), extract};

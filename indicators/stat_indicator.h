@@ -35,11 +35,29 @@ public:
     StatFieldResults& operator=(const StatFieldResults&) = delete;
     ~StatFieldResults() { flush(); }
 
-    void whole(std::int32_t slot, const std::uint8_t* record) {
-        const std::uint8_t* f = record + offset_;
-        std::uint32_t v = f[0] | static_cast<std::uint32_t>(f[1]) << 8;
-        if (Width == 3) v |= static_cast<std::uint32_t>(f[2]) << 16;
-        put(slot, v);
+    void wholeRun(std::int32_t slot, const std::uint8_t* records, std::uint32_t n) {
+        if (count_ == kRun || slot != first_ + static_cast<std::int32_t>(count_)) {
+            flush();
+            first_ = slot;
+        }
+        const std::uint8_t* f = records + offset_;
+        while (n > 0) {
+            const std::uint32_t room = kRun - count_;
+            const std::uint32_t m = n < room ? n : room;
+            std::uint32_t* out = values_ + count_;
+            for (std::uint32_t k = 0; k < m; ++k, f += static_cast<std::size_t>(kStatRecordSize)) {
+                std::uint32_t v = f[0] | static_cast<std::uint32_t>(f[1]) << 8;
+                if (Width == 3) v |= static_cast<std::uint32_t>(f[2]) << 16;
+                out[k] = v;
+            }
+            count_ += m;
+            n -= m;
+            if (count_ == kRun) {
+                const std::int32_t next = first_ + static_cast<std::int32_t>(kRun);
+                flush();
+                first_ = next;
+            }
+        }
     }
     void paired(std::int32_t slot, ByteSpan record) {
         put(slot, static_cast<std::uint32_t>(readField(record, offset_, Width)));

@@ -46,8 +46,10 @@ Fault next(Op op) {
 
 long allocationCountdown = 0;  // 0: not armed
 bool allocationReached = false;
+long allocations = 0;
 
 bool allocationFailsNow() {
+    ++allocations;
     if (allocationCountdown == 0) return false;
     if (--allocationCountdown > 0) return false;
     allocationReached = true;
@@ -65,6 +67,8 @@ bool disarmAllocation() {
     allocationCountdown = 0;
     return allocationReached;
 }
+
+long allocationCount() { return allocations; }
 
 void putFile(const std::string& path, const Bytes& bytes, const data::platform::LocalTime& stamp) {
     files()[path] = File{bytes, stamp};

@@ -45,5 +45,7 @@ int readCount();
 void failAllocation(long n);
 // Stops counting; whether the chosen allocation was reached.
 bool disarmAllocation();
+// Allocations of the module since the process began, failed ones included.
+long allocationCount();
 
 }  // namespace fakeseam

@@ -323,6 +323,54 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
     }
 }
 
+// The module's allocations per call once the same kind of call has run: none
+// on a cache hit; none on misses between files of one size, each read going
+// into the bytes the cache let go of; none for bytes read again unchanged;
+// none in the text export whose result fits its thread's buffer, and one, the
+// larger buffer, when a result outgrows it.
+TEST_F(FaultInjection, WarmCallsAllocateNothing) {
+    auto allocationsOf = [](auto&& f) {
+        const long before = fakeseam::allocationCount();
+        f();
+        return fakeseam::allocationCount() - before;
+    };
+    primeCache();
+    EXPECT_EQ(allocationsOf([] { EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)); }), 0)
+        << "a BIGORDER hit";
+    EXPECT_EQ(allocationsOf([] { EXPECT_EQ(call(data::ORDER, kCodeX), expectedFrom(kFileX, kOrderValue1)); }), 0)
+        << "an ORDER hit";
+
+    ASSERT_EQ(kFileX.size(), kFileY.size());
+    call(data::ORDER, kCodeY);
+    call(data::ORDER, kCodeX);
+    const int reads = fakeseam::readCount();
+    for (int i = 0; i < 4; ++i) {
+        const std::string& code = i % 2 ? kCodeX : kCodeY;
+        const Bytes& file = i % 2 ? kFileX : kFileY;
+        EXPECT_EQ(allocationsOf([&] { EXPECT_EQ(call(data::ORDER, code), expectedFrom(file, kOrderValue1)); }), 0)
+            << "miss " << i;
+    }
+    EXPECT_EQ(fakeseam::readCount(), reads + 4) << "every call a miss";
+
+    // A new last-write time over the same bytes: read again, equal to the cached ones.
+    fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(allocationsOf([] { EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)); }),
+                  0)
+            << "unchanged bytes read again, call " << i;
+    EXPECT_EQ(fakeseam::readCount(), reads + 7);
+
+    const auto text = [](const char* source) {
+        const char* got = data::textBetweenForHost(source, "b=", ";");
+        return std::string(got ? got : "(null)");
+    };
+    text("a=1;b=22;");
+    EXPECT_EQ(allocationsOf([&] { EXPECT_EQ(text("a=1;b=333;"), "333"); }), 0) << "a text that fits";
+    const std::string longer = "b=" + std::string(500, 'x') + ";";
+    EXPECT_EQ(allocationsOf([&] { EXPECT_EQ(text(longer.c_str()), std::string(500, 'x')); }), 1) << "a text that outgrows";
+    EXPECT_EQ(allocationsOf([&] { EXPECT_EQ(text("a=1;b=22;"), "22"); }), 0) << "a short text after it";
+}
+
 TEST_F(FaultInjection, EachAllocationOfStartUpFailingInTurn) {
     long n = 1;
     for (; n < 10000; ++n) {

@@ -5,7 +5,7 @@
 // every 16-bit v, ORDER every 24-bit v unscaled; each slot must hold the exact
 // integer conversion's bits, and the call must leave the x87 control word and
 // the whole MXCSR, flags included, exactly as it found them.
-#include "e2e_support.h"
+#include "tests/wine/e2e_support.h"
 #include "host/float_conversion.h"
 
 #include <cstdio>
@@ -42,7 +42,7 @@ std::string describe(const HostState& s) {
 // day: every bar is paired with the record at its own index.
 class OneDayChart {
 public:
-    OneDayChart(const std::string& code, std::size_t count) : memory_(40u * count + (1u << 20)), record_(memory_) {
+    OneDayChart(const std::string& code, std::size_t count) : memory_(128u * count + (1u << 20)), record_(memory_) {
         record_.code = code;
         hostkit::Bar bar;
         bar.time = kDay * 86400 + 43200;
