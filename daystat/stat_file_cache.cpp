@@ -12,7 +12,7 @@ StatBytes StatFileCache::loadStatBytes(const platform::Text& path) {
         platform::LockGuard hold(lock_);
         if (!cachedBytes_.empty() && path.view() == cachedPath_.view() &&
             clampStamp(stamp) == clampStamp(cachedStamp_))
-            return {cachedBytes_, stamp, size};
+            return {cachedBytes_, stamp, size, true};
     }
     // Read outside the lock, so that one call's disk read does not hold up the
     // others. A file the lookup did not find may still be there by now.

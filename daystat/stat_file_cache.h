@@ -15,6 +15,7 @@ struct StatBytes {
     SharedBytes bytes;  // empty when the file is missing or unreadable, or memory ran out
     FileStamp stamp;
     std::uint64_t lookedUpSize = 0;  // the size the stamp's lookup found
+    bool hit = false;                // the cached bytes: taking them in would change nothing
 };
 
 // Hosts run formulas on several threads, so every member is read and replaced

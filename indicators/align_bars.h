@@ -87,6 +87,15 @@ void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Si
             at = static_cast<std::size_t>(record - data);
             if (slot >= barCount) break;
         }
+        if (bars && at >= size) {
+            // Past the end of the data only bars of day 0 or before get anything.
+            const std::uint8_t* bar = bars + kBarRecordSize * static_cast<std::uint32_t>(slot);
+            while (slot < barCount && barDayNumber(static_cast<std::int32_t>(hostmem::word(bar))) > 0) {
+                ++slot;
+                bar += kBarRecordSize;
+            }
+            if (slot >= barCount) break;
+        }
         // One bar by the rules.
         const std::int32_t b = barDayNumber(timeOf(slot));
         if (at >= size) {

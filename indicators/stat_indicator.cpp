@@ -29,7 +29,8 @@ Refusal acceptStats(InstrumentStats& stats) {
         if (file.bytes.empty() && file.lookedUpSize >= kMinStatFileSize) return Refusal::UnreadableFile;
         return Refusal::FileTooShort;
     }
-    statFileCache().updateStatCache(stats.path, file.stamp, file.bytes);
+    // A hit brings the cached bytes themselves, which leave the cache as it is.
+    if (!file.hit) statFileCache().updateStatCache(stats.path, file.stamp, file.bytes);
     return Refusal::None;
 }
 

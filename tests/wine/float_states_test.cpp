@@ -49,6 +49,11 @@ public:
         record_.bars.assign(count, bar);
     }
     hostkit::RecordBuilder& record() { return record_; }
+    // The record laid out afresh, every slot untouched.
+    data::HostCalcRecord* build() {
+        memory_.reset();
+        return record_.build();
+    }
     static constexpr std::uint16_t kDay = 9000;
 
 private:
@@ -57,13 +62,15 @@ private:
 };
 
 // Calls fn under state and checks the state the call left and every slot.
-void expectCall(hostkit::IndicatorFn fn, hostkit::RecordBuilder& record, const HostState& state,
+void expectCall(hostkit::IndicatorFn fn, OneDayChart& chart, const HostState& state,
                 const std::vector<std::uint32_t>& expected) {
+    const data::HostCalcRecord* built = chart.build();
+    const hostkit::RecordBuilder& record = chart.record();
     hostkit::FpuCallState fpu{};
     fpu.x87ControlIn = state.x87;
     fpu.mxcsrIn = state.mxcsr;
     const auto result =
-        static_cast<std::int32_t>(hostkit::callChecked(reinterpret_cast<const void*>(fn), {hostkit::argOf(record.build())}, fpu));
+        static_cast<std::int32_t>(hostkit::callChecked(reinterpret_cast<const void*>(fn), {hostkit::argOf(built)}, fpu));
     ASSERT_EQ(result, 0) << describe(state);
     EXPECT_EQ(fpu.stackDelta, 0) << describe(state);
     EXPECT_EQ(fpu.x87ControlOut, state.x87) << describe(state);
@@ -91,7 +98,7 @@ TEST(FloatStates, EveryThousandthUnderEveryHostState) {
     OneDayChart chart("600100", count);
     chart.record().setParam(1, 1.0f);
     chart.record().setParam(2, 2.0f);
-    for (const HostState& state : hostStates()) expectCall(dll().bigOrder, chart.record(), state, expected);
+    for (const HostState& state : hostStates()) expectCall(dll().bigOrder, chart, state, expected);
 }
 
 TEST(FloatStates, Every24BitIntegerUnderEveryHostState) {
@@ -116,7 +123,7 @@ TEST(FloatStates, Every24BitIntegerUnderEveryHostState) {
                 expected[k] = data::ratioToFloat32(base + (field - 1) * perFile + k, 1).bits;
             chart.record().setParam(1, static_cast<float>(field));
             for (const HostState& state : states) {
-                expectCall(dll().order, chart.record(), state, expected);
+                expectCall(dll().order, chart, state, expected);
                 if (HasFatalFailure()) return;
             }
         }
