@@ -5,6 +5,7 @@
 #include "platform/shared_bytes.h"
 #include "platform/text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -42,5 +43,10 @@ bool isLeadByte(unsigned char c);
 
 // A number that tells the calling thread apart from every other live thread.
 std::uint32_t currentThreadId();
+
+// The length of a NUL-terminated text. The text export measures texts of tens
+// of kilobytes, which the C runtime the module runs with may count a byte at
+// a time (Wine's does).
+std::size_t textLength(const char* text);
 
 }  // namespace data::platform

@@ -78,7 +78,7 @@ platform::Resident<TextResultStore> store;
 TextResultStore& textResults() { return store.value; }
 
 const char* textBetweenForHost(const char* source, const char* beginMarker, const char* endMarker) noexcept {
-    auto text = [](const char* t) { return t ? std::string_view(t) : std::string_view(); };
+    auto text = [](const char* t) { return t ? std::string_view(t, platform::textLength(t)) : std::string_view(); };
     const BetweenMarkers found = findBetween(text(source), text(beginMarker), text(endMarker));
     if (found.kind == BetweenMarkers::NoBeginMarker) return kEmptyText;
     if (found.kind == BetweenMarkers::Nothing) return nullptr;

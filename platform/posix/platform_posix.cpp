@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -76,5 +77,7 @@ std::optional<Text> executablePath() {
 bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::uint32_t currentThreadId() { return static_cast<std::uint32_t>(syscall(SYS_gettid)); }
+
+std::size_t textLength(const char* text) { return std::strlen(text); }
 
 }  // namespace data::platform

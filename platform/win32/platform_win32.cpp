@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -130,5 +132,24 @@ std::optional<Text> executablePath() {
 bool isLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
 
 std::uint32_t currentThreadId() { return GetCurrentThreadId(); }
+
+// Sixteen bytes at a time from the aligned block that holds the first byte:
+// an aligned block never crosses a page, so no load reaches memory that the
+// text's own bytes do not share a page with. Integer instructions only.
+std::size_t textLength(const char* text) {
+    const auto start = reinterpret_cast<std::uintptr_t>(text);
+    const char* block = reinterpret_cast<const char*>(start & ~static_cast<std::uintptr_t>(15));
+    const __m128i zero = _mm_setzero_si128();
+    unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(
+                       _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero))) >>
+                   (start & 15);
+    if (nul) return static_cast<std::size_t>(__builtin_ctz(nul));
+    for (;;) {
+        block += 16;
+        nul = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+        if (nul) return static_cast<std::size_t>(block - text) + static_cast<std::size_t>(__builtin_ctz(nul));
+    }
+}
 
 }  // namespace data::platform

@@ -149,4 +149,6 @@ bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::uint32_t currentThreadId() { return 1; }
 
+std::size_t textLength(const char* text) { return std::strlen(text); }
+
 }  // namespace data::platform

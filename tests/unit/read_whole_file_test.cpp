@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -139,6 +143,38 @@ TEST(ReadWholeFile, RealFilesWithAndWithoutAKnownSize) {
 TEST(ReadWholeFile, ADeviceIsNotRead) {
     EXPECT_TRUE(data::platform::readWholeFile("\\dev\\zero", std::nullopt).empty());
     EXPECT_TRUE(data::platform::readWholeFile("\\dev\\zero", 0).empty());
+}
+#endif
+
+// Every start within an aligned block, lengths on both sides of the block
+// size, and bytes of 0x80 and above, which the NUL test must not take for 0.
+TEST(TextLength, EveryStartAndLength) {
+    std::vector<char> buffer(4096 + 64, '\x80');
+    for (std::size_t start = 0; start < 16; ++start)
+        for (std::size_t length : {0u, 1u, 2u, 14u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 4000u}) {
+            std::fill(buffer.begin(), buffer.end(), '\xFF');
+            buffer[start + length] = 0;
+            EXPECT_EQ(data::platform::textLength(buffer.data() + start), length) << start << " " << length;
+        }
+}
+
+#ifdef _WIN32
+// A text that ends with its page, the next page unreadable: nothing past the
+// page may be read.
+TEST(TextLength, ATextEndingWithItsPage) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const std::size_t page = info.dwPageSize;
+    auto* memory = static_cast<char*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(memory, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(memory + page, page, PAGE_NOACCESS, &old));
+    std::memset(memory, 'a', page);
+    for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 100u}) {
+        memory[page - 1] = 0;
+        EXPECT_EQ(data::platform::textLength(memory + page - 1 - length), length);
+    }
+    VirtualFree(memory, 0, MEM_RELEASE);
 }
 #endif
 
