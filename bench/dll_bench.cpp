@@ -524,7 +524,7 @@ int run(const Settings& s) {
     pastEndCase(s, clock, dll, other, tree);
     report("refresh_250", small.call, small.floor);
     report("refresh_25000", large.call, large.floor);
-    // 25,000 bars against 2,500: linear growth is 10, the target at most 11.
+    // 25,000 bars against 2,500: linear growth is 10, the target at most 10.5.
     report("scale", large.call, refresh.call);
     textCase(s, clock, dll, "text_64", 64);
     textCase(s, clock, dll, "text", 64 * 1024);
