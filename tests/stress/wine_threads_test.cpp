@@ -4,7 +4,7 @@
 // the way of a delete or a move; a rewrite in place may have to wait for it. Every outcome must be one that a serial call gives for
 // one of the contents the file had (a version, or no file at all), every
 // thread must finish, and the process's memory must not grow from round to round.
-#include "tests/stress/win_stress_support.h"
+#include "tests/winkit/stress_support.h"
 
 #include <gtest/gtest.h>
 

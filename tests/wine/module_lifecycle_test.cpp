@@ -1,7 +1,7 @@
 // Loading and freeing DATA.dll again and again, as a host does that unloads
 // plug-ins between sessions: every load starts afresh with an empty cache, and
 // every unload gives back what the module held.
-#include "tests/wine/e2e_support.h"
+#include "tests/winkit/e2e_support.h"
 
 namespace e2e {
 namespace {

@@ -1,7 +1,7 @@
 // BIGORDER and ORDER called from several threads at once, on the same and on
 // different instruments, while the one cache entry is replaced under them:
 // every call gives what a call on its own gives.
-#include "tests/wine/e2e_support.h"
+#include "tests/winkit/e2e_support.h"
 
 #include <atomic>
 #include <memory>

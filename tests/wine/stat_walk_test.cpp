@@ -2,7 +2,7 @@
 // and random files and bars against the rule-by-rule walk.
 #include "tests/cases/walk_cases.h"
 #include "tests/literal/walk.h"
-#include "tests/wine/e2e_support.h"
+#include "tests/winkit/e2e_support.h"
 
 #include <random>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "tests/stress/win_stress_support.h"
+#include "tests/winkit/stress_support.h"
 
 #include "tests/support/stat_file_builder.h"
 
@@ -26,27 +26,9 @@ std::runtime_error failure(const std::string& what, const std::string& path) {
 }
 }  // namespace
 
-std::string runDirectory() {
-    char buffer[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    std::string path(buffer, n);
-    return path.substr(0, path.find_last_of('\\'));
-}
-
 void makeDataTree() {
-    const std::string data = runDirectory() + "\\data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    for (const char* market : {"sh", "sz", "B$"}) {
-        const std::string dir = data + "\\" + market;
-        CreateDirectoryA(dir.c_str(), nullptr);
-        const std::string stat = dir + "\\DAYSTAT";
-        if (!CreateDirectoryA(stat.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-            throw failure("cannot create", stat);
-    }
-}
-
-std::string statPath(const char* market, const std::string& fileCode) {
-    return runDirectory() + "\\data\\" + market + "\\DAYSTAT\\" + fileCode + ".DAT";
+    for (const char* market : {e2e::kSh, e2e::kSz, e2e::kB})
+        e2e::makeDirectories(e2e::runDir() + "\\data\\" + market + "\\DAYSTAT");
 }
 
 Bytes statFile(const std::vector<std::uint16_t>& days, std::uint32_t seed) {

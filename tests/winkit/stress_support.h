@@ -1,12 +1,13 @@
-// What the Windows stress programs share: statistics files below the running
-// program's directory (the plug-in's run directory), file operations that
-// report a sharing conflict instead of failing, calls that capture a whole
-// outcome, threads, and the process's memory use.
+// What the stress programs add to the end-to-end support: file operations
+// that report a sharing conflict instead of failing, as a writer racing the
+// plug-in's calls meets them, calls that capture a whole outcome, and the
+// process's memory, handles and thread-local storage slots.
 #pragma once
 
 #include "hostkit/dll_client.h"
-#include "hostkit/win_thread.h"
 #include "hostkit/record_builder.h"
+#include "hostkit/win_thread.h"
+#include "tests/winkit/e2e_support.h"
 
 #include <windows.h>
 
@@ -17,13 +18,11 @@
 
 namespace stress {
 
-using Bytes = std::vector<std::uint8_t>;
+using e2e::Bytes;
+using e2e::statPath;
 
-// The directory of this executable, without a trailing backslash.
-std::string runDirectory();
-// Makes runDirectory()\data\<market>\DAYSTAT for the three markets.
+// Makes the run directory's data\<market>\DAYSTAT for the three markets.
 void makeDataTree();
-std::string statPath(const char* market, const std::string& fileCode);
 
 // A statistics file: a 6-byte header, then one record per day, every field
 // and the header derived from seed so that files of different seeds differ.
