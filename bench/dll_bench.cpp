@@ -7,6 +7,7 @@
 // The data tree lives below this program's own directory, where the DLL looks
 // for it; the program makes it and removes it. --short runs each case a few
 // times and checks only that the calls give the expected results.
+#include "daystat/civil_days.h"
 #include "hostkit/dll_client.h"
 #include "hostkit/record_builder.h"
 #include "hostkit/win_thread.h"
@@ -32,7 +33,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int32_t kFirstDay = 3000;  // 1978-03-20
-constexpr std::int32_t kSecondsPerDay = 86400;
+using data::kSecondsPerDay;
 constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kRecordSize = 28;
 

@@ -7,6 +7,7 @@
 // Leaks are caught by the leak checker at exit.
 #include "daystat/run_directory.h"
 #include "tests/stress/fake_platform.h"
+#include "tests/support/stat_file_builder.h"
 #include "indicators/bigorder.h"
 #include "indicators/first.h"
 #include "indicators/order.h"
@@ -31,14 +32,18 @@ constexpr int kFirstDay = 100;
 
 // A file with one record for each day from kFirstDay on; seed varies the fields.
 Bytes statFile(std::uint8_t seed) {
-    Bytes b = {'H', 'E', 'A', 'D', 'E', 'R'};
+    std::vector<testsupport::StatFileRecord> records;
     for (int n = 0; n < kRecords; ++n) {
-        const int day = kFirstDay + n;
-        b.push_back(static_cast<std::uint8_t>(day));
-        b.push_back(static_cast<std::uint8_t>(day >> 8));
-        for (int k = 2; k < 28; ++k) b.push_back(static_cast<std::uint8_t>(seed * 37 + n * 11 + k));
+        const std::uint32_t v = seed * 37u + static_cast<std::uint32_t>(n) * 11u;
+        testsupport::StatFileRecord r;
+        r.day = static_cast<std::uint16_t>(kFirstDay + n);
+        r.order1 = (v * 40503u) & 0xFFFFFF;
+        r.order2 = (v * 9973u) & 0xFFFFFF;
+        for (int k = 0; k < 6; ++k) r.big[k] = static_cast<std::uint16_t>(v * 131u + static_cast<std::uint32_t>(k));
+        r.unread = 0x0102030405060708ull * v;
+        records.push_back(r);
     }
-    return b;
+    return testsupport::statFileBytes(records, 0x524544414548ull);  // "HEADER"
 }
 
 const std::string kRunDirectory = "C:\\host";

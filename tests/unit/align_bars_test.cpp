@@ -1,6 +1,7 @@
 #include "indicators/align_bars.h"
 #include "tests/cases/walk_cases.h"
 #include "tests/literal/walk.h"
+#include "tests/support/stat_file_builder.h"
 #include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,19 @@ constexpr std::uint32_t U = kUntouched;                         // left as the h
 const std::uint32_t E = markerBits(0);                          // paired with no bytes
 
 std::vector<std::uint8_t> statFile(const std::vector<std::uint32_t>& days, std::mt19937* random = nullptr) {
-    std::vector<std::uint8_t> file(6, 0x5A);
+    std::vector<testsupport::StatFileRecord> records;
     for (std::size_t n = 0; n < days.size(); ++n) {
-        std::uint8_t record[28];
-        for (std::uint8_t& b : record) b = random ? static_cast<std::uint8_t>((*random)()) : 0xEE;
-        record[0] = static_cast<std::uint8_t>(days[n]);
-        record[1] = static_cast<std::uint8_t>(days[n] >> 8);
-        const std::uint32_t marker = static_cast<std::uint32_t>(n + 1);
-        for (int k = 0; k < 3; ++k) record[2 + k] = static_cast<std::uint8_t>(marker >> (8 * k));
-        file.insert(file.end(), record, record + 28);
+        testsupport::StatFileRecord r;
+        r.day = static_cast<std::uint16_t>(days[n]);
+        r.order1 = static_cast<std::uint32_t>(n + 1);  // the marker
+        if (random) {
+            r.order2 = (*random)() & 0xFFFFFF;
+            for (std::uint16_t& v : r.big) v = static_cast<std::uint16_t>((*random)());
+            r.unread = static_cast<std::uint64_t>((*random)()) << 32 | (*random)();
+        }
+        records.push_back(r);
     }
-    return file;
+    return testsupport::statFileBytes(records, 0x5A5A5A5A5A5Aull);
 }
 
 std::vector<std::int32_t> timesOfDays(const std::vector<std::int32_t>& days) {
