@@ -8,21 +8,18 @@ namespace data {
 StatBytes StatFileCache::loadStatBytes(const platform::Text& path) {
     std::uint64_t size = 0;
     const FileStamp stamp = fileStamp(path.c_str(), &size);
+    SharedBytes spare;
     {
         platform::LockGuard hold(lock_);
         if (!cachedBytes_.empty() && path.view() == cachedPath_.view() &&
             clampStamp(stamp) == clampStamp(cachedStamp_))
             return {cachedBytes_, stamp, size, true};
+        spare = std::move(spare_);
     }
     // Read outside the lock, so that one call's disk read does not hold up the
     // others. A file the lookup did not find may still be there by now.
     std::optional<std::uint64_t> known;
     if (stamp != kMissingStamp) known = size;
-    SharedBytes spare;
-    {
-        platform::LockGuard hold(lock_);
-        spare = std::move(spare_);
-    }
     return {platform::readWholeFile(path.c_str(), known, std::move(spare)), stamp, size};
 }
 
