@@ -3,7 +3,9 @@
 #include "indicators/bigorder.h"
 #include "tests/cases/cache_sequences.h"
 #include "tests/cases/param_cases.h"
+#include "tests/literal/walk.h"
 #include "tests/support/stat_file_builder.h"
+#include "host/float_conversion.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
 #include "host/host_calc_record.h"
@@ -18,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -392,6 +395,78 @@ protected:
             << "content " << step.content;
     }
 };
+
+// Long charts against the rule-by-rule walk and the exact integer conversion:
+// runs of bars paired with consecutive records of every length (across the
+// walk's chunks of 256 and the result runs of 512), broken by bars given 0.0,
+// bars left alone, repeated and falling days, a last record cut short and
+// bars past the end, for every field of both indicators.
+TEST_F(StatIndicatorTest, LongChartsMatchTheLiteralWalk) {
+    std::mt19937 random(2024);
+    for (int chart = 0; chart < 60; ++chart) {
+        std::vector<StatRecord> records;
+        std::vector<std::int32_t> days;
+        std::int32_t day = 9000;
+        const int target = 200 + static_cast<int>(random() % 2800);
+        while (static_cast<int>(days.size()) < target) {
+            const std::uint32_t what = random() % 100;
+            const int run = what < 60 ? static_cast<int>(random() % 600) : 1 + static_cast<int>(random() % 5);
+            for (int k = 0; k < run; ++k, ++day) {
+                StatRecord r{static_cast<std::uint16_t>(day), static_cast<std::uint32_t>(random() & 0xFFFFFF),
+                             static_cast<std::uint32_t>(random() & 0xFFFFFF), {}};
+                for (auto& b : r.big) b = static_cast<std::uint16_t>(random());
+                if (what < 70) {  // paired one by one
+                    records.push_back(r);
+                    days.push_back(day);
+                } else if (what < 80) {  // a bar without its record: 0.0 or left alone
+                    days.push_back(day);
+                } else if (what < 88) {  // a record without its bar: a skip
+                    records.push_back(r);
+                } else if (what < 94) {  // a repeated day
+                    records.push_back(r);
+                    records.push_back(r);
+                    days.push_back(day);
+                } else {  // a falling day
+                    records.push_back(r);
+                    days.push_back(day - 3);
+                }
+            }
+        }
+        std::vector<std::uint8_t> file = statFile(records);
+        if (chart % 3 == 1) file.resize(file.size() - 1 - random() % 27);  // the last record cut short
+        if (chart % 3 == 2) days.insert(days.end(), {day + 5, 0, -2, day + 9});  // past the end
+        put(kFile, file, kTime + chart);
+        setBarDays(days);
+        const struct {
+            Indicator indicator;
+            int param1, param2, offset, width;
+            std::uint32_t denominator;
+        } uses[] = {{data::BIGORDER, 1, 1, 8, 2, 1000}, {data::BIGORDER, 1, 2, 10, 2, 1000},
+                    {data::BIGORDER, 1, 3, 12, 2, 1000}, {data::BIGORDER, 2, 1, 14, 2, 1000},
+                    {data::BIGORDER, 2, 2, 16, 2, 1000}, {data::BIGORDER, 2, 3, 18, 2, 1000},
+                    {data::ORDER, 1, 0, 2, 3, 1},        {data::ORDER, 2, 0, 5, 3, 1}};
+        for (const auto& use : uses) {
+            setParams(P(static_cast<float>(use.param1)), P(static_cast<float>(use.param2)));
+            const Outcome got = run(use.indicator);
+            std::vector<std::int32_t> times;
+            for (const auto& b : builder.bars) times.push_back(b.time);
+            std::vector<std::uint32_t> expected;
+            for (const literal::Pairing& p : literal::alignBars(file, times)) {
+                if (p.kind != literal::Pairing::Pair) {
+                    expected.push_back(p.kind == literal::Pairing::Zero ? Z : U);
+                    continue;
+                }
+                const literal::Bytes r = literal::recordBytes(file, p.record);
+                std::uint32_t v = 0;
+                for (int k = 0; k < use.width; ++k)
+                    if (use.offset + k < static_cast<int>(r.size())) v |= static_cast<std::uint32_t>(r[use.offset + k]) << (8 * k);
+                expected.push_back(data::ratioToFloat32(v, use.denominator).bits);
+            }
+            ASSERT_EQ(got.result, 0);
+            ASSERT_EQ(got.slots, expected) << "chart " << chart << ", field at " << use.offset;
+        }
+    }
+}
 
 TEST_F(StatCacheTest, Sequences) {
     setBarDays({15000});
