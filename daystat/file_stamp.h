@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-
 namespace data {
 
 using FileStamp = std::int64_t;

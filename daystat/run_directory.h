@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/text.h"
-
 #include <optional>
 #include <string_view>
 

@@ -2,7 +2,6 @@
 
 #include "host/float_conversion.h"
 #include "indicators/stat_indicator.h"
-#include "host/host_calc_record.h"
 
 namespace data {
 
@@ -28,10 +27,8 @@ static_assert(field::bigOrder11.width == kWidth && field::bigOrder12.width == kW
               "one width for every field");
 
 std::int32_t runBigOrder(HostRecordView& view, Refusal& refusal) {
-    if (view.periodType() != kDailyPeriod) refusal = Refusal::WrongPeriod;
-    if (refusal == Refusal::None && !view.hasResults()) refusal = Refusal::NoResultBuffer;
     InstrumentStats stats;
-    if (refusal == Refusal::None) refusal = loadInstrumentStats(view, stats);
+    refusal = loadInstrumentStats(view, stats);
     if (refusal == Refusal::None) refusal = acceptStats(stats);
     if (refusal != Refusal::None) return -1;
     const std::int32_t barCount = view.barCount();

@@ -2,7 +2,6 @@
 
 #include "host/float_conversion.h"
 #include "indicators/stat_indicator.h"
-#include "host/host_calc_record.h"
 
 namespace data {
 
@@ -17,10 +16,8 @@ constexpr int kWidth = 3;
 static_assert(field::orderValue1.width == kWidth && field::orderValue2.width == kWidth, "one width for every field");
 
 std::int32_t runOrder(HostRecordView& view, Refusal& refusal) {
-    if (view.periodType() != kDailyPeriod) refusal = Refusal::WrongPeriod;
-    if (refusal == Refusal::None && !view.hasResults()) refusal = Refusal::NoResultBuffer;
     InstrumentStats stats;
-    if (refusal == Refusal::None) refusal = loadInstrumentStats(view, stats);
+    refusal = loadInstrumentStats(view, stats);
     if (refusal != Refusal::None) return -1;
     // Read before the size test, which it does not affect.
     const std::int32_t param1 = truncateToInt32(view.paramValue(1, 0));

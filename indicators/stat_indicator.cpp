@@ -3,12 +3,15 @@
 #include "daystat/day_stat_file.h"
 #include "daystat/market.h"
 #include "daystat/run_directory.h"
+#include "host/host_calc_record.h"
 
 #include <utility>
 
 namespace data {
 
 Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out) {
+    if (view.periodType() != kDailyPeriod) return Refusal::WrongPeriod;
+    if (!view.hasResults()) return Refusal::NoResultBuffer;
     const auto code = view.instrumentCode();
     if (!code) return Refusal::OutOfMemory;
     const auto instrument = resolveMarket(code->view(), view.isIndex() == 1);

@@ -17,8 +17,9 @@ struct InstrumentStats {
     StatBytes file;
 };
 
-// Resolves the instrument of the record and loads its file's bytes into out;
-// the reason when there is no file to load.
+// Checks the daily request (period type, result buffer), resolves the
+// instrument of the record and loads its file's bytes into out; the reason
+// when the request is refused before the file's size is looked at.
 Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out);
 
 // Whether the file is large enough to use (Refusal::None); if so the cache takes it in.
