@@ -4,6 +4,7 @@
 // cut at its first NUL as the host's text would be.
 #include "daystat/market.h"
 #include "daystat/run_directory.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -104,8 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(name == std::string(got->fileCode) + ".DAT", "file name is not code + .DAT");
     require(isSingleFileName(name), "file name is not a single component");
     // Cut the way Windows cuts a code-page-936 path: the file lies in the directory itself.
-    const auto isLeadByte = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
-    require(std::string(data::directoryOf(path, isLeadByte)) + "\\" == directory,
+    require(std::string(data::directoryOf(path, data::platform::isLeadByte)) + "\\" == directory,
             "file does not lie in the statistics directory");
     return 0;
 }

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <cwchar>
+#include <utility>
 
 namespace data::platform {
 

@@ -176,6 +176,7 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
     std::atomic<bool> stop{false};
     std::atomic<long> rewrites{0}, touches{0}, deletes{0}, replaces{0}, blocked{0}, blockedMoves{0};
     std::uint32_t writerState = 12345;
+    long replaceSerial = 0;  // each replacement moves the old file aside to a name of its own
     stress::Thread writer([&] {
         while (!stop) {
             const int f = static_cast<int>(random(writerState) % files_.size());
@@ -203,7 +204,7 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
                 default: {
                     const auto& versions = files_[f].versions;
                     done = stress::replaceFile(path, versions[random(writerState) % versions.size()], nextTime(),
-                                               replaces + blockedMoves + 1);
+                                               ++replaceSerial);
                     if (done) ++replaces;
                     if (!done && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) ++blockedMoves;
                     done = true;

@@ -9,15 +9,18 @@ namespace {
 
 constexpr std::int32_t D = 19500;
 
-// One content of a file: two records, and the slots BIGORDER (1, 1) fills from them.
+// One content of a file: two records on the bars' two days, under a header
+// of its own, so that contents of different seeds never share bytes.
 struct Content {
+    StatRecord a, b;
     Bytes bytes;
-    Slots slots;
-    explicit Content(std::uint32_t seed) {
-        const StatRecord a = distinctRecord(D, seed), b = distinctRecord(D + 1, seed + 1000);
-        bytes = statBytes({a, b});
-        slots = {bigSlot(a, 0), bigSlot(b, 0)};
-    }
+    explicit Content(std::uint32_t seed)
+        : a(distinctRecord(D, seed)),
+          b(distinctRecord(D + 1, seed + 1000)),
+          bytes(statBytes({a, b}, 0x5A5A00000000ull + seed)) {}
+    // What BIGORDER (1, 1) and ORDER (1) fill from it.
+    Slots bigSlots() const { return {bigSlot(a, 0), bigSlot(b, 0)}; }
+    Slots orderSlots() const { return {orderSlot(a.order1), orderSlot(b.order1)}; }
 };
 
 const Slots kUntouched = {U, U};
@@ -52,13 +55,13 @@ private:
     int test_ = 0;
 };
 
-// Content n of sequence k: two records whose numbers derive from both, under a
-// header of their own, so that no two sequences share bytes and the cache
+// Content n of sequence k, of a seed no other sequence uses, so that the cache
 // carries nothing from one sequence into the next.
+Content contentOf(int k, int n) { return Content(static_cast<std::uint32_t>(1000 * k + n)); }
+
 Bytes bytesOf(int k, int n) {
     if (n == cases::kEmptyFile) return {};
-    Bytes b = statBytes({distinctRecord(D, 1000 * k + n), distinctRecord(D + 1, 1000 * k + n + 1000)},
-                        0x5A5A00000000ull + 1000 * k + n);
+    Bytes b = contentOf(k, n).bytes;
     if (n == cases::kShortFile) b.resize(33);
     return b;
 }
@@ -66,10 +69,8 @@ Bytes bytesOf(int k, int n) {
 // The slots of the call of a step.
 Slots slotsOf(int k, const cases::CacheStep& step) {
     if (step.content == cases::kRefused) return kUntouched;
-    const StatRecord a = distinctRecord(D, 1000 * k + step.content);
-    const StatRecord b = distinctRecord(D + 1, 1000 * k + step.content + 1000);
-    if (step.order) return {orderSlot(a.order1), orderSlot(b.order1)};
-    return {bigSlot(a, 0), bigSlot(b, 0)};
+    const Content c = contentOf(k, step.content);
+    return step.order ? c.orderSlots() : c.bigSlots();
 }
 
 // Each sequence at a time of its own, a day after the one before, from a whole second.
@@ -116,16 +117,16 @@ TEST_F(StatCache, AFileHeldOpenForWritingIsServedFromTheCacheOrRefused) {
     const std::string x = code(0), path = statPath(kSh, x);
     const Content a(9);
     writeFile(path, a.bytes, T1);
-    EXPECT_EQ(call(x), a.slots);
+    EXPECT_EQ(call(x), a.bigSlots());
     HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(call(x), a.slots) << "the stamp matches: the file is not opened";
+    EXPECT_EQ(call(x), a.bigSlots()) << "the stamp matches: the file is not opened";
     const FILETIME later = T2;
     ASSERT_TRUE(SetFileTime(writer, nullptr, nullptr, &later));
     EXPECT_EQ(call(x), kUntouched) << "a miss must open the file, which the writer holds";
     CloseHandle(writer);
-    EXPECT_EQ(call(x), a.slots);
+    EXPECT_EQ(call(x), a.bigSlots());
 }
 
 }  // namespace

@@ -141,8 +141,10 @@ void writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) 
 }
 
 void removeFile(const std::string& path) {
-    const DWORD gone[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
-    if (!DeleteFileW(widePath(path).c_str()) && GetLastError() != gone[0] && GetLastError() != gone[1])
+    if (DeleteFileW(widePath(path).c_str())) return;
+    const DWORD e = GetLastError();
+    // Nothing there, not even its directory, is as good as deleted.
+    if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND)
         throw std::runtime_error(errorText("cannot delete", path));
 }
 
