@@ -47,8 +47,11 @@ void pause() {
 #endif
 }
 
-constexpr int kAttempts = 50;          // about a second
-constexpr int kReplaceAttempts = 500;  // about half a second
+constexpr int kAttempts = 50;  // about a second
+// A call holds the file for well under a millisecond, but a busy machine can
+// keep a reader from running, file in hand, for far longer; waiting seconds
+// for it beats the moment without a file that moving the old one aside gives.
+constexpr unsigned kReplaceWaitMs = 5000;
 
 #ifdef _WIN32
 bool heldByAReader(DWORD error) {
@@ -112,12 +115,13 @@ void replaceLive(const std::string& fresh, const std::string& target, std::strin
     // holds the old file, which a call does for a moment: try again a while
     // before moving the old file aside, which leaves a moment without a file.
     DWORD error = 0;
-    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+    const ULONGLONG start = GetTickCount64();
+    do {
         if (MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
         error = GetLastError();
         if (!heldByAReader(error)) break;
         Sleep(1);
-    }
+    } while (GetTickCount64() - start < kReplaceWaitMs);
     for (int attempt = 0; heldByAReader(error) && attempt < kAttempts; ++attempt) {
         if (attempt) pause();
         if (!MoveFileExA(target.c_str(), aside.c_str(), 0)) {

@@ -1,9 +1,9 @@
 // Putting statistics files into a host's data tree while the host runs. Each
 // new file is written beside its target and renamed over it in one step, so a
-// call reads the old bytes or the new, never a mix and never no file; where a
-// reader holds the old file so that it cannot be replaced, it is moved aside,
-// the new one renamed in and the old one deleted, retried briefly. A failure
-// leaves the old file in place.
+// call reads the old bytes or the new, never a mix and never no file; where
+// readers keep the old file held for seconds, so that it cannot be replaced,
+// it is moved aside, the new one renamed in and the old one deleted, retried
+// briefly. A failure leaves the old file in place.
 #pragma once
 
 #include <cstdint>
