@@ -1,6 +1,7 @@
 #include "platform/mutex.h"
 #include "platform/platform.h"
 #include "platform/read_loop.h"
+#include "platform/win32/nt_path.h"
 
 #include <windows.h>
 
@@ -8,8 +9,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <utility>
+
+extern "C" NTSYSAPI NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES name,
+                                                              PFILE_NETWORK_OPEN_INFORMATION out);
 
 namespace data::platform {
 
@@ -25,54 +28,43 @@ void Mutex::unlock() noexcept { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOC
 
 namespace {
 
-// A path of MAX_PATH characters or more, which the ANSI file functions refuse,
-// in the long form of the wide ones: "\\?\" before a drive path, "\\?\UNC\"
-// for a share. The long form takes the path as it is, which is safe here: a
-// statistics path holds no "." or ".." component and no "/".
-class LongPath {
-public:
-    explicit LongPath(const char* path) {
-        const std::size_t n = std::strlen(path);
-        if (n < MAX_PATH || n > 0x7FFF) return;
-        const bool share = path[0] == '\\' && path[1] == '\\';
-        if (!share && !(path[1] == ':' && path[2] == '\\')) return;
-        const wchar_t* prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
-        const std::size_t skip = share ? 1 : 0;  // the share form keeps one of the two backslashes
-        const int chars = MultiByteToWideChar(CP_ACP, 0, path + skip, static_cast<int>(n - skip), nullptr, 0);
-        if (chars <= 0) return;
-        const std::size_t prefixChars = std::wcslen(prefix);
-        wide_ = static_cast<wchar_t*>(allocate((prefixChars + static_cast<std::size_t>(chars) + 1) * sizeof(wchar_t)));
-        if (!wide_) return;
-        std::wmemcpy(wide_, prefix, prefixChars);
-        MultiByteToWideChar(CP_ACP, 0, path + skip, static_cast<int>(n - skip), wide_ + prefixChars, chars);
-        wide_[prefixChars + static_cast<std::size_t>(chars)] = 0;
+// The last-write time and size GetFileAttributesExA gives, from one attribute
+// query, where a directory search would open, read and close the directory:
+// for a name without wildcards both give the same entry's time. A path the
+// Win32 rewriting would keep as it is, and one too long for the ANSI functions,
+// which take it as it is in the long form, go straight to the native query.
+bool lookUpAttributes(const char* path, FILETIME& written, std::uint64_t& size) {
+    const bool longPath = std::strlen(path) >= MAX_PATH;
+    NtPath native(path, NtPath::kNative);
+    if (native.name() && (native.plain() || longPath)) {
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, native.name(), OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+        FILE_NETWORK_OPEN_INFORMATION found;
+        if (NtQueryFullAttributesFile(&attributes, &found) < 0) return false;
+        written.dwLowDateTime = found.LastWriteTime.LowPart;
+        written.dwHighDateTime = static_cast<DWORD>(found.LastWriteTime.HighPart);
+        size = static_cast<std::uint64_t>(found.EndOfFile.QuadPart);
+        return true;
     }
-    LongPath(const LongPath&) = delete;
-    LongPath& operator=(const LongPath&) = delete;
-    ~LongPath() { deallocate(wide_); }
-    // Null for a path the ANSI functions take (or one that cannot be given).
-    const wchar_t* wide() const { return wide_; }
-
-private:
-    wchar_t* wide_ = nullptr;
-};
+    if (longPath) return false;
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &found)) return false;
+    written = found.ftLastWriteTime;
+    size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    return true;
+}
 
 }  // namespace
 
-// One attribute query, where a directory search would open, read and close the
-// directory: for a name without wildcards both give the same entry's time.
 bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
-    WIN32_FILE_ATTRIBUTE_DATA found;
-    const LongPath longPath(path);
-    const BOOL ok = longPath.wide() ? GetFileAttributesExW(longPath.wide(), GetFileExInfoStandard, &found)
-                                    : GetFileAttributesExA(path, GetFileExInfoStandard, &found);
-    if (!ok) return false;
+    FILETIME written;
+    std::uint64_t bytes = 0;
+    if (!lookUpAttributes(path, written, bytes)) return false;
     FILETIME local;
     SYSTEMTIME t;
-    if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
-        return false;
+    if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &t)) return false;
     out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-    if (size) *size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    if (size) *size = bytes;
     return true;
 }
 
@@ -91,11 +83,16 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
     // rename a new one in, while a call reads the old bytes through this handle;
     // no write sharing, so a writer cannot change them half-way.
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
-    const LongPath longPath(path);
-    FileHandle file{longPath.wide() ? CreateFileW(longPath.wide(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
-                                                  FILE_ATTRIBUTE_NORMAL, nullptr)
-                                    : CreateFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
-                                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
+    // A path too long for the ANSI functions is taken as it is, in the long form.
+    FileHandle file{INVALID_HANDLE_VALUE};
+    if (std::strlen(path) < MAX_PATH) {
+        file.h = CreateFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else {
+        const NtPath longForm(path, NtPath::kLongWin32);
+        if (!longForm.chars()) return SharedBytes();
+        file.h = CreateFileW(longForm.chars(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    }
     if (file.h == INVALID_HANDLE_VALUE) return SharedBytes();
     auto sizeNow = [&]() -> std::int64_t {
         LARGE_INTEGER s;

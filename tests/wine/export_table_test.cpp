@@ -100,7 +100,7 @@ TEST(ExportTable, ImportsOnlySystemDlls) {
         imported.push_back(name);
     }
     std::sort(imported.begin(), imported.end());
-    EXPECT_EQ(imported, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+    EXPECT_EQ(imported, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll", "ntdll.dll"}));
 }
 
 TEST(ExportTable, GetProcAddressFindsDecoratedNamesAndOrdinalsOnly) {

@@ -15,17 +15,28 @@ namespace {
 
 using data::platform::LocalTime;
 
+bool toLocal(const FILETIME& utc, LocalTime& out) {
+    FILETIME local;
+    SYSTEMTIME t;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) return false;
+    out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    return true;
+}
+
 // The lookup as a directory search.
 bool searchedLastWrite(const std::string& path, LocalTime& out) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
-    FILETIME local;
-    SYSTEMTIME t;
-    if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t)) return false;
-    out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-    return true;
+    return toLocal(found.ftLastWriteTime, out);
+}
+
+// The lookup through the Win32 layer, which rewrites the path first.
+bool win32LastWrite(const std::string& path, LocalTime& out) {
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &found)) return false;
+    return toLocal(found.ftLastWriteTime, out);
 }
 
 auto fields(const LocalTime& t) { return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second); }
@@ -167,6 +178,39 @@ TEST_F(StampLookupTest, NamesStatisticsCodesCanMake) {
     makeFile(hidden);
     ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(expectSameLookup(hidden));
+}
+
+// A path the Win32 layer would rewrite goes through it; one it would keep
+// skips it: either way the lookup finds what the Win32 layer finds.
+TEST_F(StampLookupTest, SpellingsOfAPathFindWhatTheWin32LayerFinds) {
+    ASSERT_TRUE(makeDir(root_ + "\\Sub"));
+    makeFile(root_ + "\\Sub\\600000.DAT");
+    setLastWrite(root_ + "\\Sub\\600000.DAT", fileTimeOf(2013, 4, 5, 6, 7, 8, 0));
+    const char* spellings[] = {
+        "\\Sub\\600000.DAT",     "\\sub\\600000.dat",   "/Sub/600000.DAT",        "\\Sub/600000.DAT",
+        "\\.\\Sub\\600000.DAT", "\\Sub\\.\\600000.DAT", "\\Sub\\..\\Sub\\600000.DAT", "\\\\Sub\\600000.DAT",
+        "\\Sub\\\\600000.DAT", "\\Sub\\600000.DAT.",  "\\Sub\\600000.DAT ",   "\\Sub.\\600000.DAT",
+        "\\Sub \\600000.DAT",    "\\Sub\\600000.DAT\\", "\\Sub\\NUL",            "\\Sub\\COM1.DAT",
+        "\\Sub\\600001.DAT",     "\\Sub\\60000?.DAT",
+    };
+    std::vector<bool> found;
+    for (const char* spelling : spellings) {
+        const std::string path = root_ + spelling;
+        LocalTime viaLookup{}, viaWin32{};
+        const bool l = data::platform::lastWriteLocalTime(path.c_str(), viaLookup);
+        const bool w = win32LastWrite(path, viaWin32);
+        EXPECT_EQ(l, w) << path;
+        if (l && w) {
+            EXPECT_EQ(fields(viaLookup), fields(viaWin32)) << path;
+        }
+        found.push_back(l);
+    }
+    // The plain spelling, the other case, and separators the layer rewrites.
+    EXPECT_EQ(std::vector<bool>(found.begin(), found.begin() + 4), std::vector<bool>(4, true));
+    // The drive letter in the other case.
+    std::string lower = root_ + "\\Sub\\600000.DAT";
+    lower[0] = static_cast<char>(lower[0] ^ 0x20);
+    EXPECT_TRUE(expectSameLookup(lower));
 }
 
 TEST_F(StampLookupTest, PathsAroundTheLengthLimit) {

@@ -1,0 +1,46 @@
+// A file path in the system's own form, made without the Win32 layer's path
+// rewriting. Every Win32 file function rewrites its path under one lock of the
+// whole process (the current directory's) and with a heap allocation, which
+// makes lookups from many threads take turns; a path that the rewriting would
+// leave as it is can skip it.
+#pragma once
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <cstddef>
+
+namespace data::platform {
+
+class NtPath {
+public:
+    enum Form {
+        kNative,     // "\??\C:\dir\name", "\??\UNC\server\share\name": for the native calls
+        kLongWin32,  // "\\?\C:\dir\name", "\\?\UNC\server\share\name": for the wide Win32 ones
+    };
+    // path in the code page of the ANSI file functions (the OEM one where the
+    // process has switched them to it), taken as it is.
+    NtPath(const char* path, Form form);
+    NtPath(const NtPath&) = delete;
+    NtPath& operator=(const NtPath&) = delete;
+    ~NtPath();
+
+    // Null where path is neither a drive path nor a share path, is too long
+    // for the system, or memory ran out.
+    const wchar_t* chars() const { return formed_ ? chars_ : nullptr; }
+    UNICODE_STRING* name() { return formed_ ? &name_ : nullptr; }
+    // Whether the Win32 layer would pass the path on as it is: no "/", no
+    // empty, "." or ".." name, none ending in a dot or a space, and no device
+    // name ("NUL", "COM1.DAT") at the end of a drive path.
+    bool plain() const { return plain_; }
+
+private:
+    static constexpr std::size_t kInlineChars = MAX_PATH + 16;
+    wchar_t inline_[kInlineChars];
+    wchar_t* chars_ = inline_;
+    UNICODE_STRING name_{};
+    bool formed_ = false;
+    bool plain_ = false;
+};
+
+}  // namespace data::platform
