@@ -37,15 +37,25 @@ bool plainNames(const wchar_t* path, std::size_t from, std::size_t end) {
 }  // namespace
 
 NtPath::NtPath(const char* path, Form form) {
-    // The first three bytes decide the form; bytes below 0x80 are ASCII in
-    // every code page the file functions use.
+    // The first bytes decide the form; bytes below 0x80 are ASCII in every
+    // code page the file functions use.
+    const bool verbatim = path[0] == '\\' && path[1] == '\\' && path[2] == '?' && path[3] == '\\';
     const bool drive = isDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\';
     const bool share = path[0] == '\\' && path[1] == '\\' && path[2] != '?' && path[2] != '.' && path[2] != '\0';
-    if (!drive && !share) return;
-    // "\??\" before a drive path; "\??\UNC" in place of a share path's first backslash.
-    const wchar_t* prefix = form == kNative ? (drive ? L"\\??\\" : L"\\??\\UNC") : (drive ? L"\\\\?\\" : L"\\\\?\\UNC");
-    const std::size_t prefixChars = drive ? 4 : 7;
-    const std::size_t skip = drive ? 0 : 1;
+    if (!verbatim && !drive && !share) return;
+    // "\??\" before a drive path and in place of "\\?\", which the Win32
+    // layer passes on as it is; "\??\UNC" in place of a share path's first
+    // backslash.
+    const wchar_t* prefix = nullptr;
+    std::size_t prefixChars = 4, skip = 0;
+    if (share) {
+        prefix = form == kNative ? L"\\??\\UNC" : L"\\\\?\\UNC";
+        prefixChars = 7;
+        skip = 1;
+    } else {
+        prefix = form == kNative ? L"\\??\\" : L"\\\\?\\";
+        skip = verbatim ? 4 : 0;
+    }
     const std::size_t bytes = std::strlen(path + skip);
     if (bytes > 2 * kMaxChars) return;
     // A byte gives at most one UTF-16 unit.
@@ -69,8 +79,8 @@ NtPath::NtPath(const char* path, Form form) {
     formed_ = true;
     // Names start after "\??\C:\", and after "\??\UNC\" for a share (the
     // server's name is one of them).
-    plain_ = plainNames(chars_, prefixChars + (drive ? 3 : 1), length) &&
-             !(drive && RtlIsDosDeviceName_U(chars_ + prefixChars));
+    plain_ = verbatim || (plainNames(chars_, prefixChars + (drive ? 3 : 1), length) &&
+                          !(drive && RtlIsDosDeviceName_U(chars_ + prefixChars)));
 }
 
 NtPath::~NtPath() {

@@ -25,13 +25,14 @@ public:
     NtPath& operator=(const NtPath&) = delete;
     ~NtPath();
 
-    // Null where path is neither a drive path nor a share path, is too long
-    // for the system, or memory ran out.
+    // Null where path is neither a drive path, a share path nor one already in
+    // the long form ("\\?\..."), is too long for the system, or memory ran out.
     const wchar_t* chars() const { return formed_ ? chars_ : nullptr; }
     UNICODE_STRING* name() { return formed_ ? &name_ : nullptr; }
-    // Whether the Win32 layer would pass the path on as it is: no "/", no
-    // empty, "." or ".." name, none ending in a dot or a space, and no device
-    // name ("NUL", "COM1.DAT") at the end of a drive path.
+    // Whether the Win32 layer would pass the path on as it is: one in the long
+    // form, or one with no "/", no empty, "." or ".." name, none ending in a
+    // dot or a space, and no device name ("NUL", "COM1.DAT") at the end of a
+    // drive path.
     bool plain() const { return plain_; }
 
 private:

@@ -39,6 +39,13 @@ bool win32LastWrite(const std::string& path, LocalTime& out) {
     return toLocal(found.ftLastWriteTime, out);
 }
 
+std::wstring wide(const std::string& text) {
+    std::wstring out(text.size(), L'\0');
+    out.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], static_cast<int>(out.size()))));
+    return out;
+}
+
 auto fields(const LocalTime& t) { return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second); }
 
 // Both lookups agree on path; returns whether they found something.
@@ -207,6 +214,27 @@ TEST_F(StampLookupTest, SpellingsOfAPathFindWhatTheWin32LayerFinds) {
     }
     // The plain spelling, the other case, and separators the layer rewrites.
     EXPECT_EQ(std::vector<bool>(found.begin(), found.begin() + 4), std::vector<bool>(4, true));
+    // The long form, which the Win32 layer passes on as it is, also for a path
+    // longer than the ANSI functions take.
+    EXPECT_TRUE(expectSameLookup("\\\\?\\" + root_ + "\\Sub\\600000.DAT"));
+    const std::string longDir = "\\\\?\\" + root_ + "\\Sub\\" + std::string(200, 'd');
+    const std::string longFile = longDir + "\\" + std::string(100, 'f') + ".DAT";
+    ASSERT_TRUE(CreateDirectoryW(wide(longDir).c_str(), nullptr));
+    HANDLE h = CreateFileW(wide(longFile).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(h, "bytes", 5, &done, nullptr));
+    CloseHandle(h);
+    LocalTime t{};
+    std::uint64_t size = 0;
+    EXPECT_TRUE(data::platform::lastWriteLocalTime(longFile.c_str(), t, &size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_TRUE(data::platform::lastWriteLocalTime(longFile.substr(4).c_str(), t));
+    EXPECT_EQ(data::platform::readWholeFile(longFile.c_str(), std::nullopt).size(), 5u);
+    EXPECT_EQ(data::platform::readWholeFile(longFile.substr(4).c_str(), std::nullopt).size(), 5u);
+    EXPECT_TRUE(DeleteFileW(wide(longFile).c_str()));
+    EXPECT_TRUE(RemoveDirectoryW(wide(longDir).c_str()));
     // The drive letter in the other case.
     std::string lower = root_ + "\\Sub\\600000.DAT";
     lower[0] = static_cast<char>(lower[0] ^ 0x20);
