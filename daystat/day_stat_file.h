@@ -31,6 +31,14 @@ constexpr StatField bigOrder22{16, 2};
 constexpr StatField bigOrder23{18, 2};
 }  // namespace field
 
+// The 2- and 3-byte numbers of a whole record at p. Written so that the
+// compiler reads the two low bytes with one load, as it does for one pointer
+// and two adjacent bytes (not for two indexed ones).
+inline std::uint32_t littleEndian16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
+inline std::uint32_t littleEndian24(const std::uint8_t* p) {
+    return littleEndian16(p) | static_cast<std::uint32_t>(p[2]) << 16;
+}
+
 // Bytes at or past the end of b read as 0, so no read ever fails. Past the
 // first test everything is within b, in the machine's own word size.
 inline std::int32_t readField(ByteSpan b, std::uint64_t offset, int width) {

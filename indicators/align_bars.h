@@ -72,10 +72,15 @@ void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Si
             const std::uint8_t* record = data + at;
             while (left > 0) {
                 const std::uint32_t chunk = left < kWalkChunk ? left : kWalkChunk;
-                std::uint32_t n = 0;
-                while (n < chunk && static_cast<std::int32_t>(record[kRecord * n] | record[kRecord * n + 1] << 8) ==
-                                        barDayNumber(static_cast<std::int32_t>(hostmem::word(bar + kBarRecordSize * n))))
-                    ++n;
+                const std::uint8_t* const chunkEnd = record + kRecord * chunk;
+                const std::uint8_t* r = record;
+                const std::uint8_t* b = bar;
+                while (r != chunkEnd && static_cast<std::int32_t>(littleEndian16(r)) ==
+                                            barDayNumber(static_cast<std::int32_t>(hostmem::word(b)))) {
+                    r += kRecord;
+                    b += kBarRecordSize;
+                }
+                const auto n = static_cast<std::uint32_t>(static_cast<std::size_t>(r - record) / kRecord);
                 if (n == 0) break;
                 sink.wholeRun(slot, record, n);
                 slot += static_cast<std::int32_t>(n);

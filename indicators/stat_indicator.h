@@ -47,9 +47,7 @@ public:
             const std::uint32_t m = n < room ? n : room;
             std::uint32_t* out = values_ + count_;
             for (std::uint32_t k = 0; k < m; ++k, f += static_cast<std::size_t>(kStatRecordSize)) {
-                std::uint32_t v = f[0] | static_cast<std::uint32_t>(f[1]) << 8;
-                if (Width == 3) v |= static_cast<std::uint32_t>(f[2]) << 16;
-                out[k] = v;
+                out[k] = Width == 3 ? littleEndian24(f) : littleEndian16(f);
             }
             count_ += m;
             n -= m;

@@ -48,12 +48,13 @@ void pause() {
 }
 
 constexpr int kAttempts = 50;  // about a second
+
+#ifdef _WIN32
 // A call holds the file for well under a millisecond, but a busy machine can
 // keep a reader from running, file in hand, for far longer; waiting seconds
 // for it beats the moment without a file that moving the old one aside gives.
 constexpr unsigned kReplaceWaitMs = 5000;
 
-#ifdef _WIN32
 bool heldByAReader(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
