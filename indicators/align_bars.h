@@ -14,6 +14,18 @@ namespace data {
 // Whole days since 1970-01-01, truncated toward zero (-1 s is day 0).
 inline std::int32_t barDayNumber(std::int32_t barTime) { return barTime / kSecondsPerDay; }
 
+// Whether the bar at barTime is of day, a whole day after day 0:
+// barDayNumber(barTime) == day for 1 <= day <= 24854, tested with no division.
+// A bar of day d >= 1 lies in [d * 86400, d * 86400 + 86399]; 24854 is the
+// last day all of whose seconds an int32 time holds, so that range neither
+// leaves 32 bits nor reaches the negative times. Day 0 and day 24855 (cut at
+// 2^31 - 1) give false, for the walk's rules to take bar by bar.
+inline bool isBarOfLaterDay(std::int32_t barTime, std::uint32_t day) {
+    constexpr std::uint32_t kLastWholeDay = 0x7FFFFFFF / kSecondsPerDay - 1;
+    constexpr auto kDay = static_cast<std::uint32_t>(kSecondsPerDay);
+    return day - 1 < kLastWholeDay && static_cast<std::uint32_t>(barTime) - day * kDay < kDay;
+}
+
 // The zero-filled buffer a call copies each bar into: a whole bar and 4 spare bytes.
 using BarBuffer = std::array<std::uint8_t, 36>;
 
@@ -75,8 +87,8 @@ void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Si
                 const std::uint8_t* const chunkEnd = record + kRecord * chunk;
                 const std::uint8_t* r = record;
                 const std::uint8_t* b = bar;
-                while (r != chunkEnd && static_cast<std::int32_t>(littleEndian16(r)) ==
-                                            barDayNumber(static_cast<std::int32_t>(hostmem::word(b)))) {
+                // A record of day 0 or 24855 ends the run: the rules take it bar by bar.
+                while (r != chunkEnd && isBarOfLaterDay(static_cast<std::int32_t>(hostmem::word(b)), littleEndian16(r))) {
                     r += kRecord;
                     b += kBarRecordSize;
                 }

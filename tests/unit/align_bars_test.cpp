@@ -169,6 +169,26 @@ TEST_F(AlignBarsTest, BarDayNumberTruncatesTowardZero) {
     for (const auto& c : cases) EXPECT_EQ(data::barDayNumber(c.time), c.day) << c.time;
 }
 
+// The walk's division-free test against its definition, at every day's edges,
+// the ends of the int32 range, the last day (24855, cut short, whose range as
+// unsigned numbers reaches the negative times) and the days whose multiple of
+// 86400 no longer fits 32 bits (49711 * 86400 wraps to 63104).
+TEST_F(AlignBarsTest, BarOfLaterDayIsItsDayNumber) {
+    const std::int64_t days[] = {0, 1, 2, 19000, 24854, 24855, 24856, 49710, 49711, 49712, 65535};
+    std::vector<std::int64_t> times = {INT32_MIN, INT32_MIN + 1, -86401, -86400, -1, 0, 1, 63103, 63104, 149503,
+                                       149504, INT32_MAX - 1, INT32_MAX};
+    for (std::int64_t d : days)
+        for (std::int64_t k : {-2, -1, 0, 1, 86398, 86399, 86400, 86401}) times.push_back(d * 86400 + k);
+    for (std::int64_t d : days) {
+        for (std::int64_t t : times) {
+            if (t < INT32_MIN || t > INT32_MAX) continue;
+            const auto time = static_cast<std::int32_t>(t);
+            const bool expected = d >= 1 && d <= 24854 && data::barDayNumber(time) == d;
+            EXPECT_EQ(data::isBarOfLaterDay(time, static_cast<std::uint32_t>(d)), expected) << d << " " << t;
+        }
+    }
+}
+
 // A record of day 0 pairs with a bar from -86399 to 86399 seconds.
 TEST_F(AlignBarsTest, BarTimesAroundDayZero) {
     const struct {
