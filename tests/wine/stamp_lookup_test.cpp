@@ -48,17 +48,19 @@ std::wstring wide(const std::string& text) {
 
 auto fields(const LocalTime& t) { return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second); }
 
-// Both lookups agree on path; returns whether they found something.
-bool expectSameLookup(const std::string& path) {
-    LocalTime viaAttributes{}, viaSearch{};
-    const bool a = data::platform::lastWriteLocalTime(path.c_str(), viaAttributes);
-    const bool s = searchedLastWrite(path, viaSearch);
-    EXPECT_EQ(a, s) << path;
-    if (a && s) {
-        EXPECT_EQ(fields(viaAttributes), fields(viaSearch)) << path;
+// The stamp lookup agrees with reference on path; returns whether both found something.
+bool expectSameAs(const std::string& path, bool (*reference)(const std::string&, LocalTime&)) {
+    LocalTime viaLookup{}, viaReference{};
+    const bool l = data::platform::lastWriteLocalTime(path.c_str(), viaLookup);
+    const bool r = reference(path, viaReference);
+    EXPECT_EQ(l, r) << path;
+    if (l && r) {
+        EXPECT_EQ(fields(viaLookup), fields(viaReference)) << path;
     }
-    return a && s;
+    return l && r;
 }
+
+bool expectSameLookup(const std::string& path) { return expectSameAs(path, searchedLastWrite); }
 
 FILETIME fileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms) {
     SYSTEMTIME t{};
@@ -201,17 +203,7 @@ TEST_F(StampLookupTest, SpellingsOfAPathFindWhatTheWin32LayerFinds) {
         "\\Sub\\600001.DAT",     "\\Sub\\60000?.DAT",
     };
     std::vector<bool> found;
-    for (const char* spelling : spellings) {
-        const std::string path = root_ + spelling;
-        LocalTime viaLookup{}, viaWin32{};
-        const bool l = data::platform::lastWriteLocalTime(path.c_str(), viaLookup);
-        const bool w = win32LastWrite(path, viaWin32);
-        EXPECT_EQ(l, w) << path;
-        if (l && w) {
-            EXPECT_EQ(fields(viaLookup), fields(viaWin32)) << path;
-        }
-        found.push_back(l);
-    }
+    for (const char* spelling : spellings) found.push_back(expectSameAs(root_ + spelling, win32LastWrite));
     // The plain spelling, the other case, and separators the layer rewrites.
     EXPECT_EQ(std::vector<bool>(found.begin(), found.begin() + 4), std::vector<bool>(4, true));
     // The long form, which the Win32 layer passes on as it is, also for a path
