@@ -1,23 +1,61 @@
 #include "daystat/stat_file_cache.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace data {
 
+namespace {
+
+// A path other than the cached one misses whatever its stamp, so its stamp is
+// taken from the file as it is read, which under Wine costs far less than a
+// lookup by name. Only where no bytes come does the lookup tell a missing file
+// from one that cannot be read. The spare's size is the likely size: the
+// files of one market are much alike.
+StatBytes readUncached(const platform::Text& path, SharedBytes spare) {
+    std::optional<std::uint64_t> hint;
+    if (spare.capacity() > 1) hint = spare.capacity() - 1;  // one byte more is read, to see the end
+    platform::LocalTime written;
+    StatBytes out;
+    out.bytes = platform::readWholeFile(path.c_str(), hint, std::move(spare), &written);
+    if (out.bytes.empty()) {
+        out.stamp = fileStamp(path.c_str(), &out.lookedUpSize);
+    } else {
+        out.stamp = stampOf(written);
+        out.lookedUpSize = out.bytes.size();
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every lookup and read happens outside the lock, so that one call's disk
+// work does not hold up the others. A call for the cached path takes the
+// cached file's bytes and stamp together, with one lock, and uses them when
+// the lookup finds that stamp.
 StatBytes StatFileCache::loadStatBytes(const platform::Text& path) {
-    std::uint64_t size = 0;
-    const FileStamp stamp = fileStamp(path.c_str(), &size);
-    SharedBytes spare;
+    SharedBytes cached, spare;
+    FileStamp cachedStamp = 0;
     {
         platform::LockGuard hold(lock_);
-        if (!cachedBytes_.empty() && path.view() == cachedPath_.view() &&
-            clampStamp(stamp) == clampStamp(cachedStamp_))
-            return {cachedBytes_, stamp, size, true};
+        if (!cachedBytes_.empty() && path.view() == cachedPath_.view()) {
+            cached = cachedBytes_;
+            cachedStamp = cachedStamp_;
+        } else {
+            spare = std::move(spare_);
+        }
+    }
+    if (cached.empty()) return readUncached(path, std::move(spare));
+    std::uint64_t size = 0;
+    const FileStamp stamp = fileStamp(path.c_str(), &size);
+    if (clampStamp(stamp) == clampStamp(cachedStamp)) return {std::move(cached), stamp, size, true};
+    cached = SharedBytes();
+    {
+        platform::LockGuard hold(lock_);
         spare = std::move(spare_);
     }
-    // Read outside the lock, so that one call's disk read does not hold up the
-    // others. A file the lookup did not find may still be there by now.
+    // A file the lookup did not find may still be there by now.
     std::optional<std::uint64_t> known;
     if (stamp != kMissingStamp) known = size;
     return {platform::readWholeFile(path.c_str(), known, std::move(spare)), stamp, size};

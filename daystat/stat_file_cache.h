@@ -14,7 +14,7 @@ namespace data {
 struct StatBytes {
     SharedBytes bytes;  // empty when the file is missing or unreadable, or memory ran out
     FileStamp stamp;
-    std::uint64_t lookedUpSize = 0;  // the size the stamp's lookup found
+    std::uint64_t lookedUpSize = 0;  // the file's size, as the stamp's lookup or the read found it
     bool hit = false;                // the cached bytes: taking them in would change nothing
 };
 
@@ -25,6 +25,7 @@ class StatFileCache {
 public:
     constexpr StatFileCache() = default;
     // The file's bytes, from the cache when path and stamp match, else from disk.
+    // For a path other than the cached one the stamp is the read file's own.
     StatBytes loadStatBytes(const platform::Text& path);
     // Takes the call's file in when its bytes differ from the cached ones. When
     // memory for the path runs out the cache stays as it was. Bytes equal to the

@@ -23,15 +23,20 @@ bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size = 
 constexpr std::uint64_t kMaxFileBytes = 0x7FFFFFFF;
 
 // The content of a file, empty when it cannot be opened or read, or is empty.
-// knownSize is the size a lookup just found; without it the open file's size
-// is taken. A file replaced by a larger one after the lookup is read as the
-// larger one, whole; a device, a pipe or a file that keeps growing yields
-// nothing, so none can fill the memory; a short read keeps what arrived.
-// A file of kMaxFileBytes or more, and allocation failure, also yield empty.
-// Other processes may delete or rename the file while it is read; a writer
-// that opens it for writing is kept out. The bytes go into spare where no one
-// else holds it and it is large enough.
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare = SharedBytes());
+// sizeHint is the size the file is expected to have (the size a lookup just
+// found, or the size of the block at hand); without it the open file's size
+// is taken. A file larger than the hint, or replaced by a larger one after the
+// lookup, is read as the larger one, whole; a device, a pipe or a file that
+// keeps growing yields nothing, so none can fill the memory; a short read
+// keeps what arrived. A file of kMaxFileBytes or more, and allocation failure,
+// also yield empty. Other processes may delete or rename the file while it is
+// read; a writer that opens it for writing is kept out. The bytes go into
+// spare where no one else holds it and it is large enough. Where written is
+// given, it gets the open file's last-write time as lastWriteLocalTime gives
+// it, from the file whose bytes came; no bytes come when that time cannot be
+// had.
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHint, SharedBytes spare = SharedBytes(),
+                          LocalTime* written = nullptr);
 
 // Full path of the running process's executable, however long; nothing when
 // the system cannot give it or memory runs out.

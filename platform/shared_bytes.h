@@ -45,6 +45,7 @@ public:
 
     const std::uint8_t* data() const { return block_ ? bytesOf(block_) : nullptr; }
     std::size_t size() const { return block_ ? block_->size : 0; }
+    std::size_t capacity() const { return block_ ? block_->capacity : 0; }
     bool empty() const { return size() == 0; }
     bool sameBlock(const SharedBytes& other) const { return block_ == other.block_; }
     // Whether this is the block's only holder.

@@ -37,26 +37,35 @@ void* allocate(std::size_t size) noexcept { return std::malloc(size ? size : 1);
 
 void deallocate(void* p) noexcept { std::free(p); }
 
-bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
-    struct stat st;
-    if (stat(nativePath(path).c_str(), &st) != 0) return false;
+namespace {
+bool localTimeOf(const struct stat& st, LocalTime& out) {
     std::tm t;
     if (!localtime_r(&st.st_mtime, &t)) return false;
     out = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    return true;
+}
+}  // namespace
+
+bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
+    struct stat st;
+    if (stat(nativePath(path).c_str(), &st) != 0 || !localTimeOf(st, out)) return false;
     // As on Windows, a directory has no size.
     if (size) *size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare) {
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHint, SharedBytes spare,
+                          LocalTime* written) {
     if (!*path) return SharedBytes();
     Fd file{open(nativePath(path).c_str(), O_RDONLY)};
     if (file.fd < 0) return SharedBytes();
+    struct stat opened;
+    if (written && (fstat(file.fd, &opened) != 0 || !localTimeOf(opened, *written))) return SharedBytes();
     auto sizeNow = [&]() -> std::int64_t {
         struct stat st;
         return fstat(file.fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
     };
-    const std::int64_t size = knownSize ? static_cast<std::int64_t>(*knownSize) : sizeNow();
+    const std::int64_t size = sizeHint ? static_cast<std::int64_t>(*sizeHint) : sizeNow();
     if (size < 0) return SharedBytes();
     auto readSome = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
         return read(file.fd, at, count);  // a directory fails here, as on Windows

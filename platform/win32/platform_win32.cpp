@@ -54,16 +54,20 @@ bool lookUpAttributes(const char* path, FILETIME& written, std::uint64_t& size) 
     return true;
 }
 
+bool localTimeOf(const FILETIME& written, LocalTime& out) {
+    FILETIME local;
+    SYSTEMTIME t;
+    if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &t)) return false;
+    out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    return true;
+}
+
 }  // namespace
 
 bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     FILETIME written;
     std::uint64_t bytes = 0;
-    if (!lookUpAttributes(path, written, bytes)) return false;
-    FILETIME local;
-    SYSTEMTIME t;
-    if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &t)) return false;
-    out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    if (!lookUpAttributes(path, written, bytes) || !localTimeOf(written, out)) return false;
     if (size) *size = bytes;
     return true;
 }
@@ -77,7 +81,8 @@ struct FileHandle {
 };
 }  // namespace
 
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare) {
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHint, SharedBytes spare,
+                          LocalTime* written) {
     if (!*path) return SharedBytes();
     // Delete sharing lets an updater delete the file, or move it aside and
     // rename a new one in, while a call reads the old bytes through this handle;
@@ -94,13 +99,18 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSi
                              nullptr);
     }
     if (file.h == INVALID_HANDLE_VALUE) return SharedBytes();
+    // Under Wine the time from the open file costs far less than a lookup by
+    // name: the read needs the file's descriptor anyway.
+    FILETIME lastWrite;
+    if (written && (!GetFileTime(file.h, nullptr, nullptr, &lastWrite) || !localTimeOf(lastWrite, *written)))
+        return SharedBytes();
     auto sizeNow = [&]() -> std::int64_t {
         LARGE_INTEGER s;
         return GetFileSizeEx(file.h, &s) ? s.QuadPart : -1;
     };
-    // The lookup's size where there is one: under Wine a size query costs a
-    // round trip to the server, more than the read itself.
-    const std::int64_t size = knownSize ? static_cast<std::int64_t>(*knownSize) : sizeNow();
+    // The hint where there is one: under Wine a size query costs a round trip
+    // to the server or a system call.
+    const std::int64_t size = sizeHint ? static_cast<std::int64_t>(*sizeHint) : sizeNow();
     if (size < 0) return SharedBytes();
     auto read = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
         DWORD n = 0;

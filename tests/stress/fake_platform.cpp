@@ -115,17 +115,20 @@ bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     return true;
 }
 
-// As the real seams: the size is the one the lookup found, else it is asked
-// for; the buffer is taken before the read and never more is read.
-SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> knownSize, SharedBytes spare) {
+// As the real seams: the size is the hint where the file fits it, else it is
+// asked for; the buffer is taken before the read and never more is read. The
+// time of the open file is the file's stamp.
+SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHint, SharedBytes spare,
+                          LocalTime* written) {
     ++fakeseam::schedule().reads;
     if (!*path) return SharedBytes();
     auto found = fakeseam::files().find(path);
     if (fakeseam::next(Op::Open) == Fault::Fails || found == fakeseam::files().end()) return SharedBytes();
+    if (written) *written = found->second.stamp;
     const fakeseam::Bytes& content = found->second.bytes;
     std::uint64_t size = 0;
-    if (knownSize) {
-        size = *knownSize;
+    if (sizeHint && *sizeHint >= content.size()) {
+        size = *sizeHint;
     } else {
         if (fakeseam::next(Op::Size) == Fault::Fails) return SharedBytes();
         size = content.size();

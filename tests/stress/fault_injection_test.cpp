@@ -213,7 +213,8 @@ void eachOperationFailing(const std::string& code, const Bytes& file, Prepare pr
     const int ops = fakeseam::operationCount();
     std::vector<fakeseam::Op> kinds;
     for (int j = 0; j < ops; ++j) kinds.push_back(fakeseam::operationKind(j));
-    ASSERT_EQ(ops, 3) << "a miss looks up the stamp and size, opens and reads";
+    ASSERT_EQ(ops, 3) << "a miss of another file opens it, asks its size and reads; of the cached file it looks up "
+                         "the stamp and size, opens and reads";
     for (int j = 0; j < ops; ++j) {
         for (const Injection& in : injectionsFor(kinds[j], file.size())) {
             prepare();

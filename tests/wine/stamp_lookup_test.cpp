@@ -57,6 +57,13 @@ bool expectSameAs(const std::string& path, bool (*reference)(const std::string&,
     if (l && r) {
         EXPECT_EQ(fields(viaLookup), fields(viaReference)) << path;
     }
+    // A miss takes the time from the file it opens: the same time, where the
+    // lookup finds a file that can be read.
+    LocalTime viaOpen{};
+    if (!data::platform::readWholeFile(path.c_str(), std::nullopt, {}, &viaOpen).empty()) {
+        EXPECT_TRUE(l) << path;
+        EXPECT_EQ(fields(viaOpen), fields(viaLookup)) << path << ": the open file's time";
+    }
     return l && r;
 }
 
