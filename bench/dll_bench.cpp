@@ -14,6 +14,7 @@
 #include "tools/datahost/screen_run.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -197,6 +198,9 @@ void expect(bool ok, const std::string& what) {
 
 // What the floor's pass leaves; kept where the compiler must assume it is read.
 volatile std::uint32_t floorSink;
+
+extern "C" NTSYSAPI NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES name,
+                                                              PFILE_NETWORK_OPEN_INFORMATION out);
 
 // The cheapest lookup of a file's last-write time.
 void stampFloor(const std::string& path) {
@@ -472,17 +476,51 @@ int threadsCase(const Settings& s, const Clock& clock, const char* name, const s
     return threads;
 }
 
-// 2,500-bar hits for one instrument, each thread with a chart of its own.
+// The lookup a hit makes for a plain path: the native attribute query, past
+// the Win32 layer's path rewriting and its lock.
+class NativeStamp {
+public:
+    explicit NativeStamp(const std::string& path) {
+        const std::string native = "\\??\\" + path;
+        name_.resize(native.size());
+        name_.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, native.data(),
+                                                                  static_cast<int>(native.size()), &name_[0],
+                                                                  static_cast<int>(name_.size()))));
+    }
+    void operator()() const {
+        UNICODE_STRING name;
+        name.Buffer = const_cast<wchar_t*>(name_.c_str());
+        name.Length = name.MaximumLength = static_cast<USHORT>(name_.size() * sizeof(wchar_t));
+        OBJECT_ATTRIBUTES attributes;
+        InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+        FILE_NETWORK_OPEN_INFORMATION found;
+        expect(NtQueryFullAttributesFile(&attributes, &found) >= 0, "native lookup of the file");
+        floorSink = found.LastWriteTime.LowPart;
+    }
+
+private:
+    std::wstring name_;
+};
+
+// 2,500-bar hits for one instrument, each thread with a chart of its own; and
+// what bounds them: the same threads each making the hit's lookup of the one
+// file and the plain pass over its chart.
 void threadsHitCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, DataTree& tree) {
     const auto days = tradingDays(2500);
     const Bytes file = statFile(days, 4);
-    tree.write("600012", file);
+    const NativeStamp stamp(tree.write("600012", file));
     std::vector<std::unique_ptr<Chart>> charts;
     for (int t = 0; t < 8; ++t) charts.push_back(std::make_unique<Chart>("600012", days, 1, 2));
     const int threads = threadsCase(s, clock, "threads_hit", [&](int t) {
         expect(dll.bigOrder(charts[static_cast<std::size_t>(t)]->record) == 0, "BIGORDER returned non-zero");
     });
     for (int t = 0; t < threads; ++t) expectBigOrder(*charts[static_cast<std::size_t>(t)], file, days.size() - 1);
+    std::vector<std::vector<std::uint32_t>> out(8, std::vector<std::uint32_t>(days.size()));
+    threadsCase(s, clock, "threads_hit_floor", [&](int t) {
+        const Chart& chart = *charts[static_cast<std::size_t>(t)];
+        stamp();
+        barPassFloor(chart.bars(), file, chart.barCount(), out[static_cast<std::size_t>(t)].data());
+    });
 }
 
 // The text export on the 64-byte text.
