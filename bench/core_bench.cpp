@@ -55,8 +55,7 @@ void walk(benchmark::State& state, MakeExtract makeExtract) {
     Chart chart(static_cast<std::size_t>(state.range(0)));
     const auto extract = makeExtract(chart.view);
     for (auto _ : state) {
-        data::BarBuffer bar{};
-        data::alignBars(chart.view, bar, chart.span(), chart.view.barCount(), extract);
+        data::alignBars(chart.view, chart.span(), chart.view.barCount(), extract);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -132,9 +132,8 @@ void checkWalk(hostkit::HostMemory& memory, const Input& in) {
     hostkit::RecordBuilder b = recordFor(memory, in);
     data::HostRecordView view;
     view.attach(b.build());
-    data::BarBuffer bar{};
     std::vector<Extraction> calls;
-    data::alignBars(view, bar, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
+    data::alignBars(view, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
         calls.emplace_back(slot, rec.size > 0 ? rec.data - in.file.data() : -1, rec.size);
     });
     require(b.guardsIntact(), "walk wrote outside the result slots");

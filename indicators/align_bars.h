@@ -29,10 +29,6 @@ inline bool isBarOfLaterDay(std::int32_t barTime, std::uint32_t day) {
 // The zero-filled buffer a call copies each bar into: a whole bar and 4 spare bytes.
 using BarBuffer = std::array<std::uint8_t, 36>;
 
-inline std::int32_t barTimeOf(const BarBuffer& bar) {
-    return static_cast<std::int32_t>(hostmem::word(bar.data() + kBarTimeOffset));
-}
-
 // One forward pass over bars 1..barCount and the file's records, cursor n:
 //  - the record under the cursor is the bar's own day: it is the bar's, n + 1;
 //  - it is newer than the bar: the bar gets 0.0;
@@ -144,7 +140,7 @@ void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Si
 // The walk with an extractor: extract(ByteSpan record, int32_t slot) writes the
 // paired bar's slot; the walk itself writes the 0.0 slots through the view.
 template <class Extract>
-void alignBars(const HostRecordView& view, BarBuffer&, ByteSpan file, std::int32_t barCount, Extract&& extract) {
+void alignBars(const HostRecordView& view, ByteSpan file, std::int32_t barCount, Extract&& extract) {
     struct Sink {
         const HostRecordView host;
         Extract& extract;

@@ -95,8 +95,7 @@ void writeStatField(const HostRecordView& view, const InstrumentStats& stats, st
                     const std::optional<StatField>& chosen) {
     const ByteSpan file = spanOf(stats.file.bytes);
     if (!chosen) {
-        BarBuffer bar{};
-        alignBars(view, bar, file, barCount, [](ByteSpan, std::int32_t) {});
+        alignBars(view, file, barCount, [](ByteSpan, std::int32_t) {});
         return;
     }
     StatFieldResults<Width, Denominator> results(view.resultArray(), chosen->offset);

@@ -94,9 +94,8 @@ WalkResult runWalk(hostkit::HostMemory& memory, const WalkInput& in) {
     builder.barCountOverride = in.barCount;
     data::HostRecordView view;
     view.attach(builder.build());
-    data::BarBuffer bar{};
     WalkResult out;
-    data::alignBars(view, bar, ByteSpan{in.file.data(), in.file.size()}, view.barCount(),
+    data::alignBars(view, ByteSpan{in.file.data(), in.file.size()}, view.barCount(),
                     [&](ByteSpan r, std::int32_t slot) {
                         out.pairings.push_back({slot, std::vector<std::uint8_t>(r.data, r.data + r.size)});
                         view.setResult(slot, data::Float32{markerOf(r.data, r.size)});
