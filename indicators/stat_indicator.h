@@ -37,12 +37,9 @@ public:
     ~StatFieldResults() { flush(); }
 
     void wholeRun(std::int32_t slot, const std::uint8_t* records, std::uint32_t n) {
-        if (count_ == kRun || slot != first_ + static_cast<std::int32_t>(count_)) {
-            flush();
-            first_ = slot;
-        }
         const std::uint8_t* f = records + offset_;
         while (n > 0) {
+            continueAt(slot);
             const std::uint32_t room = kRun - count_;
             const std::uint32_t m = n < room ? n : room;
             std::uint32_t* out = values_ + count_;
@@ -51,11 +48,7 @@ public:
             }
             count_ += m;
             n -= m;
-            if (count_ == kRun) {
-                const std::int32_t next = first_ + static_cast<std::int32_t>(kRun);
-                flush();
-                first_ = next;
-            }
+            slot += static_cast<std::int32_t>(m);
         }
     }
     void paired(std::int32_t slot, ByteSpan record) {
@@ -65,11 +58,16 @@ public:
 
 private:
     static constexpr std::uint32_t kRun = 512;
-    void put(std::int32_t slot, std::uint32_t v) {
+    // Writes the run gathered so far and starts a new one at slot, unless slot
+    // continues it and it has room.
+    void continueAt(std::int32_t slot) {
         if (count_ == kRun || slot != first_ + static_cast<std::int32_t>(count_)) {
             flush();
             first_ = slot;
         }
+    }
+    void put(std::int32_t slot, std::uint32_t v) {
+        continueAt(slot);
         values_[count_++] = v;
     }
     void flush() {
