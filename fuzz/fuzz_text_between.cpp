@@ -31,6 +31,16 @@ bool sameResult(const char* got, const literal::Between& want) {
     return false;
 }
 
+// Where the operation found the result, in the same terms.
+bool sameFound(const data::BetweenMarkers& found, const literal::Between& want) {
+    switch (found.kind) {
+        case data::BetweenMarkers::NoBeginMarker: return want.form == literal::Between::Form::ConstantEmpty;
+        case data::BetweenMarkers::Nothing: return want.form == literal::Between::Form::Null;
+        case data::BetweenMarkers::Part: return want.form == literal::Between::Form::Text && want.text == found.part;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "findText from a start position");
 
     const literal::Between want = literal::textBetween(text(source), text(beginMarker), text(endMarker));
-    require(sameResult(data::textBetween(text(source), text(beginMarker), text(endMarker))->get(), want),
-            "textBetween");
+    require(sameFound(data::textBetween(text(source), text(beginMarker), text(endMarker)), want), "textBetween");
     require(sameResult(data::textBetweenForHost(source, beginMarker, endMarker), want), "the export's function");
     return 0;
 }

@@ -79,7 +79,7 @@ TextResultStore& textResults() { return store.value; }
 
 const char* textBetweenForHost(const char* source, const char* beginMarker, const char* endMarker) noexcept {
     auto text = [](const char* t) { return t ? std::string_view(t, platform::textLength(t)) : std::string_view(); };
-    const BetweenMarkers found = findBetween(text(source), text(beginMarker), text(endMarker));
+    const BetweenMarkers found = textBetween(text(source), text(beginMarker), text(endMarker));
     if (found.kind == BetweenMarkers::NoBeginMarker) return kEmptyText;
     if (found.kind == BetweenMarkers::Nothing) return nullptr;
     const char* kept = textResults().keep(platform::currentThreadId(), found.part);

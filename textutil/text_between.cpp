@@ -1,19 +1,8 @@
 #include "textutil/text_between.h"
 
-#include <cstring>
-
 namespace data {
 
 const char kEmptyText[1] = {0};
-
-std::optional<TextPart> TextPart::copyOf(std::string_view bytes) {
-    TextPart part(false);
-    part.text_ = static_cast<char*>(platform::allocate(bytes.size() + 1));
-    if (!part.text_) return std::nullopt;
-    std::memcpy(part.text_, bytes.data(), bytes.size());
-    part.text_[bytes.size()] = 0;
-    return part;
-}
 
 namespace {
 
@@ -61,26 +50,13 @@ std::string_view midSpan(std::string_view text, std::int64_t start, std::int64_t
     return std::string_view(text.data() + offset, static_cast<std::size_t>(taken));
 }
 
-std::optional<TextPart> midText(std::string_view text, std::int64_t start, std::int64_t count) {
-    const std::string_view part = midSpan(text, start, count);
-    if (part.empty()) return TextPart::null();
-    return TextPart::copyOf(part);
-}
-
-BetweenMarkers findBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker) {
+BetweenMarkers textBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker) {
     const std::int64_t p1 = findText(source, beginMarker);
     if (p1 <= 0) return {BetweenMarkers::NoBeginMarker, {}};
     const std::int64_t s = p1 + static_cast<std::int64_t>(beginMarker.size());
     const std::int64_t p2 = findText(source, endMarker, s);
     const std::string_view part = midSpan(source, s, p2 - s);
     return {part.empty() ? BetweenMarkers::Nothing : BetweenMarkers::Part, part};
-}
-
-std::optional<TextPart> textBetween(std::string_view source, std::string_view beginMarker, std::string_view endMarker) {
-    const BetweenMarkers found = findBetween(source, beginMarker, endMarker);
-    if (found.kind == BetweenMarkers::NoBeginMarker) return TextPart::constantEmpty();
-    if (found.kind == BetweenMarkers::Nothing) return TextPart::null();
-    return TextPart::copyOf(found.part);
 }
 
 }  // namespace data

@@ -15,8 +15,7 @@ namespace {
 
 using data::findText;
 using data::kEmptyText;
-using data::midText;
-using data::TextPart;
+using data::midSpan;
 using data::textBetween;
 using Form = literal::Between::Form;
 
@@ -27,8 +26,17 @@ literal::Between formOf(const char* text) {
     return {Form::Text, text};
 }
 
-::testing::AssertionResult sameResult(const char* got, const literal::Between& expected) {
-    const literal::Between actual = formOf(got);
+// What the operation found, in the same terms.
+literal::Between formOf(const data::BetweenMarkers& found) {
+    switch (found.kind) {
+        case data::BetweenMarkers::NoBeginMarker: return {Form::ConstantEmpty, ""};
+        case data::BetweenMarkers::Nothing: return {Form::Null, ""};
+        case data::BetweenMarkers::Part: break;
+    }
+    return {Form::Text, std::string(found.part)};
+}
+
+::testing::AssertionResult sameResult(const literal::Between& actual, const literal::Between& expected) {
     if (actual.form == expected.form && actual.text == expected.text) return ::testing::AssertionSuccess();
     auto describe = [](const literal::Between& b) {
         return b.form == Form::ConstantEmpty ? std::string("constant empty")
@@ -57,10 +65,10 @@ TEST(TextBetween, ExportCases) {
         SCOPED_TRACE(::testing::Message() << '"' << orEmpty(c.source) << "\" \"" << orEmpty(c.beginMarker) << "\" \""
                                           << orEmpty(c.endMarker) << '"');
         const literal::Between expected = expectedOf(c);
-        EXPECT_TRUE(sameResult(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker), expected));
+        EXPECT_TRUE(sameResult(formOf(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker)), expected));
         // The operation behind the export, with null texts as empty ones, and the literal rules.
-        const TextPart part = *textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker));
-        EXPECT_TRUE(sameResult(part.get(), expected));
+        EXPECT_TRUE(
+            sameResult(formOf(textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker))), expected));
         const literal::Between rules = literal::textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker));
         EXPECT_TRUE(rules.form == expected.form && rules.text == expected.text) << "the literal rules";
     }
@@ -110,7 +118,7 @@ TEST(FindText, Cases) {
     }
 }
 
-TEST(MidText, Cases) {
+TEST(MidSpan, Cases) {
     const struct {
         const char* text;
         std::int64_t start, count;
@@ -123,13 +131,11 @@ TEST(MidText, Cases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.text << ' ' << c.start << ' ' << c.count);
-        const TextPart part = *midText(c.text, c.start, c.count);
+        const std::string_view part = midSpan(c.text, c.start, c.count);
         if (c.expected) {
-            ASSERT_NE(part.get(), nullptr);
-            EXPECT_NE(part.get(), kEmptyText);
-            EXPECT_EQ(std::string(part.get()), *c.expected);
+            EXPECT_EQ(std::string(part), *c.expected);
         } else {
-            EXPECT_EQ(part.get(), nullptr);
+            EXPECT_TRUE(part.empty());
         }
         EXPECT_EQ(literal::midText(c.text, c.start, c.count), c.expected);
     }
@@ -187,8 +193,8 @@ TEST(TextBetween, MatchesTheLiteralRules) {
         const std::string source = random.bytes(24);
         const std::string begin = random.patternFor(source);
         const std::string end = random.patternFor(source);
-        const TextPart part = *textBetween(source, begin, end);
-        ASSERT_TRUE(sameResult(part.get(), literal::textBetween(source, begin, end))) << "iteration " << i;
+        ASSERT_TRUE(sameResult(formOf(textBetween(source, begin, end)), literal::textBetween(source, begin, end)))
+            << "iteration " << i;
     }
 }
 
