@@ -62,32 +62,32 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
     return targets;
 }
 
-void addResultRows(const ScreenTarget& t, const std::vector<std::int32_t>& times, const std::vector<std::uint32_t>& slots,
-                   const ScreenPick& pick, std::vector<ScreenRow>& rows) {
+void addResultRows(const ScreenTarget& t, const CalledBars& bars, const ScreenPick& pick, std::vector<ScreenRow>& rows) {
     auto row = [&](std::size_t i) {
         hostkit::Bar bar;
-        bar.time = times[i];
+        bar.time = bars.time(i);
+        const std::uint32_t slot = bars.slot(i);
         ScreenRow r{t.code, t.market, barDate(bar), "", "", std::nullopt};
-        if (untouched(slots[i])) {
+        if (untouched(slot)) {
             r.reason = "the call left the slot as the host passed it";
         } else {
-            r.value = hostkit::formatFloat32(slots[i]);
-            r.number = hostkit::bitsFloat(slots[i]);
+            r.value = hostkit::formatFloat32(slot);
+            r.number = hostkit::bitsFloat(slot);
         }
         rows.push_back(r);
     };
     if (pick.day) {
-        for (std::size_t i = times.size(); i-- > 0;) {
-            if (times[i] / 86400 == *pick.day) return row(i);
+        for (std::size_t i = bars.count; i-- > 0;) {
+            if (bars.time(i) / 86400 == *pick.day) return row(i);
         }
         rows.push_back({t.code, t.market, hostkit::formatIsoDate(*pick.day), "", "no bar of that day", std::nullopt});
         return;
     }
-    if (times.empty()) {
+    if (bars.count == 0) {
         rows.push_back({t.code, t.market, "", "", "no bars", std::nullopt});
         return;
     }
-    for (std::size_t i = times.size() > pick.last ? times.size() - pick.last : 0; i < times.size(); ++i) row(i);
+    for (std::size_t i = bars.count > pick.last ? bars.count - pick.last : 0; i < bars.count; ++i) row(i);
 }
 
 void addReasonRow(const ScreenTarget& t, const std::string& reason, std::vector<ScreenRow>& rows) {

@@ -8,6 +8,7 @@
 #include "hostkit/record_builder.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,9 +41,16 @@ struct ScreenPick {
     std::size_t last = 1;
 };
 
-// The rows of one instrument whose call returned 0: its bars' times, by bar.
-void addResultRows(const ScreenTarget& t, const std::vector<std::int32_t>& times, const std::vector<std::uint32_t>& slots,
-                   const ScreenPick& pick, std::vector<ScreenRow>& rows);
+// One instrument's bars after its call returned 0: how many, and bar i's time
+// and result slot, read only for the bars the rows show.
+struct CalledBars {
+    std::size_t count;
+    std::function<std::int32_t(std::size_t)> time;
+    std::function<std::uint32_t(std::size_t)> slot;
+};
+
+// The rows of one instrument whose call returned 0.
+void addResultRows(const ScreenTarget& t, const CalledBars& bars, const ScreenPick& pick, std::vector<ScreenRow>& rows);
 // The row of an instrument without a value at all: refused, or never called.
 void addReasonRow(const ScreenTarget& t, const std::string& reason, std::vector<ScreenRow>& rows);
 

@@ -101,30 +101,14 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
             continue;
         }
-        // Only the bars the rows need are read back: the last N, or the one of the day.
+        // The bars are read back where they lie in host memory, only those the rows show.
         const hostkit::RecordBuilder& b = record.builder;
         auto timeAt = [&](std::size_t i) {
             std::int32_t time;
             std::memcpy(&time, b.barMemory() + sizeof(hostkit::Bar) * i, sizeof time);
             return time;
         };
-        std::size_t from = count > request.pick.last ? count - request.pick.last : 0, to = count;
-        if (request.pick.day) {
-            from = to = 0;
-            for (std::size_t i = count; i-- > 0;)
-                if (timeAt(i) / 86400 == *request.pick.day) {
-                    from = i;
-                    to = i + 1;
-                    break;
-                }
-        }
-        std::vector<std::int32_t> times;
-        std::vector<std::uint32_t> slots;
-        for (std::size_t i = from; i < to; ++i) {
-            times.push_back(timeAt(i));
-            slots.push_back(b.resultAt(i));
-        }
-        addResultRows(t, times, slots, request.pick, rows);
+        addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }}, request.pick, rows);
     }
     return rows;
 }

@@ -340,15 +340,22 @@ TEST(CallNotes, TheFilesOwnDaysAsBars) {
     EXPECT_EQ(host[128], 0xAB);
 }
 
+// Bars with these times and result slots, as a call leaves them.
+CalledBars called(const std::vector<std::int32_t>& times, const std::vector<std::uint32_t>& slots) {
+    return {times.size(), [times](std::size_t i) { return times.at(i); }, [slots](std::size_t i) { return slots.at(i); }};
+}
+
 TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     const ScreenTarget a{"600000", "sh", "SH", "", false, ""};
     const ScreenTarget b{"000002", "sz", "SZ", "", false, ""};
     const ScreenTarget c{"990001", "B$", "B$", "", false, ""};
     std::vector<ScreenRow> rows;
     const std::vector<std::int32_t> bars = {19724 * 86400, 19725 * 86400, 19726 * 86400};
-    addResultRows(a, bars, {hostkit::floatBits(1), hostkit::floatBits(5), hostkit::floatBits(2)}, ScreenPick{}, rows);
-    addResultRows(b, bars, {hostkit::floatBits(7), hostkit::kUntouched, hostkit::floatBits(3)}, ScreenPick{19725, 1}, rows);
-    addResultRows(c, bars, {0, 0, 0}, ScreenPick{std::nullopt, 2}, rows);
+    addResultRows(a, called(bars, {hostkit::floatBits(1), hostkit::floatBits(5), hostkit::floatBits(2)}), ScreenPick{},
+                  rows);
+    addResultRows(b, called(bars, {hostkit::floatBits(7), hostkit::kUntouched, hostkit::floatBits(3)}),
+                  ScreenPick{19725, 1}, rows);
+    addResultRows(c, called(bars, {0, 0, 0}), ScreenPick{std::nullopt, 2}, rows);
     addReasonRow(a, "refused: a, b", rows);
     EXPECT_EQ(screenCsv(rows),
               "code,market,date,value,reason\n"
@@ -365,7 +372,7 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     EXPECT_EQ(leftOut, 2u);
     EXPECT_EQ(ranked(rows, false, 10, leftOut).back().code, "600000");
     std::vector<ScreenRow> missingDay;
-    addResultRows(a, bars, {0, 0, 0}, ScreenPick{20000, 1}, missingDay);
+    addResultRows(a, called(bars, {0, 0, 0}), ScreenPick{20000, 1}, missingDay);
     EXPECT_EQ(missingDay[0].reason, "no bar of that day");
     EXPECT_EQ(missingDay[0].date, "2024-10-04");
     EXPECT_EQ(hostkit::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
