@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
 # Runs the README's Quick start the way a new user meets it: on a minimal
-# Debian 12 made with debootstrap, in an empty environment (PATH only, no
-# locale, no HOME, no terminal, standard input closed), on two cores. The
+# Debian 12 (bookworm) or Debian 13 (trixie) made with debootstrap, in an
+# empty environment (PATH only, no locale, no HOME, no terminal, standard input
+# closed), on two cores. The
 # working tree, less its build directories and .git, is copied to /root/DATA in
 # the new tree, and scripts/demo.sh then scripts/test.sh run there, pinned to
 # CPUs 0 and 1. Each command's time and the tests' summaries are printed at
-# the end; the full output stays in build/fresh-check/logs. As root, with the
-# Debian mirror this machine's apt uses. Usage: scripts/fresh-check.sh
+# the end; the full output stays in build/fresh-check/RELEASE/logs. As root,
+# with the Debian mirror this machine's apt uses, whichever release the machine
+# itself runs. Usage: scripts/fresh-check.sh bookworm|trixie
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
-work=$src/build/fresh-check
-tree=$work/debian
-logs=$work/logs
-commands=(scripts/demo.sh scripts/test.sh)
 
 die() {
   echo "fresh-check: $*" >&2
   exit 2
 }
+case ${1:-} in
+  bookworm | trixie) release=$1 ;;
+  -h | --help)
+    echo "usage: scripts/fresh-check.sh bookworm|trixie"
+    exit 0
+    ;;
+  *) die "usage: scripts/fresh-check.sh bookworm|trixie" ;;
+esac
+[ $# = 1 ] || die "usage: scripts/fresh-check.sh bookworm|trixie"
+
+work=$src/build/fresh-check/$release
+tree=$work/debian
+logs=$work/logs
+commands=(scripts/demo.sh scripts/test.sh)
 [ "$(id -u)" = 0 ] || die "run it as root: it uses debootstrap, mount and chroot"
 # /proc/mounts writes white space in a path as an escape, which the checks
 # below would not match.
@@ -69,15 +81,19 @@ trap 'exit 130' INT TERM HUP
 # minutes SECONDS: the time as "2 min 05 s".
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 
-# The mirror of the bookworm "deb" source in apt's one-line or deb822 lists.
-debian_mirror() {
+# The URI of the first enabled "deb" source in apt's one-line or deb822 lists
+# whose suite is SUITE, or any suite matched by the extended regular
+# expression SUITE: a Debian mirror serves every release, so the machine's own
+# source names the mirror for the tree's release too.
+apt_source() {
   {
     sed -e 's/#.*//' -e 's/\[[^]]*\]//' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-      awk '$1 == "deb" && $3 == "bookworm" { print $2 }'
-    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '
-      function stanza_end() {
-        if (types ~ /[ \t]deb([ \t]|$)/ && suites ~ /[ \t]bookworm([ \t]|$)/ && enabled != "no" && uri != "")
-          print uri
+      awk -v s="^($1)$" '$1 == "deb" && $3 ~ s { print $2 }'
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v s="^($1)$" '
+      function stanza_end(   n, i, w) {
+        n = split(suites, w, /[ \t]+/)
+        for (i = 2; i <= n; i++)
+          if (types ~ /[ \t]deb([ \t]|$)/ && w[i] ~ s && enabled != "no" && uri != "") { print uri; break }
         types = suites = enabled = uri = ""
       }
       /^[ \t]*#/ { next }
@@ -96,14 +112,22 @@ if ! command -v debootstrap >/dev/null 2>&1; then
   apt-get update -q
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=1800 debootstrap </dev/null
 fi
-mirror=$(debian_mirror)
-[ -n "$mirror" ] || die "no bookworm source in /etc/apt/sources.list or /etc/apt/sources.list.d"
+mirror=$(apt_source "$release|bookworm|trixie")
+[ -n "$mirror" ] || die "no Debian source in /etc/apt/sources.list or /etc/apt/sources.list.d"
+security=$(apt_source "(bookworm|trixie)-security")
 
-echo "== debootstrap --variant=minbase bookworm from $mirror (log: $logs/debootstrap.log)"
+echo "== debootstrap --variant=minbase $release from $mirror (log: $logs/debootstrap.log)"
 start=$SECONDS
-debootstrap --variant=minbase bookworm "$tree" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
+debootstrap --variant=minbase "$release" "$tree" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
   { tail -n 20 "$logs/debootstrap.log"; die "debootstrap failed"; }
 made=$((SECONDS - start))
+# The sources a new install of the release has: its updates and, where this
+# machine has a security mirror, its security updates.
+{
+  echo "deb $mirror $release main"
+  echo "deb $mirror $release-updates main"
+  [ -z "$security" ] || echo "deb $security $release-security main"
+} >"$tree/etc/apt/sources.list"
 # Packages installed in the tree start no services: nothing there would stop them.
 printf '#!/bin/sh\nexit 101\n' >"$tree/usr/sbin/policy-rc.d"
 chmod +x "$tree/usr/sbin/policy-rc.d"

@@ -3,7 +3,9 @@
 // bar of every refresh does not grow its heap.
 #include "tests/winkit/e2e_support.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace e2e {
@@ -72,19 +74,38 @@ TEST(TextLifetime, EachThreadsResultSurvivesEveryOtherThreadsCalls) {
     EXPECT_EQ(lost.load(), 0) << "a thread's result changed before its next call";
 }
 
-TEST(TextLifetime, RepeatedCallsDoNotGrowTheHeap) {
-    for (int i = 0; i < 1000; ++i) callNumbered(Numbered(i));
-    const std::uint64_t before = heapBytesInUse();
-    int wrong = 0;
-    for (int i = 0; i < 100000; ++i) {
-        const Numbered n(i);
-        const char* got = callNumbered(n);
-        if (!got || n.text != got) ++wrong;
-    }
-    const std::uint64_t after = heapBytesInUse();
+// What the module keeps grows with the number of calls; what the heap itself
+// keeps does not. HeapWalk's count of busy bytes is not flat under every Wine,
+// even for a loop that never calls the module: under Wine 10 it grows by about
+// 330 KB over the first 90,000 rounds of this loop (the test's own strings
+// passing through the heap's front end for small blocks), then not at all up
+// to a million; the same loop with every call made gives the same curve.
+// Under Wine 8 it is flat from the start. So the test warms the heap up well
+// past that, then compares the growth over N calls with that over 10 N more:
+// a leak of even one byte a call gives ten times as much, the heap's own
+// bookkeeping nothing like it.
+TEST(TextLifetime, RepeatedCallsDoNotGrowTheHeapWithTheirNumber) {
+    int wrong = 0, next = 0;
+    const auto calls = [&](int count) {
+        for (const int end = next + count; next < end; ++next) {
+            const Numbered n(next);
+            const char* got = callNumbered(n);
+            if (!got || n.text != got) ++wrong;
+        }
+    };
+    calls(200000);
+    constexpr int kCalls = 20000;
+    const std::int64_t start = static_cast<std::int64_t>(heapBytesInUse());
+    calls(kCalls);
+    const std::int64_t afterFew = static_cast<std::int64_t>(heapBytesInUse());
+    calls(10 * kCalls);
+    const std::int64_t afterMany = static_cast<std::int64_t>(heapBytesInUse());
     EXPECT_EQ(wrong, 0);
-    // Each result is 150 bytes on average: kept, they would add 15 MB.
-    EXPECT_LT(after, before + 256 * 1024) << "heap grew from " << before << " to " << after << " bytes";
+    const std::int64_t few = afterFew - start, many = afterMany - afterFew;
+    // Each result is 150 bytes on average: kept, the 200,000 calls would add 30 MB.
+    EXPECT_LT(many, 2 * std::max<std::int64_t>(few, 0) + 64 * 1024)
+        << "the heap grew by " << few << " bytes over " << kCalls << " calls, then by " << many << " over "
+        << 10 * kCalls << " more";
 }
 
 TEST(TextLifetime, ThreadsThatEndDoNotLeaveTheirResultsBehind) {
