@@ -19,6 +19,12 @@ export WINEDEBUG=-all
 # programs need it, and a server started with it would not be found by
 # programs started without it, so nothing that runs Wine here gets it.
 unset TMPDIR
+# None of the programs run here opens a window. Debian 13's Wine still tries
+# its Wayland driver when its server starts, and outside a desktop session
+# (an empty environment, a fresh machine's shell) libwayland then prints
+# "error: XDG_RUNTIME_DIR is invalid or not set in the environment." over the
+# output; without the driver Wine goes on as it does on Debian 12.
+export WINEDLLOVERRIDES=winewayland.drv=d
 case $(locale charmap 2>/dev/null) in
   UTF-8) ;;
   *) export LC_ALL=C.UTF-8 ;;
