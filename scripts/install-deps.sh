@@ -61,6 +61,7 @@ if [ ${#need[@]} -gt 0 ]; then
   # A fresh machine may be upgrading itself at first: wait for its lock.
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=1800 "${need[@]}"
 fi
+lld_ok || { echo "install-deps: no ld.lld $lld_min or newer in /usr/bin after installing" >&2; exit 2; }
 
 export WINEPREFIX=$root/build/wine-prefix
 . scripts/wine-env.sh
