@@ -50,6 +50,13 @@ BOOL WINAPI oemFileApis() { return FALSE; }
 
 std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
+std::wstring converted(UINT codePage, const std::string& text) {
+    std::wstring out(text.size(), L'\0');
+    out.resize(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                                            &out[0], static_cast<int>(out.size()))));
+    return out;
+}
+
 class PlainPathRule : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -158,21 +165,15 @@ TEST_F(PlainPathRule, PathsTooLongForTheAnsiFunctions) {
 // ANSI one, or the OEM one where the process switched them to it.
 TEST_F(PlainPathRule, NamesTakeTheFileFunctionsCodePage) {
     const std::string path = "C:\\dir\\\xC9\xCF\xB0\xA1.DAT";
-    std::wstring expected(16, L'\0');
-    expected.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &expected[0], 16)));
     EXPECT_EQ(lookUp(path), Route::Native);
-    EXPECT_EQ(nativeName, L"\\??\\" + expected);
+    EXPECT_EQ(nativeName, L"\\??\\" + converted(CP_ACP, path));
 
     // The OEM conversion serves once the file functions take OEM paths, and
     // the ANSI one then is never asked.
     systemCalls.areFileApisANSI = oemFileApis;
     systemCalls.multiByteToUnicodeN = failConversion;
-    std::wstring oem(16, L'\0');
-    oem.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_OEMCP, 0, path.data(), static_cast<int>(path.size()), &oem[0], 16)));
     EXPECT_EQ(lookUp(path), Route::Native);
-    EXPECT_EQ(nativeName, L"\\??\\" + oem);
+    EXPECT_EQ(nativeName, L"\\??\\" + converted(CP_OEMCP, path));
 
     // A conversion that fails leaves the path to the Win32 layer.
     systemCalls.oemToUnicodeN = failConversion;
