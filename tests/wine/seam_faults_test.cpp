@@ -5,7 +5,9 @@
 // path) or the same as with the table whole, where a fallback serves; never
 // another value. Through the module, BIGORDER then gives its full result or
 // refuses with -1 and the slots untouched, and the file it cached is served
-// again once the table is whole.
+// again once the table is whole. isDBCSLeadByte, which has no failure, is
+// left alone: its answers are the code page's, which the run directory's
+// tests under code page 936 cover.
 #include "daystat/run_directory.h"
 #include "daystat/stat_file_cache.h"
 #include "hostkit/record_builder.h"
