@@ -3,7 +3,7 @@
 // conversion. Build without sanitizers for figures that mean anything.
 #include "indicators/align_bars.h"
 #include "daystat/day_stat_file.h"
-#include "host/float_conversion.h"
+#include "tests/literal/ratio.h"
 #include "hostkit/record_builder.h"
 #include "textutil/text_between.h"
 
@@ -65,7 +65,7 @@ void BM_WalkBigOrder(benchmark::State& state) {
     walk(state, [](const data::HostRecordView& view) {
         return [host = view.clone(), offset = data::field::bigOrder12.offset](ByteSpan rec, std::int32_t slot) {
             const auto v = static_cast<std::uint32_t>(data::readField(rec, offset, 2));
-            host.setResult(slot, data::ratioToFloat32(v, 1000));
+            host.setResult(slot, literal::ratioToFloat32(v, 1000));
         };
     });
 }
@@ -74,7 +74,7 @@ void BM_WalkOrder(benchmark::State& state) {
     walk(state, [](const data::HostRecordView& view) {
         return [host = view.clone(), offset = data::field::orderValue1.offset](ByteSpan rec, std::int32_t slot) {
             const auto v = static_cast<std::uint32_t>(data::readField(rec, offset, 3));
-            host.setResult(slot, data::ratioToFloat32(v, 1));
+            host.setResult(slot, literal::ratioToFloat32(v, 1));
         };
     });
 }
@@ -105,7 +105,7 @@ void BM_RatioToFloat32(benchmark::State& state) {
     const auto denominator = static_cast<std::uint32_t>(state.range(0));
     for (auto _ : state) {
         std::uint32_t sum = 0;
-        for (std::uint32_t v = 0; v < 65536; ++v) sum += data::ratioToFloat32(v, denominator).bits;
+        for (std::uint32_t v = 0; v < 65536; ++v) sum += literal::ratioToFloat32(v, denominator).bits;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * 65536);

@@ -11,6 +11,8 @@
 #include "hostkit/dll_client.h"
 #include "hostkit/record_builder.h"
 #include "hostkit/win_thread.h"
+#include "platform/platform.h"
+#include "platform/win32/system_calls.h"
 #include "tools/datahost/screen_run.h"
 
 #include <windows.h>
@@ -523,6 +525,42 @@ void threadsHitCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll
     });
 }
 
+// The seam's stamp lookup of one plain path by each of its routes, built into
+// this program as DATA.dll builds it: the native query, which skips the Win32
+// layer's path rewriting, against the Win32 layer's own query, on one thread
+// and on T threads, each route with the whole table but its route alike.
+void stampRouteCase(const Settings& s, const Clock& clock, DataTree& tree) {
+    using data::platform::systemCalls;
+    const std::string path = tree.write("600013", statFile(tradingDays(250), 5));
+    auto lookUp = [&path] {
+        data::platform::LocalTime t;
+        expect(data::platform::lastWriteLocalTime(path.c_str(), t), "stamp lookup");
+        floorSink = static_cast<std::uint32_t>(t.second);
+    };
+    auto by = [&](data::platform::AttributeLookup route) {
+        return [&, route] {
+            systemCalls.lookUpAttributes = route;
+            lookUp();
+        };
+    };
+    const Timing t = measure(s, clock, by(data::platform::nativeFirstLookup), by(data::platform::win32Lookup));
+    report("stamp_native", t.call, t.floor);
+    // The route is set before the threads start, which then only read it.
+    const int threads = s.shortRun ? 2 : hostThreads();
+    const double ms = s.shortRun ? 20 : 150;
+    double native = 0, win32 = 0;
+    for (int r = 0; r < (s.shortRun ? 1 : 5); ++r) {
+        systemCalls.lookUpAttributes = data::platform::nativeFirstLookup;
+        native = std::max(native, throughput(clock, threads, [&](int) { lookUp(); }, ms));
+        systemCalls.lookUpAttributes = data::platform::win32Lookup;
+        win32 = std::max(win32, throughput(clock, threads, [&](int) { lookUp(); }, ms));
+    }
+    systemCalls.lookUpAttributes = data::platform::nativeFirstLookup;
+    std::printf("ratio stamp_native_threads = %.3f (%d threads: native %.3f M lookups/s, Win32 %.3f M lookups/s)\n",
+                native / win32, threads, native / 1e6, win32 / 1e6);
+    std::fflush(stdout);
+}
+
 // The text export on the 64-byte text.
 void threadsTextCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll) {
     const std::string text = textOfSize(64);
@@ -569,6 +607,7 @@ int run(const Settings& s) {
     textCase(s, clock, dll, "text", 64 * 1024);
     threadsHitCase(s, clock, dll, tree);
     threadsTextCase(s, clock, dll);
+    stampRouteCase(s, clock, tree);
     return 0;
 }
 

@@ -36,10 +36,10 @@ inline int copyElement(std::uint32_t base, std::int32_t position, std::size_t si
 }
 }  // namespace hostmem
 
+// A view owns nothing, neither the record nor a copy of it: its use ends with
+// its scope, and there is nothing to release.
 class HostRecordView {
 public:
-    // Ends the view's use; touches neither the record nor host memory.
-    void release() { record_ = nullptr; }
     HostRecordView clone() const { return *this; }
     void attach(const void* record) { record_ = static_cast<const std::uint8_t*>(record); }
 

@@ -6,7 +6,6 @@
 #include "host/float32.h"
 #include "host/host_record_view.h"
 
-#include <array>
 #include <cstdint>
 
 namespace data {
@@ -25,9 +24,6 @@ inline bool isBarOfLaterDay(std::int32_t barTime, std::uint32_t day) {
     constexpr auto kDay = static_cast<std::uint32_t>(kSecondsPerDay);
     return day - 1 < kLastWholeDay && static_cast<std::uint32_t>(barTime) - day * kDay < kDay;
 }
-
-// The zero-filled buffer a call copies each bar into: a whole bar and 4 spare bytes.
-using BarBuffer = std::array<std::uint8_t, 36>;
 
 // One forward pass over bars 1..barCount and the file's records, cursor n:
 //  - the record under the cursor is the bar's own day: it is the bar's, n + 1;
@@ -55,10 +51,9 @@ using BarBuffer = std::array<std::uint8_t, 36>;
 //    the end of the data and so never wraps: no 64-bit arithmetic per bar;
 //  - the common case, bars paired one by one with consecutive whole records,
 //    is a loop of its own with a single bound and no test of a record's size.
-constexpr std::uint32_t kWalkChunk = 256;
-
 template <class Sink>
 void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Sink& sink) {
+    constexpr std::uint32_t kWalkChunk = 256;  // the most records one run hands on
     constexpr std::size_t kRecord = kStatRecordSize;
     const std::uint8_t* const data = file.data;
     const std::size_t size = file.size;

@@ -27,16 +27,11 @@ static_assert(field::bigOrder11.width == kWidth && field::bigOrder12.width == kW
               "one width for every field");
 
 std::int32_t runBigOrder(HostRecordView& view, Refusal& refusal) {
-    InstrumentStats stats;
-    refusal = loadInstrumentStats(view, stats);
-    if (refusal == Refusal::None) refusal = acceptStats(stats);
-    if (refusal != Refusal::None) return -1;
-    const std::int32_t barCount = view.barCount();
-    const std::int32_t param1 = truncateToInt32(view.paramValue(1, 0));
-    const std::int32_t param2 = truncateToInt32(view.paramValue(2, 0));
-    const auto chosen = bigOrderField(param1, param2);
-    writeStatField<kWidth, 1000>(view, stats, barCount, chosen);
-    return 0;
+    return runDailyRequest<kWidth, 1000>(view, refusal, ParamsRead::AfterBarCount, [](const HostRecordView& v) {
+        const std::int32_t param1 = truncateToInt32(v.paramValue(1, 0));
+        const std::int32_t param2 = truncateToInt32(v.paramValue(2, 0));
+        return bigOrderField(param1, param2);
+    });
 }
 }  // namespace
 

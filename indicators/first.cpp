@@ -1,14 +1,18 @@
 #include "indicators/first.h"
 
-#include "indicators/align_bars.h"
 #include "host/host_calc_record.h"
 #include "host/host_record_view.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 
 namespace data {
 
 namespace {
+// The zero-filled buffer the call copies each bar into: a whole bar and 4 spare bytes.
+using BarBuffer = std::array<std::uint8_t, 36>;
+
 // The smallest float above the double 1e-7 (about 1.0000000117e-7); the float
 // below it, about 9.9999994e-8, lies under 1e-7.
 constexpr std::uint32_t kFirstThresholdBits = 0x33D6BF95;
@@ -46,7 +50,6 @@ std::int32_t FIRST(const void* record, Refusal& refusal) {
         // converts to INT32_MIN.
         result = n == INT32_MIN ? INT32_MIN : n - 1;
     }
-    view.release();
     return result;
 }
 

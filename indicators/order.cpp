@@ -16,17 +16,9 @@ constexpr int kWidth = 3;
 static_assert(field::orderValue1.width == kWidth && field::orderValue2.width == kWidth, "one width for every field");
 
 std::int32_t runOrder(HostRecordView& view, Refusal& refusal) {
-    InstrumentStats stats;
-    refusal = loadInstrumentStats(view, stats);
-    if (refusal != Refusal::None) return -1;
-    // Read before the size test, which it does not affect.
-    const std::int32_t param1 = truncateToInt32(view.paramValue(1, 0));
-    refusal = acceptStats(stats);
-    if (refusal != Refusal::None) return -1;
-    const std::int32_t barCount = view.barCount();
-    const auto chosen = orderField(param1);
-    writeStatField<kWidth, 1>(view, stats, barCount, chosen);
-    return 0;
+    return runDailyRequest<kWidth, 1>(view, refusal, ParamsRead::BeforeSizeTest, [](const HostRecordView& v) {
+        return orderField(truncateToInt32(v.paramValue(1, 0)));
+    });
 }
 }  // namespace
 

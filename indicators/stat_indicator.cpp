@@ -24,7 +24,7 @@ Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out) {
     return Refusal::None;
 }
 
-Refusal acceptStats(InstrumentStats& stats) {
+Refusal acceptStatsIntoCache(InstrumentStats& stats) {
     StatBytes& file = stats.file;
     if (file.bytes.size() < kMinStatFileSize) {
         if (file.stamp == kMissingStamp) return Refusal::NoFile;
@@ -44,9 +44,7 @@ std::int32_t runStatIndicator(const void* record, Refusal& refusal,
     HostRecordView view;
     view.attach(record);
     refusal = Refusal::None;
-    const std::int32_t result = run(view, refusal);
-    view.release();
-    return result;
+    return run(view, refusal);
 }
 
 }  // namespace data

@@ -22,21 +22,26 @@ struct InstrumentStats {
 // when the request is refused before the file's size is looked at.
 Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out);
 
-// Whether the file is large enough to use (Refusal::None); if so the cache takes it in.
-Refusal acceptStats(InstrumentStats& stats);
+// Whether the file is large enough to use (Refusal::None); if so the cache
+// takes it in, when its bytes differ from the cached ones.
+Refusal acceptStatsIntoCache(InstrumentStats& stats);
 
 // The chosen field of each paired bar, Width bytes, and 0 for each bar given
 // 0.0, gathered for runs of consecutive slots and written as field /
-// Denominator a run at a time (0 / Denominator is 0.0). Untouched bars end a run.
+// Denominator a run at a time (0 / Denominator is 0.0). Untouched bars end a
+// run; with no field chosen, paired bars are left untouched too, so that the
+// walk has one instance per field width, whether a field is chosen or not.
 template <int Width, std::uint32_t Denominator>
 class StatFieldResults {
 public:
-    StatFieldResults(std::uint8_t* results, std::uint32_t offset) : results_(results), offset_(offset) {}
+    StatFieldResults(std::uint8_t* results, const std::optional<StatField>& chosen)
+        : results_(results), offset_(chosen ? chosen->offset : 0), chosen_(chosen.has_value()) {}
     StatFieldResults(const StatFieldResults&) = delete;
     StatFieldResults& operator=(const StatFieldResults&) = delete;
     ~StatFieldResults() { flush(); }
 
     void wholeRun(std::int32_t slot, const std::uint8_t* records, std::uint32_t n) {
+        if (!chosen_) return;
         const std::uint8_t* f = records + offset_;
         while (n > 0) {
             continueAt(slot);
@@ -52,6 +57,7 @@ public:
         }
     }
     void paired(std::int32_t slot, ByteSpan record) {
+        if (!chosen_) return;
         put(slot, static_cast<std::uint32_t>(readField(record, offset_, Width)));
     }
     void zero(std::int32_t slot) { put(slot, 0); }
@@ -80,6 +86,7 @@ private:
     }
     std::uint8_t* const results_;
     const std::uint32_t offset_;
+    const bool chosen_;
     std::int32_t first_ = 0;
     std::uint32_t count_ = 0;
     std::uint32_t values_[kRun];
@@ -91,17 +98,38 @@ private:
 template <int Width, std::uint32_t Denominator>
 void writeStatField(const HostRecordView& view, const InstrumentStats& stats, std::int32_t barCount,
                     const std::optional<StatField>& chosen) {
-    const ByteSpan file = spanOf(stats.file.bytes);
-    if (!chosen) {
-        alignBars(view, file, barCount, [](ByteSpan, std::int32_t) {});
-        return;
-    }
-    StatFieldResults<Width, Denominator> results(view.resultArray(), chosen->offset);
-    walkBars(view.barArray(), file, barCount, results);
+    StatFieldResults<Width, Denominator> results(view.resultArray(), chosen);
+    walkBars(view.barArray(), spanOf(stats.file.bytes), barCount, results);
 }
 
-// Attaches a view to the record, runs the indicator and releases the view; -1
-// for a null record. run gives the host's result and sets the refusal.
+// Where the daily request reads the call's parameters.
+enum class ParamsRead { BeforeSizeTest, AfterBarCount };
+
+// BIGORDER's and ORDER's daily request: the request checked and the file
+// loaded, a file too short refused, the file taken into the cache, the bar
+// count read, the bars walked; pickField reads the parameters and chooses the
+// field. The steps keep the order each request has always had, reads of the
+// host's record included: ORDER reads its parameter before the size test, and
+// so also for a file it then refuses, BIGORDER its two once the file is taken
+// and the bar count read. No result depends on where they are read; what the
+// host sees read of its record, and when, stays as it was.
+template <int Width, std::uint32_t Denominator, class PickField>
+std::int32_t runDailyRequest(const HostRecordView& view, Refusal& refusal, ParamsRead when, PickField pickField) {
+    InstrumentStats stats;
+    refusal = loadInstrumentStats(view, stats);
+    if (refusal != Refusal::None) return -1;
+    std::optional<StatField> chosen;
+    if (when == ParamsRead::BeforeSizeTest) chosen = pickField(view);
+    refusal = acceptStatsIntoCache(stats);
+    if (refusal != Refusal::None) return -1;
+    const std::int32_t barCount = view.barCount();
+    if (when == ParamsRead::AfterBarCount) chosen = pickField(view);
+    writeStatField<Width, Denominator>(view, stats, barCount, chosen);
+    return 0;
+}
+
+// Attaches a view to the record and runs the indicator; -1 for a null
+// record. run gives the host's result and sets the refusal.
 std::int32_t runStatIndicator(const void* record, Refusal& refusal,
                               std::int32_t (*run)(HostRecordView& view, Refusal& refusal));
 

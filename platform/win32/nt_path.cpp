@@ -1,14 +1,9 @@
 #include "platform/win32/nt_path.h"
 
 #include "platform/memory.h"
+#include "platform/win32/system_calls.h"
 
 #include <cstring>
-
-extern "C" {
-NTSYSAPI NTSTATUS NTAPI RtlMultiByteToUnicodeN(PWCH out, ULONG outBytes, PULONG written, const CHAR* in, ULONG inBytes);
-NTSYSAPI NTSTATUS NTAPI RtlOemToUnicodeN(PWCH out, ULONG outBytes, PULONG written, const CHAR* in, ULONG inBytes);
-NTSYSAPI ULONG NTAPI RtlIsDosDeviceName_U(PCWSTR path);
-}
 
 namespace data::platform {
 
@@ -36,7 +31,7 @@ bool plainNames(const wchar_t* path, std::size_t from, std::size_t end) {
 
 }  // namespace
 
-NtPath::NtPath(const char* path, Form form) {
+NtPath::NtPath(const char* path, Form form) : tooLongForAnsi_(std::strlen(path) >= MAX_PATH) {
     // The first bytes decide the form; bytes below 0x80 are ASCII in every
     // code page the file functions use.
     const bool verbatim = path[0] == '\\' && path[1] == '\\' && path[2] == '?' && path[3] == '\\';
@@ -65,7 +60,7 @@ NtPath::NtPath(const char* path, Form form) {
         if (!chars_) return;
     }
     ULONG written = 0;
-    const auto convert = AreFileApisANSI() ? RtlMultiByteToUnicodeN : RtlOemToUnicodeN;
+    const auto convert = systemCalls.areFileApisANSI() ? systemCalls.multiByteToUnicodeN : systemCalls.oemToUnicodeN;
     if (convert(chars_ + prefixChars, static_cast<ULONG>(bytes * sizeof(wchar_t)), &written, path + skip,
                 static_cast<ULONG>(bytes)) < 0)
         return;
@@ -80,7 +75,7 @@ NtPath::NtPath(const char* path, Form form) {
     // Names start after "\??\C:\", and after "\??\UNC\" for a share (the
     // server's name is one of them).
     plain_ = verbatim || (plainNames(chars_, prefixChars + (drive ? 3 : 1), length) &&
-                          !(drive && RtlIsDosDeviceName_U(chars_ + prefixChars)));
+                          !(drive && systemCalls.isDosDeviceName(chars_ + prefixChars)));
 }
 
 NtPath::~NtPath() {

@@ -34,6 +34,13 @@ public:
     // dot or a space, and no device name ("NUL", "COM1.DAT") at the end of a
     // drive path.
     bool plain() const { return plain_; }
+    // Whether path is too long for the ANSI file functions, which then take
+    // it only in the long form, as it is.
+    bool tooLongForAnsi() const { return tooLongForAnsi_; }
+    // Whether a lookup of path can skip the Win32 layer: the native form is
+    // made and the layer would pass the path on unchanged, or could take it
+    // only in the long form, where it passes it on unchanged too.
+    bool native() const { return formed_ && (plain_ || tooLongForAnsi_); }
 
 private:
     static constexpr std::size_t kInlineChars = MAX_PATH + 16;
@@ -42,6 +49,7 @@ private:
     UNICODE_STRING name_{};
     bool formed_ = false;
     bool plain_ = false;
+    const bool tooLongForAnsi_;
 };
 
 }  // namespace data::platform

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/read_loop.h"
 #include "platform/win32/nt_path.h"
+#include "platform/win32/system_calls.h"
 
 #include <windows.h>
 
@@ -10,9 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-
-extern "C" NTSYSAPI NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES name,
-                                                              PFILE_NETWORK_OPEN_INFORMATION out);
 
 namespace data::platform {
 
@@ -28,36 +26,11 @@ void Mutex::unlock() noexcept { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOC
 
 namespace {
 
-// The last-write time and size GetFileAttributesExA gives, from one attribute
-// query, where a directory search would open, read and close the directory:
-// for a name without wildcards both give the same entry's time. A path the
-// Win32 rewriting would keep as it is, and one too long for the ANSI functions,
-// which take it as it is in the long form, go straight to the native query.
-bool lookUpAttributes(const char* path, FILETIME& written, std::uint64_t& size) {
-    const bool longPath = std::strlen(path) >= MAX_PATH;
-    NtPath native(path, NtPath::kNative);
-    if (native.name() && (native.plain() || longPath)) {
-        OBJECT_ATTRIBUTES attributes;
-        InitializeObjectAttributes(&attributes, native.name(), OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-        FILE_NETWORK_OPEN_INFORMATION found;
-        if (NtQueryFullAttributesFile(&attributes, &found) < 0) return false;
-        written.dwLowDateTime = found.LastWriteTime.LowPart;
-        written.dwHighDateTime = static_cast<DWORD>(found.LastWriteTime.HighPart);
-        size = static_cast<std::uint64_t>(found.EndOfFile.QuadPart);
-        return true;
-    }
-    if (longPath) return false;
-    WIN32_FILE_ATTRIBUTE_DATA found;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &found)) return false;
-    written = found.ftLastWriteTime;
-    size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
-    return true;
-}
-
 bool localTimeOf(const FILETIME& written, LocalTime& out) {
     FILETIME local;
     SYSTEMTIME t;
-    if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &t)) return false;
+    if (!systemCalls.fileTimeToLocalFileTime(&written, &local) || !systemCalls.fileTimeToSystemTime(&local, &t))
+        return false;
     out = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
     return true;
 }
@@ -67,7 +40,7 @@ bool localTimeOf(const FILETIME& written, LocalTime& out) {
 bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
     FILETIME written;
     std::uint64_t bytes = 0;
-    if (!lookUpAttributes(path, written, bytes) || !localTimeOf(written, out)) return false;
+    if (!systemCalls.lookUpAttributes(path, written, bytes) || !localTimeOf(written, out)) return false;
     if (size) *size = bytes;
     return true;
 }
@@ -76,7 +49,7 @@ namespace {
 struct FileHandle {
     HANDLE h;
     ~FileHandle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (h != INVALID_HANDLE_VALUE) systemCalls.closeHandle(h);
     }
 };
 }  // namespace
@@ -91,22 +64,22 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHin
     // A path too long for the ANSI functions is taken as it is, in the long form.
     FileHandle file{INVALID_HANDLE_VALUE};
     if (std::strlen(path) < MAX_PATH) {
-        file.h = CreateFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file.h = systemCalls.createFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     } else {
         const NtPath longForm(path, NtPath::kLongWin32);
         if (!longForm.chars()) return SharedBytes();
-        file.h = CreateFileW(longForm.chars(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+        file.h = systemCalls.createFileW(longForm.chars(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (file.h == INVALID_HANDLE_VALUE) return SharedBytes();
     // Under Wine the time from the open file costs far less than a lookup by
     // name: the read needs the file's descriptor anyway.
     FILETIME lastWrite;
-    if (written && (!GetFileTime(file.h, nullptr, nullptr, &lastWrite) || !localTimeOf(lastWrite, *written)))
+    if (written && (!systemCalls.getFileTime(file.h, nullptr, nullptr, &lastWrite) || !localTimeOf(lastWrite, *written)))
         return SharedBytes();
     auto sizeNow = [&]() -> std::int64_t {
         LARGE_INTEGER s;
-        return GetFileSizeEx(file.h, &s) ? s.QuadPart : -1;
+        return systemCalls.getFileSizeEx(file.h, &s) ? s.QuadPart : -1;
     };
     // The hint where there is one: under Wine a size query costs a round trip
     // to the server or a system call.
@@ -114,7 +87,7 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHin
     if (size < 0) return SharedBytes();
     auto read = [&](std::uint8_t* at, std::size_t count) -> std::int64_t {
         DWORD n = 0;
-        return ReadFile(file.h, at, static_cast<DWORD>(count), &n, nullptr) ? static_cast<std::int64_t>(n) : -1;
+        return systemCalls.readFile(file.h, at, static_cast<DWORD>(count), &n, nullptr) ? static_cast<std::int64_t>(n) : -1;
     };
     return readSized(static_cast<std::uint64_t>(size), read, sizeNow, std::move(spare));
 }
@@ -126,7 +99,7 @@ std::optional<Text> executablePath() {
         char* buffer = static_cast<char*>(allocate(capacity));
         if (!buffer) return std::nullopt;
         SetLastError(ERROR_SUCCESS);
-        const DWORD n = GetModuleFileNameA(nullptr, buffer, capacity);
+        const DWORD n = systemCalls.getModuleFileNameA(nullptr, buffer, capacity);
         const bool cut = n >= capacity || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
         std::optional<Text> path;
         if (n > 0 && !cut) path = Text::copyOf(std::string_view(buffer, n));
@@ -136,7 +109,7 @@ std::optional<Text> executablePath() {
     }
 }
 
-bool isLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
+bool isLeadByte(unsigned char c) { return systemCalls.isDBCSLeadByte(c) != 0; }
 
 std::uint32_t currentThreadId() { return GetCurrentThreadId(); }
 

@@ -100,7 +100,6 @@ WalkResult runWalk(hostkit::HostMemory& memory, const WalkInput& in) {
                         out.pairings.push_back({slot, std::vector<std::uint8_t>(r.data, r.data + r.size)});
                         view.setResult(slot, data::Float32{markerOf(r.data, r.size)});
                     });
-    view.release();
     out.results = builder.results();
     out.guardsIntact = builder.guardsIntact();
     return out;

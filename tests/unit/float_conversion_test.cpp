@@ -1,4 +1,5 @@
 #include "host/float_conversion.h"
+#include "tests/literal/ratio.h"
 #include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using data::ratioToFloat32;
+using literal::ratioToFloat32;
 using data::truncateToInt32;
 using hostkit::floatBits;
 

@@ -305,7 +305,6 @@ TEST_F(HostRecordViewTest, CloneAndReattach) {
     HostCalcRecord* second = builder.build();
 
     HostRecordView copy = view.clone();
-    view.release();
     EXPECT_EQ(copy.periodType(), 2);
     view.attach(second);
     EXPECT_EQ(view.periodType(), 8);
@@ -355,8 +354,7 @@ TEST_F(HostRecordViewTest, ReadingLeavesTheHostsMemoryAsItWas) {
     view.auxText();
     view.auxWord2();
     view.copyAuxRecord(2, buffer);
-    view.clone().release();
-    view.release();
+    view.clone().periodType();
 
     EXPECT_EQ(0, std::memcmp(before.data(), record, sizeof(HostCalcRecord)));
     EXPECT_EQ(0, std::memcmp(extBefore.data(), ext, extBefore.size()));

@@ -5,7 +5,7 @@
 #include "tests/cases/param_cases.h"
 #include "tests/literal/walk.h"
 #include "tests/support/stat_file_builder.h"
-#include "host/float_conversion.h"
+#include "tests/literal/ratio.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
 #include "host/host_calc_record.h"
@@ -460,7 +460,7 @@ TEST_F(StatIndicatorTest, LongChartsMatchTheLiteralWalk) {
                 std::uint32_t v = 0;
                 for (int k = 0; k < use.width; ++k)
                     if (use.offset + k < static_cast<int>(r.size())) v |= static_cast<std::uint32_t>(r[use.offset + k]) << (8 * k);
-                expected.push_back(data::ratioToFloat32(v, use.denominator).bits);
+                expected.push_back(literal::ratioToFloat32(v, use.denominator).bits);
             }
             ASSERT_EQ(got.result, 0);
             ASSERT_EQ(got.slots, expected) << "chart " << chart << ", field at " << use.offset;

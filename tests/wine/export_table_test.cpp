@@ -29,6 +29,7 @@ public:
     // The oldest Windows the module runs on, as the loader reads it.
     std::uint16_t majorOsVersion() const { return u16(optional_ + 40); }
     std::uint16_t majorSubsystemVersion() const { return u16(optional_ + 48); }
+    std::uint16_t dllCharacteristics() const { return u16(optional_ + 70); }
     // Data directory k: 0 exports, 1 imports.
     std::uint32_t directoryRva(int k) const { return u32(optional_ + 96 + 8 * k); }
 
@@ -89,6 +90,17 @@ TEST(ExportTable, HeaderNamesWindowsVistaAsTheOldestSystem) {
     const PeFile pe(dllPath());
     EXPECT_EQ(pe.majorOsVersion(), 6);
     EXPECT_EQ(pe.majorSubsystemVersion(), 6);
+}
+
+// Loaded at any address (DYNAMIC_BASE), its data never run (NX_COMPAT), and no
+// structured exception handler registered anywhere in it (NO_SEH), which
+// scanners of 32-bit modules look for.
+TEST(ExportTable, HeaderDeclaresAslrDepAndNoSeh) {
+    const PeFile pe(dllPath());
+    const std::uint16_t flags = pe.dllCharacteristics();
+    EXPECT_NE(flags & 0x0040, 0) << "DYNAMIC_BASE";
+    EXPECT_NE(flags & 0x0100, 0) << "NX_COMPAT";
+    EXPECT_NE(flags & 0x0400, 0) << "NO_SEH";
 }
 
 TEST(ExportTable, ImportsOnlySystemDlls) {

@@ -1,8 +1,13 @@
 // The stamp lookup asks for a path's attributes where it once searched the
-// directory for it, which costs a directory open, read and close. For every
-// path a statistics lookup can build (no wildcards) both must find the same
-// entry with the same last-write time, or find nothing alike.
+// directory for it, which costs a directory open, read and close, and it asks
+// by one of two routes: the native query, which skips the Win32 layer's path
+// rewriting for a path the rewriting would keep as it is, and the Win32 layer
+// for every path. For every path a statistics lookup can build (no wildcards)
+// both routes and the directory search must find the same entry with the same
+// last-write time and size, or find nothing alike: every case here runs both
+// routes, so that the native one stays the default only while it holds.
 #include "platform/platform.h"
+#include "platform/win32/system_calls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -23,21 +28,76 @@ bool toLocal(const FILETIME& utc, LocalTime& out) {
     return true;
 }
 
-// The lookup as a directory search.
-bool searchedLastWrite(const std::string& path, LocalTime& out) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return toLocal(found.ftLastWriteTime, out);
+// What a lookup found: nothing, or the entry's local last-write time and size.
+struct Found {
+    bool found = false;
+    LocalTime time{};
+    std::uint64_t size = 0;
+};
+
+auto fields(const Found& f) {
+    return std::make_tuple(f.found, f.time.year, f.time.month, f.time.day, f.time.hour, f.time.minute, f.time.second,
+                           f.size);
 }
 
-// The lookup through the Win32 layer, which rewrites the path first.
-bool win32LastWrite(const std::string& path, LocalTime& out) {
-    WIN32_FILE_ATTRIBUTE_DATA found;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &found)) return false;
-    return toLocal(found.ftLastWriteTime, out);
+std::ostream& operator<<(std::ostream& os, const Found& f) {
+    if (!f.found) return os << "nothing";
+    return os << f.time.year << '-' << f.time.month << '-' << f.time.day << ' ' << f.time.hour << ':' << f.time.minute
+              << ':' << f.time.second << ", " << f.size << " bytes";
 }
+
+// The directory search of the stamp's definition.
+Found searched(const std::string& path) {
+    Found f;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return f;
+    FindClose(search);
+    f.found = toLocal(found.ftLastWriteTime, f.time);
+    f.size = static_cast<std::uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    return f;
+}
+
+// The seam's lookup with its table's route set to route.
+Found lookedUp(const std::string& path, data::platform::AttributeLookup route) {
+    const data::platform::SystemCalls saved = data::platform::systemCalls;
+    data::platform::systemCalls.lookUpAttributes = route;
+    Found f;
+    f.found = data::platform::lastWriteLocalTime(path.c_str(), f.time, &f.size);
+    data::platform::systemCalls = saved;
+    return f;
+}
+
+// Both routes find the same as each other and, where the search agrees (every
+// path without a wildcard or a trailing separator), as the directory search;
+// returns what they found.
+Found expectRoutesAgree(const std::string& path, bool searchAgrees = true) {
+    EXPECT_EQ(data::platform::systemCalls.lookUpAttributes, data::platform::nativeFirstLookup)
+        << "the native route is the default";
+    const Found native = lookedUp(path, data::platform::nativeFirstLookup);
+    const Found win32 = lookedUp(path, data::platform::win32Lookup);
+    EXPECT_EQ(fields(native), fields(win32)) << path << ": native " << native << ", Win32 " << win32;
+    if (searchAgrees) {
+        const Found search = searched(path);
+        // The search gives a directory's size as 0, whatever the file system holds for it.
+        const bool directory = native.found && (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+        Found compared = native;
+        if (directory) compared.size = 0;
+        EXPECT_EQ(fields(compared), fields(search)) << path << ": native " << native << ", search " << search;
+    }
+    // A miss takes the time from the file it opens: the same time, where the
+    // lookup finds a file that can be read.
+    LocalTime viaOpen{};
+    if (!data::platform::readWholeFile(path.c_str(), std::nullopt, {}, &viaOpen).empty()) {
+        EXPECT_TRUE(native.found) << path;
+        Found opened = native;
+        opened.time = viaOpen;
+        EXPECT_EQ(fields(opened), fields(native)) << path << ": the open file's time";
+    }
+    return native;
+}
+
+bool expectSameLookup(const std::string& path) { return expectRoutesAgree(path).found; }
 
 std::wstring wide(const std::string& text) {
     std::wstring out(text.size(), L'\0');
@@ -45,29 +105,6 @@ std::wstring wide(const std::string& text) {
         MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], static_cast<int>(out.size()))));
     return out;
 }
-
-auto fields(const LocalTime& t) { return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second); }
-
-// The stamp lookup agrees with reference on path; returns whether both found something.
-bool expectSameAs(const std::string& path, bool (*reference)(const std::string&, LocalTime&)) {
-    LocalTime viaLookup{}, viaReference{};
-    const bool l = data::platform::lastWriteLocalTime(path.c_str(), viaLookup);
-    const bool r = reference(path, viaReference);
-    EXPECT_EQ(l, r) << path;
-    if (l && r) {
-        EXPECT_EQ(fields(viaLookup), fields(viaReference)) << path;
-    }
-    // A miss takes the time from the file it opens: the same time, where the
-    // lookup finds a file that can be read.
-    LocalTime viaOpen{};
-    if (!data::platform::readWholeFile(path.c_str(), std::nullopt, {}, &viaOpen).empty()) {
-        EXPECT_TRUE(l) << path;
-        EXPECT_EQ(fields(viaOpen), fields(viaLookup)) << path << ": the open file's time";
-    }
-    return l && r;
-}
-
-bool expectSameLookup(const std::string& path) { return expectSameAs(path, searchedLastWrite); }
 
 FILETIME fileTimeOf(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms) {
     SYSTEMTIME t{};
@@ -196,23 +233,51 @@ TEST_F(StampLookupTest, NamesStatisticsCodesCanMake) {
     EXPECT_TRUE(expectSameLookup(hidden));
 }
 
-// A path the Win32 layer would rewrite goes through it; one it would keep
-// skips it: either way the lookup finds what the Win32 layer finds.
-TEST_F(StampLookupTest, SpellingsOfAPathFindWhatTheWin32LayerFinds) {
+// A path the Win32 layer would rewrite goes through it on the native route;
+// one it would keep skips it. Both routes find the same for every spelling,
+// and so does the directory search, but for a wildcard, which it takes as a
+// pattern, a trailing separator, which it takes as a search of nothing, and a
+// device name, for which it makes up an entry of the year 1601 (no statistics
+// path names a device: every code that resolves begins with a digit).
+TEST_F(StampLookupTest, SpellingsOfAPathFindTheSameByEveryRoute) {
     ASSERT_TRUE(makeDir(root_ + "\\Sub"));
     makeFile(root_ + "\\Sub\\600000.DAT");
     setLastWrite(root_ + "\\Sub\\600000.DAT", fileTimeOf(2013, 4, 5, 6, 7, 8, 0));
-    const char* spellings[] = {
-        "\\Sub\\600000.DAT",     "\\sub\\600000.dat",   "/Sub/600000.DAT",        "\\Sub/600000.DAT",
-        "\\.\\Sub\\600000.DAT", "\\Sub\\.\\600000.DAT", "\\Sub\\..\\Sub\\600000.DAT", "\\\\Sub\\600000.DAT",
-        "\\Sub\\\\600000.DAT", "\\Sub\\600000.DAT.",  "\\Sub\\600000.DAT ",   "\\Sub.\\600000.DAT",
-        "\\Sub \\600000.DAT",    "\\Sub\\600000.DAT\\", "\\Sub\\NUL",            "\\Sub\\COM1.DAT",
-        "\\Sub\\600001.DAT",     "\\Sub\\60000?.DAT",
+    enum Finds { kFound, kMissing, kEither };
+    struct Spelling {
+        const char* tail;
+        Finds finds;  // kEither where the systems' own rules differ
+        bool searchAgrees;
     };
-    std::vector<bool> found;
-    for (const char* spelling : spellings) found.push_back(expectSameAs(root_ + spelling, win32LastWrite));
-    // The plain spelling, the other case, and separators the layer rewrites.
-    EXPECT_EQ(std::vector<bool>(found.begin(), found.begin() + 4), std::vector<bool>(4, true));
+    const Spelling spellings[] = {
+        // The plain spelling, the other case, and separators the layer rewrites.
+        {"\\Sub\\600000.DAT", kFound, true},
+        {"\\sub\\600000.dat", kFound, true},
+        {"/Sub/600000.DAT", kFound, true},
+        {"\\Sub/600000.DAT", kFound, true},
+        // Names the layer removes or cuts.
+        {"\\.\\Sub\\600000.DAT", kFound, true},
+        {"\\Sub\\.\\600000.DAT", kFound, true},
+        {"\\Sub\\..\\Sub\\600000.DAT", kFound, true},
+        {"\\\\Sub\\600000.DAT", kFound, true},
+        {"\\Sub\\\\600000.DAT", kFound, true},
+        {"\\Sub\\600000.DAT.", kFound, true},
+        {"\\Sub\\600000.DAT ", kFound, true},
+        {"\\Sub.\\600000.DAT", kEither, true},
+        {"\\Sub \\600000.DAT", kEither, true},
+        {"\\Sub\\600000.DAT\\", kEither, false},
+        // Device names, and what is not there.
+        {"\\Sub\\NUL", kEither, false},
+        {"\\Sub\\COM1.DAT", kEither, false},
+        {"\\Sub\\600001.DAT", kMissing, true},
+        {"\\Sub\\60000?.DAT", kMissing, false},
+    };
+    for (const Spelling& s : spellings) {
+        const Found f = expectRoutesAgree(root_ + s.tail, s.searchAgrees);
+        if (s.finds != kEither) {
+            EXPECT_EQ(f.found, s.finds == kFound) << s.tail;
+        }
+    }
     // The long form, which the Win32 layer passes on as it is, also for a path
     // longer than the ANSI functions take.
     EXPECT_TRUE(expectSameLookup("\\\\?\\" + root_ + "\\Sub\\600000.DAT"));
@@ -225,11 +290,12 @@ TEST_F(StampLookupTest, SpellingsOfAPathFindWhatTheWin32LayerFinds) {
     DWORD done = 0;
     EXPECT_TRUE(WriteFile(h, "bytes", 5, &done, nullptr));
     CloseHandle(h);
-    LocalTime t{};
-    std::uint64_t size = 0;
-    EXPECT_TRUE(data::platform::lastWriteLocalTime(longFile.c_str(), t, &size));
-    EXPECT_EQ(size, 5u);
-    EXPECT_TRUE(data::platform::lastWriteLocalTime(longFile.substr(4).c_str(), t));
+    // The ANSI directory search takes no path this long.
+    for (const std::string& path : {longFile, longFile.substr(4)}) {
+        const Found f = expectRoutesAgree(path, false);
+        EXPECT_TRUE(f.found) << path;
+        EXPECT_EQ(f.size, 5u) << path;
+    }
     EXPECT_EQ(data::platform::readWholeFile(longFile.c_str(), std::nullopt).size(), 5u);
     EXPECT_EQ(data::platform::readWholeFile(longFile.substr(4).c_str(), std::nullopt).size(), 5u);
     EXPECT_TRUE(DeleteFileW(wide(longFile).c_str()));
