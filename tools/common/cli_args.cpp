@@ -1,6 +1,6 @@
 #include "tools/common/cli_args.h"
 
-namespace hostkit {
+namespace toolcommon {
 
 ArgCursor::Kind ArgCursor::next() {
     inlineValue_ = false;
@@ -39,4 +39,4 @@ UsageError ArgCursor::unknown(const std::string& command) const {
 
 const char* toolVersion() { return DATA_TOOLS_VERSION; }
 
-}  // namespace hostkit
+}  // namespace toolcommon

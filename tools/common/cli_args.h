@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace hostkit {
+namespace toolcommon {
 
 class ArgCursor {
 public:
@@ -43,4 +43,4 @@ private:
 // The version of the tools, the project's own.
 const char* toolVersion();
 
-}  // namespace hostkit
+}  // namespace toolcommon

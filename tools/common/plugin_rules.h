@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace hostkit {
+namespace toolcommon {
 
 enum class Indicator { BigOrder, Order, First };
 
@@ -26,6 +26,14 @@ struct StatLocation {
     // "sh/DAYSTAT/600000.DAT"
     std::string relativePath() const;
 };
+
+// The folder of a market's statistics, below its directory, and the name of a
+// code's file in it.
+extern const char* const kStatFolder;  // "DAYSTAT"
+std::string statFileName(const std::string& fileCode);  // "600000.DAT"
+// The code a name gives as a statistics file's, CODE.DAT in any ASCII case;
+// nothing for any other name.
+std::optional<std::string> statFileCode(const std::string& name);
 
 // Nothing when the code belongs to no market.
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index);
@@ -49,4 +57,4 @@ std::int32_t parameterValue(const std::optional<std::uint32_t>& bits);
 std::optional<std::string> pickedField(Indicator which, const std::optional<std::uint32_t>& param1,
                                        const std::optional<std::uint32_t>& param2);
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -1,5 +1,7 @@
 #include "tools/common/tool_files.h"
 
+#include "tools/common/ascii_case.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-namespace hostkit {
+namespace toolcommon {
 
 namespace {
 
@@ -148,15 +150,6 @@ unsigned long processId() {
 #endif
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name) {
     for (const DirEntry& e : listDirectory(dir))
         if (e.directory && sameName(e.name, name)) return e.name;
@@ -193,4 +186,4 @@ void writeFileAtomically(const std::string& path, const std::string& text) {
     writeFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace hostkit {
+namespace toolcommon {
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 
@@ -33,10 +33,7 @@ std::vector<DirEntry> listDirectory(const std::string& path);
 // names, spelt as dir spells it; nothing when there is none.
 std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name);
 
-// Whether two names match as Windows matches them: without regard to ASCII case.
-bool sameName(const std::string& a, const std::string& b);
-
 // This process's id, for names of temporary files of its own.
 unsigned long processId();
 
-}  // namespace hostkit
+}  // namespace toolcommon

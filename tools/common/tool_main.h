@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-namespace hostkit {
+namespace toolcommon {
 
 // A bad command line: its line points to the tool's --help.
 struct UsageError : std::runtime_error {
@@ -28,4 +28,4 @@ int runTool(const char* name, Run&& run) {
     }
 }
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -1,6 +1,7 @@
 #include "tools/statfile/stat_install.h"
 
 #include "daystat/day_stat_file.h"
+#include "tools/common/ascii_case.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 
@@ -33,7 +34,7 @@ bool makeDirectory(const std::string& path) {
 
 // dir/name, made when missing.
 std::string subdirectory(const std::string& dir, const std::string& name) {
-    if (const auto found = hostkit::subdirectoryNamed(dir, name)) return dir + "/" + *found;
+    if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return dir + "/" + *found;
     const std::string path = dir + "/" + name;
     if (!makeDirectory(path)) throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
     return path;
@@ -111,7 +112,7 @@ void dateAfter(const std::string& fresh, const std::string& old) {
 // Puts fresh in target's place; fresh is gone afterwards either way.
 void replaceLive(const std::string& fresh, const std::string& target, std::string& note) {
 #ifdef _WIN32
-    const std::string aside = target + "." + std::to_string(hostkit::processId()) + ".old";
+    const std::string aside = target + "." + std::to_string(toolcommon::processId()) + ".old";
     // The rename over the old file is one step; it is refused while a call
     // holds the old file, which a call does for a moment: try again a while
     // before moving the old file aside, which leaves a moment without a file.
@@ -160,9 +161,9 @@ void replaceLive(const std::string& fresh, const std::string& target, std::strin
 
 InstallResult installStatFile(const std::string& root, const std::string& code, bool index,
                               const std::vector<std::uint8_t>& bytes) {
-    const auto at = hostkit::locateStatFile(code, index);
+    const auto at = toolcommon::locateStatFile(code, index);
     if (!at) {
-        const auto other = hostkit::locateStatFile(code, !index);
+        const auto other = toolcommon::locateStatFile(code, !index);
         std::string hint;
         if (other)
             hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " + other->relativePath() +
@@ -172,27 +173,27 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
     }
     if (bytes.size() < data::kMinStatFileSize)
         throw std::runtime_error(std::to_string(bytes.size()) + " bytes: BIGORDER and ORDER refuse a file of fewer than 34 bytes");
-    const auto data = hostkit::subdirectoryNamed(root, "data");
+    const auto data = toolcommon::subdirectoryNamed(root, "data");
     if (!data) {
         const std::size_t slash = root.find_last_of("/\\");
-        if (hostkit::sameName(slash == std::string::npos ? root : root.substr(slash + 1), "data"))
+        if (toolcommon::sameName(slash == std::string::npos ? root : root.substr(slash + 1), "data"))
             throw std::runtime_error(root + " is the data tree itself: give the folder above it, the host's own, as --root");
         throw std::runtime_error(root + " holds no data directory: give the host's own folder as --root");
     }
-    const std::string dir = subdirectory(subdirectory(root + "/" + *data, at->directory), "DAYSTAT");
-    const std::string target = dir + "/" + at->fileCode + ".DAT";
+    const std::string dir = subdirectory(subdirectory(root + "/" + *data, at->directory), toolcommon::kStatFolder);
+    const std::string target = dir + "/" + toolcommon::statFileName(at->fileCode);
 
     InstallResult r;
     r.target = target.substr(root.size() + 1);
     bool directory = true;
     try {
-        hostkit::listDirectory(target);
+        toolcommon::listDirectory(target);
     } catch (const std::exception&) {
         directory = false;
     }
     if (directory) throw std::runtime_error(r.target + " is a directory, not a file: nothing installed");
     try {
-        r.old = hostkit::readFileBytes(target);
+        r.old = toolcommon::readFileBytes(target);
         r.replaced = true;
     } catch (const std::exception&) {
         r.replaced = false;
@@ -201,9 +202,9 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
         r.unchanged = true;
         return r;
     }
-    const std::string fresh = target + "." + std::to_string(hostkit::processId()) + ".new";
+    const std::string fresh = target + "." + std::to_string(toolcommon::processId()) + ".new";
     try {
-        hostkit::writeFileAtomically(fresh, bytes);
+        toolcommon::writeFileAtomically(fresh, bytes);
     } catch (const std::exception& e) {
         std::remove(fresh.c_str());
         throw std::runtime_error(std::string(e.what()) + "; the old file is left as it was");

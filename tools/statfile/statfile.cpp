@@ -9,6 +9,7 @@
 #include "tools/common/cli_args.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
+#include "tools/common/plugin_rules.h"
 #include "tools/statfile/stat_check.h"
 #include "tools/statfile/stat_install.h"
 #include "tools/statfile/stat_records.h"
@@ -71,10 +72,10 @@ const char kInstallUsage[] =
     "of no market, fewer than 34 bytes) are not installed. Exit status 0 when every file\n"
     "is in place, 2 when any is not.\n";
 
-using hostkit::ArgCursor;
-using hostkit::UsageError;
+using toolcommon::ArgCursor;
+using toolcommon::UsageError;
 
-std::string dateOf(std::int32_t day) { return hostkit::formatIsoDate(day); }
+std::string dateOf(std::int32_t day) { return toolcommon::formatIsoDate(day); }
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -117,7 +118,7 @@ int dump(ArgCursor& args) {
         }
     }
     if (files.size() != 1) throw UsageError("dump needs one file, optionally after --csv");
-    const std::vector<std::uint8_t> bytes = hostkit::readInput(files[0]);
+    const std::vector<std::uint8_t> bytes = toolcommon::readInput(files[0]);
     const data::ByteSpan file = data::spanOf(bytes);
     const statfile::StatFindings f = statfile::checkStatFile(file);
     const std::string name = shownName(files[0]);
@@ -125,7 +126,7 @@ int dump(ArgCursor& args) {
     if (csv) {
         std::fprintf(stderr, "statfile: %s (header %s)\n", layoutLine(name, f).c_str(), header.c_str());
         if (f.cutBytes) std::fprintf(stderr, "statfile: %s\n", cutNote(f).c_str());
-        hostkit::writeOutput("-", statfile::statFileCsv(bytes));
+        toolcommon::writeOutput("-", statfile::statFileCsv(bytes));
         return 0;
     }
     std::printf("%s (header %s)\nrecord  date        day  ", layoutLine(name, f).c_str(), header.c_str());
@@ -174,27 +175,20 @@ std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& b
     return f.problems();
 }
 
-bool isStatFileName(const std::string& name) {
-    if (name.size() < 5) return false;
-    std::string suffix = name.substr(name.size() - 4);
-    for (char& c : suffix) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return suffix == ".DAT";
-}
-
 // The .DAT files below dir, in name order, directories depth first.
 void statFilesBelow(const std::string& dir, std::vector<std::string>& out) {
-    for (const hostkit::DirEntry& e : hostkit::listDirectory(dir)) {
+    for (const toolcommon::DirEntry& e : toolcommon::listDirectory(dir)) {
         const std::string path = dir + "/" + e.name;
         if (e.directory)
             statFilesBelow(path, out);
-        else if (isStatFileName(e.name))
+        else if (toolcommon::statFileCode(e.name))
             out.push_back(path);
     }
 }
 
 bool isDirectory(const std::string& path) {
     try {
-        hostkit::listDirectory(path);
+        toolcommon::listDirectory(path);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -228,12 +222,12 @@ int check(ArgCursor& args) {
     // One file: its findings alone, an error as the one line. More: every
     // file in turn, errors among them, and a summary.
     if (files.size() == 1 && given.size() == 1 && !isDirectory(given[0]))
-        return checkOne(shownName(files[0]), hostkit::readInput(files[0])) ? 1 : 0;
+        return checkOne(shownName(files[0]), toolcommon::readInput(files[0])) ? 1 : 0;
     std::size_t sound = 0, unsound = 0, failed = 0, problems = 0;
     for (const std::string& path : files) {
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = hostkit::readInput(path);
+            bytes = toolcommon::readInput(path);
         } catch (const std::exception& e) {
             std::fflush(stdout);
             std::fprintf(stderr, "statfile: %s\n", e.what());
@@ -274,7 +268,7 @@ int make(ArgCursor& args) {
             header = parseHeader(args.value());
         } else if (args.name() == "--cut") {
             const std::string value = args.value();
-            const auto n = hostkit::parseUnsigned(value, UINT32_MAX);
+            const auto n = toolcommon::parseUnsigned(value, UINT32_MAX);
             if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
             cut = *n;
         } else {
@@ -282,12 +276,12 @@ int make(ArgCursor& args) {
         }
     }
     if (files.size() != 2) throw UsageError("make needs a CSV file and an output file");
-    std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(hostkit::readCsv(files[0]), header);
+    std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(toolcommon::readCsv(files[0]), header);
     if (cut > bytes.size())
         throw UsageError("--cut " + std::to_string(cut) + " is more than the " + std::to_string(bytes.size()) +
                          " bytes that " + shownName(files[0]) + " makes");
     bytes.resize(bytes.size() - cut);
-    hostkit::writeOutput(files[1], bytes);
+    toolcommon::writeOutput(files[1], bytes);
     return 0;
 }
 
@@ -327,10 +321,10 @@ int install(ArgCursor& args) {
         const std::size_t slash = path.find_last_of("/\\");
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         try {
-            if (!isStatFileName(name))
-                throw std::runtime_error("name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
-            const std::vector<std::uint8_t> bytes = hostkit::readInput(path);
-            const statfile::InstallResult r = statfile::installStatFile(root, name.substr(0, name.size() - 4), index, bytes);
+            const auto code = toolcommon::statFileCode(name);
+            if (!code) throw std::runtime_error("name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+            const std::vector<std::uint8_t> bytes = toolcommon::readInput(path);
+            const statfile::InstallResult r = statfile::installStatFile(root, *code, index, bytes);
             const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
             std::string line = r.target + ": ";
             if (r.unchanged)
@@ -362,7 +356,7 @@ int run(const std::vector<std::string>& argv) {
             return 0;
         }
         if (args.name() == "--version") {
-            std::printf("statfile %s\n", hostkit::toolVersion());
+            std::printf("statfile %s\n", toolcommon::toolVersion());
             return 0;
         }
         throw args.unknown("");
@@ -383,5 +377,5 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
-    return hostkit::runTool("statfile", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
+    return toolcommon::runTool("statfile", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

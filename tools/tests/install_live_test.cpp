@@ -94,7 +94,7 @@ TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
         const statfile::InstallResult r = statfile::installStatFile(root, "600000", false, files[k % 2]);
         EXPECT_TRUE(r.replaced);
         EXPECT_EQ(r.old, files[(k + 1) % 2]) << k;
-        EXPECT_EQ(hostkit::readFileBytes(root + "\\data\\sh\\DAYSTAT\\600000.DAT"), files[k % 2]) << k;
+        EXPECT_EQ(toolcommon::readFileBytes(root + "\\data\\sh\\DAYSTAT\\600000.DAT"), files[k % 2]) << k;
         Sleep(k % 10 == 0 ? 5 : 0);
     }
     stop = 1;
@@ -111,7 +111,7 @@ TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
     // The content installed last, the 100 records (200 is even), is what a call sees now.
     EXPECT_EQ(callAndClassify(dll), kOld);
     // Nothing left beside it.
-    const auto entries = hostkit::listDirectory(root + "\\data\\sh\\DAYSTAT");
+    const auto entries = toolcommon::listDirectory(root + "\\data\\sh\\DAYSTAT");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "600000.DAT");
     DeleteFileA((root + "\\data\\sh\\DAYSTAT\\600000.DAT").c_str());
@@ -127,8 +127,8 @@ TEST_F(InstallLive, RefusesWhatThePluginWouldRefuseAndLeavesTheOldFile) {
     EXPECT_THROW(statfile::installStatFile(root, "000002", false, std::vector<std::uint8_t>(33, 1)), std::runtime_error);
     EXPECT_THROW(statfile::installStatFile(root, "399001", false, old), std::runtime_error);
     EXPECT_THROW(statfile::installStatFile(root, "0000\\2", false, old), std::runtime_error);
-    EXPECT_EQ(hostkit::readFileBytes(path), old);
-    EXPECT_EQ(hostkit::listDirectory(root + "\\data\\sz\\DAYSTAT").size(), 1u);
+    EXPECT_EQ(toolcommon::readFileBytes(path), old);
+    EXPECT_EQ(toolcommon::listDirectory(root + "\\data\\sz\\DAYSTAT").size(), 1u);
     DeleteFileA(path.c_str());
     RemoveDirectoryA((root + "\\data\\sz\\DAYSTAT").c_str());
     RemoveDirectoryA((root + "\\data\\sz").c_str());

@@ -78,9 +78,9 @@ TEST(CheckStatFile, ACutRecordTakesPartWithTheDayThePluginReads) {
     EXPECT_EQ(f.lastDay, 0x0B);
 }
 
-hostkit::CsvTable table(const std::string& text) {
+toolcommon::CsvTable table(const std::string& text) {
     std::ofstream("records.csv", std::ios::binary) << text;
-    return hostkit::readCsv("records.csv");
+    return toolcommon::readCsv("records.csv");
 }
 
 std::string makeError(const std::string& text) {

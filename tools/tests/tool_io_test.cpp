@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace hostkit;
+using namespace toolcommon;
 namespace fs = std::filesystem;
 
 // The calendar the slow way: day by day from 1899-12-31.
