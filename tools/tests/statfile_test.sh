@@ -307,7 +307,7 @@ CASES
   expect_status 2
   [ ! -s out ] || fail "$last: installed something"
   name_it="not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"
-  printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index): the plug-in would never read it" \
+  printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz${sep}DAYSTAT${sep}399001.DAT: add --index): the plug-in would never read it" \
     "statfile: new/600000 (1).DAT: $name_it" "statfile: new/600000.DAT.bak: $name_it" "statfile: new/notes.csv: $name_it" >expected
   cmp -s err expected || { fail "$last: not the four refusals"; diff expected err; }
   [ "$(cd host && find . -type f | sort | xargs cksum)" = "$before" ] || fail "$last: the tree changed"
