@@ -47,8 +47,9 @@ make)
   # Names no ANSI code page spells whole: Chinese, and beyond GBK (Hangul, and
   # a character outside the BMP), in folders and files, given on the command line.
   mkdir "我的 数据"
+  cp two.csv "我的 数据/日线.csv"
   for name in "我的 数据/日线 600519.DAT" "한국.DAT" "📈.DAT"; do
-    t make two.csv "$name"
+    t make "我的 数据/日线.csv" "$name"
     expect_status 0
     [ "$(hex "$name")" = "$two_hex" ] || fail "$last: not the file two.csv makes"
     t check "$name"
@@ -242,7 +243,7 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
   cp new/600000.DAT new/000001.DAT
   t install --index new/000001.DAT --root host
   expect_out "Data${sep}sh${sep}DAYSTAT${sep}000001.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
-  expect_no_file host/statfile-kept
+  expect_no_file host/statfile-replaced
 
   # Nothing of the file in place is lost without --force: each of these is
   # refused with what it would cost, and the tree stays as it was.
@@ -266,7 +267,7 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
 19724 19725 19726 19726 19727 19727|0|statfile check finds faults in it: days that repeat or fall, from record 3 (2024-01-04 after 2024-01-04), 2 records in all
 19724 19725 19726 19727|86|$target would lose data: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place; statfile check finds faults in it: 32 bytes, fewer than the 34 that BIGORDER and ORDER need, record 0 cut short (26 of its 28 bytes)
 CASES
-  expect_no_file host/statfile-kept
+  expect_no_file host/statfile-replaced
 
   # A rewrite of history (the same days, other values) goes in, and says so;
   # the old values are kept.
@@ -276,8 +277,8 @@ CASES
   expect_status 0
   expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 90 bytes (3 records, 2024-01-02 to 2024-01-04); a rewrite of history: other values for 2 days (the first 2024-01-03)"
   kept=$(sed -n 's/^  the file it replaced is kept as //p' out)
-  case $kept in "host${sep}statfile-kept${sep}"*"${sep}sh${sep}600000.DAT") ;; *) fail "$last: kept as \"$kept\"" ;; esac
-  kept_here=$(find host/statfile-kept -type f)
+  case $kept in "host${sep}statfile-replaced${sep}"*"${sep}sh${sep}DAYSTAT${sep}600000.DAT") ;; *) fail "$last: kept as \"$kept\"" ;; esac
+  kept_here=$(find host/statfile-replaced -type f)
   cmp -s "$kept_here" base.DAT || fail "$last: $kept_here does not hold the replaced bytes"
 
   # --force takes a file that loses data, keeps what it replaced outside the
@@ -288,13 +289,13 @@ CASES
   expect_status 0
   expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 34 bytes (1 record, 2024-01-02 to 2024-01-02); a rewrite of history: other values for 1 day (2024-01-02); installed by --force over: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place"
   cmp -s new/600000.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
-  [ "$(find host/statfile-kept -type f | wc -l)" -eq 2 ] || fail "$last: not a second copy kept"
-  kept_here=$(find host/statfile-kept -type f ! -path "$kept_here")
+  [ "$(find host/statfile-replaced -type f | wc -l)" -eq 2 ] || fail "$last: not a second copy kept"
+  kept_here=$(find host/statfile-replaced -type f ! -path "$kept_here")
   cmp -s "$kept_here" rewritten.DAT || fail "$last: $kept_here does not hold the replaced bytes"
   t install --force "$kept_here" --root host
   expect_status 0
   cmp -s rewritten.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: the kept copy did not go back"
-  [ -z "$(find host/Data -path '*statfile-kept*')" ] || fail "a copy kept inside the data tree"
+  [ -z "$(find host/Data -path '*statfile-replaced*')" ] || fail "a copy kept inside the data tree"
 
   # A name that is no CODE.DAT of a market goes nowhere, --force or not; the
   # rest still goes in.
