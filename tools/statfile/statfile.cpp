@@ -278,6 +278,8 @@ int make(ArgCursor& args) {
         } else if (args.name() == "--cut") {
             const std::string value = args.value();
             const auto n = toolcommon::parseUnsigned(value, UINT32_MAX);
+            if (!n && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+                throw UsageError("--cut " + value + " is out of range: no file has that many bytes");
             if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
             cut = *n;
         } else {

@@ -353,6 +353,8 @@ errors)
   expect_error "statfile: --header takes the 6 header bytes as 12 hex digits, not \"0102\" (see statfile --help)"
   t make --cut=x two.csv out.DAT
   expect_error "statfile: --cut takes a number of bytes, not \"x\" (see statfile --help)"
+  t make --cut 99999999999 two.csv out.DAT
+  expect_error "statfile: --cut 99999999999 is out of range: no file has that many bytes (see statfile --help)"
   t make --cut 63 two.csv out.DAT
   expect_error "statfile: --cut 63 is more than the 62 bytes that two.csv makes (see statfile --help)"
   t make --cut
