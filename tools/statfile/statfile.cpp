@@ -191,14 +191,7 @@ void statFilesBelow(const std::string& dir, std::vector<std::string>& out) {
     }
 }
 
-bool isDirectory(const std::string& path) {
-    try {
-        toolcommon::listDirectory(path);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool isDirectory(const std::string& path) { return toolcommon::pathKind(path) == toolcommon::PathKind::Folder; }
 
 int check(ArgCursor& args) {
     std::vector<std::string> given;
