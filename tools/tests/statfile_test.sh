@@ -428,9 +428,16 @@ errors)
   # of SIGPIPE, as the other programs in a pipe end, or 0 on Windows.
   awk 'BEGIN { print "day"; for (d = 1; d <= 4000; d++) print d }' >many.csv
   $tool make many.csv many.DAT
-  { $tool dump many.DAT 2>pipe.err; echo $? >pipe.rc; } | head -c 10 >/dev/null
-  case $(cat pipe.rc) in 0 | 141) ;; *) fail "dump into a closed pipe: exit status $(cat pipe.rc)" ;; esac
-  [ ! -s pipe.err ] || fail "dump into a closed pipe: $(cat pipe.err)"
+  # The same where SIGPIPE is ignored, as a Python parent leaves it, and the
+  # write fails instead.
+  for ignore in no yes; do
+    (
+      [ $ignore = yes ] && trap '' PIPE
+      { $tool dump many.DAT 2>pipe.err; echo $? >pipe.rc; } | head -c 10 >/dev/null
+    )
+    case $(cat pipe.rc) in 0 | 141) ;; *) fail "dump into a closed pipe (SIGPIPE ignored: $ignore): exit status $(cat pipe.rc)" ;; esac
+    [ ! -s pipe.err ] || fail "dump into a closed pipe (SIGPIPE ignored: $ignore): $(cat pipe.err)"
+  done
   # Options after --, and - as a file name.
   cp two.csv ./--cut.csv
   t make -- --cut.csv dashed.DAT
