@@ -186,8 +186,8 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
         const auto other = toolcommon::locateStatFile(code, !index);
         std::string hint;
         if (other)
-            hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " + other->relativePath(toolcommon::kPathSeparator) +
-                   (index ? ": leave out --index)" : ": add --index)");
+            hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
+                   other->relativePath(toolcommon::kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
         throw std::runtime_error("the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
                                  ": the plug-in would never read it");
     }
