@@ -64,6 +64,14 @@ make)
   days 2024-01-02 (19724) to 2024-01-03 (19725)
 ok: days rise from record to record
 1 file checked: 1 sound, 0 with problems (0 problems)"
+  # Into a host whose folder has a Chinese name, and a copy kept there.
+  mkdir -p "主程序 1/data"
+  t install "我的 数据/600519.DAT" --root "主程序 1"
+  expect_out "data${sep}sh${sep}DAYSTAT${sep}600519.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
+  $tool make --cut 28 two.csv "我的 数据/600519.DAT"
+  t install --force "我的 数据/600519.DAT" --root "主程序 1"
+  expect_status 0
+  cmp -s two.DAT "$(find "主程序 1/statfile-replaced" -type f)" || fail "$last: the replaced file is not kept"
   t dump "缺少.DAT"
   expect_error "statfile: cannot open 缺少.DAT: No such file or directory"
   expect_no_partial
