@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release package dist/DATA-<version>-win32.zip: DATA.dll stripped,
 # its debug information in DATA.dll.debug (linked to it by .gnu_debuglink),
-# datahost.exe, statfile.exe, the user guides in English and Chinese, the
+# datahost.exe, statfile.exe, the Windows user's guides in English and Chinese, the
 # licence and SHA256SUMS. The same commit gives the same bytes in any folder at
 # any time: the binaries hold no time or folder of the build, and every file in
 # the zip carries one time (below) in a fixed order.
@@ -52,7 +52,9 @@ objcopy --only-keep-debug "$bin/DATA.dll" "$stage/DATA.dll.debug"
 (cd "$stage" && objcopy --strip-all --add-gnu-debuglink=DATA.dll.debug "$bin/DATA.dll" DATA.dll)
 objcopy --strip-all "$bin/datahost.exe" "$stage/datahost.exe"
 objcopy --strip-all "$bin/statfile.exe" "$stage/statfile.exe"
-cp README.md README.zh-CN.md LICENSE "$stage/"
+# The user's guides for Windows; the repository's README.md is the build guide.
+cp docs/windows-guide.md "$stage/README.md"
+cp README.zh-CN.md LICENSE "$stage/"
 
 files=(DATA.dll DATA.dll.debug datahost.exe statfile.exe README.md README.zh-CN.md LICENSE)
 (cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)

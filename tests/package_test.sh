@@ -45,7 +45,8 @@ x=$work/unpacked
 mkdir -p "$x"
 (cd "$x" && unzip -q "$a")
 (cd "$x/$name" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-for f in LICENSE README.md README.zh-CN.md; do cmp -s "$src/$f" "$x/$name/$f" || fail "$f is not the repository's"; done
+for f in LICENSE README.zh-CN.md; do cmp -s "$src/$f" "$x/$name/$f" || fail "$f is not the repository's"; done
+cmp -s "$src/docs/windows-guide.md" "$x/$name/README.md" || fail "README.md is not the repository's docs/windows-guide.md"
 
 for tool in datahost statfile; do
   said=$("$emulator" "$x/$name/$tool.exe" --version | tr -d '\r')

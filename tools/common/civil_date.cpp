@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace hostkit {
+namespace toolcommon {
 
 std::int64_t daysFromCivil(CivilDate date) { return data::daysFromCivil(date.year, date.month, date.day); }
 
@@ -52,4 +52,4 @@ std::string formatIsoDate(std::int64_t days) {
     return text;
 }
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -2,11 +2,16 @@
 // counted in days since 1970-01-01 like the statistics files' day numbers.
 #pragma once
 
+#include "daystat/civil_days.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace hostkit {
+namespace toolcommon {
+
+// A bar's time over this is its day number, as the plug-in counts days.
+using data::kSecondsPerDay;
 
 struct CivilDate {
     int year;
@@ -21,4 +26,4 @@ CivilDate civilFromDays(std::int64_t days);
 std::optional<std::int64_t> parseIsoDate(const std::string& text);
 std::string formatIsoDate(std::int64_t days);
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -1,6 +1,8 @@
 #include "tools/common/cli_args.h"
 
-namespace hostkit {
+#include <cstdio>
+
+namespace toolcommon {
 
 ArgCursor::Kind ArgCursor::next() {
     inlineValue_ = false;
@@ -37,6 +39,23 @@ UsageError ArgCursor::unknown(const std::string& command) const {
     return UsageError("unknown option " + name_ + (command.empty() ? "" : " for " + command));
 }
 
+bool ArgCursor::isHelp() const {
+    if (name_ != "--help" && name_ != "-h") return false;
+    flag();
+    return true;
+}
+
+bool ArgCursor::isVersion() const {
+    if (name_ != "--version") return false;
+    flag();
+    return true;
+}
+
 const char* toolVersion() { return DATA_TOOLS_VERSION; }
 
-}  // namespace hostkit
+int printVersion(const char* tool) {
+    std::printf("%s %s\n", tool, DATA_TOOLS_VERSION);
+    return 0;
+}
+
+}  // namespace toolcommon

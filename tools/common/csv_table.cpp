@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace hostkit {
+namespace toolcommon {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::string csvField(const std::string& text) {
     return out + "\"";
 }
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hostkit {
+namespace toolcommon {
 
 struct CsvRow {
     int line;  // 1-based line number in the file
@@ -37,4 +37,4 @@ CsvTable readCsv(const std::string& path);
 // when it holds a comma, a quote or a line break.
 std::string csvField(const std::string& text);
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -1,12 +1,14 @@
 #include "tools/common/number_text.h"
 
+#include "tools/common/ascii_case.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace hostkit {
+namespace toolcommon {
 
 namespace {
 
@@ -15,11 +17,6 @@ bool allDigits(const std::string& s, std::size_t from) {
     for (std::size_t i = from; i < s.size(); ++i)
         if (s[i] < '0' || s[i] > '9') return false;
     return true;
-}
-
-std::string lowered(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // [+-] (digits [. digits*] | . digits) [(e|E) [+-] digits]
@@ -69,7 +66,7 @@ std::optional<std::int32_t> parseInt32(const std::string& text) {
 }
 
 std::optional<std::uint32_t> parseFloat32Bits(const std::string& text) {
-    const std::string t = lowered(text);
+    const std::string t = asciiLower(text);
     if (t.size() > 2 && t.compare(0, 2, "0x") == 0) {
         if (t.size() > 10 || t.find_first_not_of("0123456789abcdef", 2) != std::string::npos) return std::nullopt;
         return static_cast<std::uint32_t>(std::strtoul(t.c_str() + 2, nullptr, 16));
@@ -104,4 +101,4 @@ std::string formatFloat32(std::uint32_t bits) {
     return text;
 }
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace hostkit {
+namespace toolcommon {
 
 // Decimal digits only, at most max.
 std::optional<std::uint32_t> parseUnsigned(const std::string& text, std::uint32_t max);
@@ -19,4 +19,4 @@ std::optional<std::uint32_t> parseFloat32Bits(const std::string& text);
 // The shortest decimal text that reads back as the same float; nan, inf, -inf.
 std::string formatFloat32(std::uint32_t bits);
 
-}  // namespace hostkit
+}  // namespace toolcommon

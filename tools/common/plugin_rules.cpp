@@ -6,11 +6,13 @@
 #include "indicators/first.h"
 #include "host/float_conversion.h"
 #include "indicators/order.h"
+#include "tools/common/ascii_case.h"
 #include "tools/common/stat_fields.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-namespace hostkit {
+namespace toolcommon {
 
 const char* indicatorName(Indicator which) {
     return which == Indicator::BigOrder ? "BIGORDER" : which == Indicator::Order ? "ORDER" : "FIRST";
@@ -18,7 +20,27 @@ const char* indicatorName(Indicator which) {
 
 std::int32_t wantedPeriod(Indicator which) { return which == Indicator::First ? 2 : 8; }
 
-std::string StatLocation::relativePath() const { return directory + "/DAYSTAT/" + fileCode + ".DAT"; }
+const char* const kStatFolder = "DAYSTAT";
+
+std::string statFileName(const std::string& fileCode) { return fileCode + ".DAT"; }
+
+bool isCodeText(const std::string& code) {
+    return !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+std::optional<std::string> statFileCode(const std::string& name) {
+    if (name.size() < 5 || !endsWithName(name, ".DAT")) return std::nullopt;
+    // "600519 (1).DAT", a copy beside the file, names no code.
+    std::string code = name.substr(0, name.size() - 4);
+    if (!isCodeText(code)) return std::nullopt;
+    return code;
+}
+
+std::string StatLocation::relativePath(char separator) const {
+    return directory + separator + kStatFolder + separator + statFileName(fileCode);
+}
 
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index) {
     const auto found = data::resolveMarket(code, index);
@@ -61,7 +83,7 @@ std::optional<std::string> pickedField(Indicator which, const std::optional<std:
                        : which == Indicator::Order  ? data::orderField(parameterValue(param1))
                                                     : std::nullopt;
     if (!field) return std::nullopt;
-    return std::string(hostkit::fieldName(*field));
+    return std::string(toolcommon::fieldName(*field));
 }
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace hostkit {
+namespace toolcommon {
 
 enum class Indicator { BigOrder, Order, First };
 
@@ -23,9 +23,19 @@ struct StatLocation {
     std::string directory;  // "sh", "sz" or "B$", below data/
     std::string fileCode;
     std::string pluginPath;  // the full path the plug-in builds, when the run directory is set
-    // "sh/DAYSTAT/600000.DAT"
-    std::string relativePath() const;
+    // "sh/DAYSTAT/600000.DAT"; toolcommon::kPathSeparator gives the system's own spelling.
+    std::string relativePath(char separator = '/') const;
 };
+
+// The folder of a market's statistics, below its directory, and the name of a
+// code's file in it.
+extern const char* const kStatFolder;  // "DAYSTAT"
+std::string statFileName(const std::string& fileCode);  // "600000.DAT"
+// Whether the text can be a code: ASCII letters and digits, at least one.
+bool isCodeText(const std::string& code);
+// The code a name gives as a statistics file's, CODE.DAT in any ASCII case
+// with a code of ASCII letters and digits; nothing for any other name.
+std::optional<std::string> statFileCode(const std::string& name);
 
 // Nothing when the code belongs to no market.
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index);
@@ -49,4 +59,4 @@ std::int32_t parameterValue(const std::optional<std::uint32_t>& bits);
 std::optional<std::string> pickedField(Indicator which, const std::optional<std::uint32_t>& param1,
                                        const std::optional<std::uint32_t>& param2);
 
-}  // namespace hostkit
+}  // namespace toolcommon

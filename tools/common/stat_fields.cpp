@@ -1,6 +1,6 @@
 #include "tools/common/stat_fields.h"
 
-namespace hostkit {
+namespace toolcommon {
 
 const std::array<NamedField, 8> kValueFields = {{
     {"orderValue1", data::field::orderValue1},
@@ -19,4 +19,4 @@ const char* fieldName(data::StatField field) {
     return "day";
 }
 
-}  // namespace hostkit
+}  // namespace toolcommon

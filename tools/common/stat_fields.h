@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace hostkit {
+namespace toolcommon {
 
 struct NamedField {
     const char* name;
@@ -18,4 +18,4 @@ extern const std::array<NamedField, 8> kValueFields;
 // The name of one of those fields.
 const char* fieldName(data::StatField field);
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -1,5 +1,6 @@
 // Whole-file reads and writes for the tools. Errors are std::runtime_error
 // whose text names the file and the reason, ready to be shown as one line.
+// Paths are UTF-8; on Windows they reach the system as wide characters.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace hostkit {
+namespace toolcommon {
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 
@@ -17,9 +18,38 @@ void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t
 void writeFileAtomically(const std::string& path, const std::string& text);
 
 // The same, where the user names the file: "-" is standard input or output.
+// Standard output closed by its reader (a pipe into head) throws OutputClosed,
+// which the tool's entry turns into a quiet end.
 std::vector<std::uint8_t> readInput(const std::string& path);
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeOutput(const std::string& path, const std::string& text);
+
+// Thrown for output that nobody reads any more; not a std::exception, so that
+// no handler of errors takes it for one.
+struct OutputClosed {};
+// Whether standard output failed because its reader closed it.
+bool outputClosed();
+
+enum class PathKind { Missing, File, Folder };
+PathKind pathKind(const std::string& path);
+
+// Whether the two paths name one file, however they are spelt (links, case,
+// "." and ".."); "-" is standard input. False when either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The system's separator of folders in a path, which the tools print.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+// dir and name joined with kPathSeparator.
+std::string joinPath(const std::string& dir, const std::string& name);
+
+// Makes the folder; false when it cannot (one that exists included).
+bool makeFolder(const std::string& path);
+// Deletes the file, quietly whether or not it was there.
+void removeFile(const std::string& path);
 
 struct DirEntry {
     std::string name;
@@ -33,10 +63,7 @@ std::vector<DirEntry> listDirectory(const std::string& path);
 // names, spelt as dir spells it; nothing when there is none.
 std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name);
 
-// Whether two names match as Windows matches them: without regard to ASCII case.
-bool sameName(const std::string& a, const std::string& b);
-
 // This process's id, for names of temporary files of its own.
 unsigned long processId();
 
-}  // namespace hostkit
+}  // namespace toolcommon

@@ -36,7 +36,7 @@ std::uint32_t barWord(const hostkit::Bar& bar, int n) {
 }
 
 BarFile readBarFile(const std::string& path, const std::map<int, std::string>& mapped) {
-    const hostkit::CsvTable table = hostkit::readCsv(path);
+    const toolcommon::CsvTable table = toolcommon::readCsv(path);
     // Column i of names is word i for i >= 2; 0 and 1 are the two ways to give the time.
     std::vector<std::string> names = {"date", "time", "word2", "word3", "word4", "word5", "word6", "word7", "word8"};
     for (const auto& [word, name] : mapped) {
@@ -61,26 +61,26 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
         throw table.error(table.header.line,
                           "name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)");
 
-    for (const hostkit::CsvRow& row : table.rows) {
+    for (const toolcommon::CsvRow& row : table.rows) {
         hostkit::Bar bar;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::string& text = row.fields[i];
             if (columns[i] == std::string::npos) continue;
             if (columns[i] == 0) {
-                const auto day = hostkit::parseIsoDate(text);
+                const auto day = toolcommon::parseIsoDate(text);
                 if (!day || *day < kFirstDay || *day > kLastDay)
-                    throw table.error(row.line, "date must be a day from " + hostkit::formatIsoDate(kFirstDay) + " to " +
-                                                    hostkit::formatIsoDate(kLastDay) + " written YYYY-MM-DD, not \"" +
+                    throw table.error(row.line, "date must be a day from " + toolcommon::formatIsoDate(kFirstDay) + " to " +
+                                                    toolcommon::formatIsoDate(kLastDay) + " written YYYY-MM-DD, not \"" +
                                                     text + "\"");
-                bar.time = static_cast<std::int32_t>(*day * 86400);
+                bar.time = static_cast<std::int32_t>(*day * toolcommon::kSecondsPerDay);
             } else if (columns[i] == 1) {
-                const auto seconds = hostkit::parseInt32(text);
+                const auto seconds = toolcommon::parseInt32(text);
                 if (!seconds)
                     throw table.error(row.line, "time must be whole seconds since 1970-01-01, from -2147483648 to "
                                                 "2147483647, not \"" + text + "\"");
                 bar.time = *seconds;
             } else {
-                const auto bits = hostkit::parseFloat32Bits(text);
+                const auto bits = toolcommon::parseFloat32Bits(text);
                 if (!bits)
                     throw table.error(row.line, table.header.fields[i] + " must be a 32-bit float (such as 1.5, -2, 1e-7, "
                                                 "nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" + text + "\"");

@@ -12,11 +12,11 @@ namespace datahost {
 
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
+using toolcommon::kSecondsPerDay;
 constexpr std::int32_t kLastBarDay = 24855;  // 2038-01-19, the last whole day of signed 32-bit seconds
 
 std::int32_t dayOf(std::int32_t time) { return time / kSecondsPerDay; }
-std::string dateOf(std::int64_t day) { return hostkit::formatIsoDate(day); }
+std::string dateOf(std::int64_t day) { return toolcommon::formatIsoDate(day); }
 
 std::uint64_t recordCount(const std::vector<std::uint8_t>& file) {
     if (file.size() <= data::kStatHeaderSize) return 0;
@@ -26,7 +26,7 @@ std::uint64_t recordCount(const std::vector<std::uint8_t>& file) {
 // "param1 3", "param1 2.5, which truncates to 2", "param1 not supplied, which reads as 0".
 std::string parameterText(const char* name, const std::optional<std::uint32_t>& bits) {
     if (!bits) return std::string(name) + " not supplied, which reads as 0";
-    const std::string given = hostkit::formatFloat32(*bits);
+    const std::string given = toolcommon::formatFloat32(*bits);
     const float f = hostkit::bitsFloat(*bits);
     if (!std::isfinite(f) || std::fabs(f) >= 2147483648.0f) return std::string(name) + " " + given + ", which is no whole number";
     const std::string whole = std::to_string(parameterValue(bits));

@@ -14,15 +14,15 @@
 
 namespace datahost {
 
-using hostkit::Indicator;
-using hostkit::indicatorName;
-using hostkit::locateStatFile;
-using hostkit::parameterValue;
-using hostkit::pickedField;
-using hostkit::runDirectory;
-using hostkit::setRunDirectory;
-using hostkit::StatLocation;
-using hostkit::wantedPeriod;
+using toolcommon::Indicator;
+using toolcommon::indicatorName;
+using toolcommon::locateStatFile;
+using toolcommon::parameterValue;
+using toolcommon::pickedField;
+using toolcommon::runDirectory;
+using toolcommon::setRunDirectory;
+using toolcommon::StatLocation;
+using toolcommon::wantedPeriod;
 
 // What lies where the plug-in looks for an instrument's statistics file.
 struct StatFileState {

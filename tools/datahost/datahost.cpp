@@ -12,6 +12,7 @@
 // standard error.
 #include "tools/datahost/bar_file.h"
 #include "tools/datahost/call_notes.h"
+#include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/cli_args.h"
 #include "hostkit/dll_client.h"
@@ -100,8 +101,8 @@ const char kScreenUsage[] =
     "Progress goes to standard error when it is a terminal.\n";
 
 using datahost::Indicator;
-using hostkit::ArgCursor;
-using hostkit::UsageError;
+using toolcommon::ArgCursor;
+using toolcommon::UsageError;
 
 enum class Command { Indicator, Text, Screen };
 
@@ -141,7 +142,7 @@ std::optional<Indicator> indicatorNamed(const std::string& name) {
 }
 
 std::size_t countValue(const std::string& option, const std::string& v) {
-    const auto n = hostkit::parseUnsigned(v, 1000000000);
+    const auto n = toolcommon::parseUnsigned(v, 1000000000);
     if (!n || *n == 0) throw UsageError(option + " takes a whole number of 1 or more, not \"" + v + "\"");
     return *n;
 }
@@ -199,9 +200,7 @@ Options parseOptions(int argc, char** argv) {
             o.csv = true;
         } else if (name == "--svg") {
             o.svg = args.value();
-            std::string lower = o.svg;
-            for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            if (o.svg != "-" && (lower.size() < 5 || lower.compare(lower.size() - 4, 4, ".svg") != 0))
+            if (o.svg != "-" && (o.svg.size() < 5 || !toolcommon::endsWithName(o.svg, ".svg")))
                 throw UsageError("--svg " + o.svg + ": the chart is SVG; name a file ending in .svg, or - for standard output");
         } else if (name == "--bars") {
             o.bars = args.value();
@@ -212,12 +211,12 @@ Options parseOptions(int argc, char** argv) {
             o.index = true;
         } else if (name == "--period") {
             const std::string v = args.value();
-            o.period = hostkit::parseInt32(v);
+            o.period = toolcommon::parseInt32(v);
             if (!o.period) throw UsageError("--period takes a whole number such as 8 or 2, not \"" + v + "\"");
         } else if (name == "--param1" || name == "--param2") {
             const std::string v = args.value();
             auto& p = o.params[name == "--param1" ? 0 : 1];
-            p = hostkit::parseFloat32Bits(v);
+            p = toolcommon::parseFloat32Bits(v);
             if (!p)
                 throw UsageError(name + " takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex "
                                         "digits, not \"" + v + "\"");
@@ -230,8 +229,8 @@ Options parseOptions(int argc, char** argv) {
         } else if (name == "--size") {
             const std::string v = args.value();
             const std::size_t x = v.find('x');
-            const auto w = hostkit::parseUnsigned(v.substr(0, x), 10000);
-            const auto h = x == std::string::npos ? std::nullopt : hostkit::parseUnsigned(v.substr(x + 1), 10000);
+            const auto w = toolcommon::parseUnsigned(v.substr(0, x), 10000);
+            const auto h = x == std::string::npos ? std::nullopt : toolcommon::parseUnsigned(v.substr(x + 1), 10000);
             if (!w || !h || *w < 200 || *h < 120)
                 throw UsageError("--size takes WIDTHxHEIGHT in pixels, at least 200x120, not \"" + v + "\"");
             o.width = static_cast<int>(*w);
@@ -246,7 +245,7 @@ Options parseOptions(int argc, char** argv) {
             o.markets.push_back(v);
         } else if (name == "--date") {
             const std::string v = args.value();
-            o.date = hostkit::parseIsoDate(v);
+            o.date = toolcommon::parseIsoDate(v);
             if (!o.date) throw UsageError("--date takes a day written YYYY-MM-DD, not \"" + v + "\"");
         } else if (name == "--last") {
             o.last = countValue(name, args.value());
@@ -326,7 +325,7 @@ std::string dllVersion(const std::string& path) {
 void printField(const char* name, const std::string& value) { std::printf("%-11s %s\n", name, value.c_str()); }
 
 std::string paramText(const std::optional<std::uint32_t>& p) {
-    return p ? hostkit::formatFloat32(*p) : std::string("not supplied");
+    return p ? toolcommon::formatFloat32(*p) : std::string("not supplied");
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -370,7 +369,7 @@ datahost::StatFileState inspectStatFile(const std::string& code, bool index) {
         s.shown = shown;
         return s;
     }
-    return datahost::statFileState(shown, hostkit::readFileBytes(at->pluginPath));
+    return datahost::statFileState(shown, toolcommon::readFileBytes(at->pluginPath));
 }
 
 void note(const std::string& text) { std::fprintf(stderr, "datahost: %s\n", text.c_str()); }
@@ -459,7 +458,7 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
             const auto mapped = o.wordColumns.find(priceWord);
             chart.priceLabel = mapped == o.wordColumns.end() ? o.price : mapped->second + " (" + o.price + ")";
         }
-        hostkit::writeOutput(o.svg, datahost::svgChart(chart, points));
+        toolcommon::writeOutput(o.svg, datahost::svgChart(chart, points));
     }
 
     // With the table or the chart on standard output, the rest goes to standard error.
@@ -468,7 +467,7 @@ int runIndicator(const Options& o, const hostkit::DataDll& dll, const std::strin
         if (field && field->picked) note("field " + field->text);
         if (!fieldWarning.empty()) note("warning: " + fieldWarning);
         for (const std::string& w : warnings) note("warning: " + w);
-        if (o.csv) hostkit::writeOutput("-", datahost::resultCsv(bars, slots));
+        if (o.csv) toolcommon::writeOutput("-", datahost::resultCsv(bars, slots));
         return 0;
     }
     if (!fieldWarning.empty()) note("warning: " + fieldWarning);
@@ -542,7 +541,7 @@ int runScreen(const Options& o, const hostkit::DataDll& dll, const std::string& 
         rows = datahost::ranked(rows, o.top.has_value(), o.top ? *o.top : *o.bottom, leftOut);
         if (leftOut) note(std::to_string(leftOut) + " row" + (leftOut == 1 ? "" : "s") + " without a value left out of the ranking");
     }
-    hostkit::writeOutput("-", datahost::screenCsv(rows));
+    toolcommon::writeOutput("-", datahost::screenCsv(rows));
     return 0;
 }
 
@@ -607,7 +606,7 @@ int runText(const Options& o, const hostkit::DataDll& dll, const std::string& dl
     std::size_t next = 0;
     for (int k = 0; k < 3; ++k) {
         if (!o.textFiles[k].empty()) {
-            const std::vector<std::uint8_t> bytes = hostkit::readInput(o.textFiles[k]);
+            const std::vector<std::uint8_t> bytes = toolcommon::readInput(o.textFiles[k]);
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 if (bytes[i] == 0)
                     throw std::runtime_error((o.textFiles[k] == "-" ? std::string("standard input") : o.textFiles[k]) +
@@ -649,7 +648,7 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* e) {
 int run(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
     if (o.version) {
-        std::printf("datahost %s\n", hostkit::toolVersion());
+        std::printf("datahost %s\n", toolcommon::toolVersion());
         return 0;
     }
     if (o.help) {
@@ -666,7 +665,7 @@ int run(int argc, char** argv) {
     datahost::setRunDirectory(std::string(exePath, length));
     const std::string runDirectory = datahost::runDirectory();
     const std::string dllPath = o.dll.empty() ? runDirectory + "\\DATA.dll" : fullPath(o.dll);
-    datahost::requireWin32Dll(dllPath, hostkit::readFileBytes(dllPath));
+    datahost::requireWin32Dll(dllPath, toolcommon::readFileBytes(dllPath));
     const hostkit::DataDll dll(dllPath);
     const std::string dllLine = "DATA.dll " + dllVersion(dllPath) + "  " + dllPath;
     if (*o.command == Command::Text) return runText(o, dll, dllLine, argc);
@@ -683,5 +682,5 @@ int main(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    return hostkit::runTool("datahost", [&] { return run(argc, argv); });
+    return toolcommon::runTool("datahost", [&] { return run(argc, argv); });
 }

@@ -10,7 +10,7 @@ namespace datahost {
 
 bool untouched(std::uint32_t slot) { return slot == hostkit::kUntouched; }
 
-std::string barDate(const hostkit::Bar& bar) { return hostkit::formatIsoDate(data::barDayNumber(bar.time)); }
+std::string barDate(const hostkit::Bar& bar) { return toolcommon::formatIsoDate(data::barDayNumber(bar.time)); }
 
 namespace {
 
@@ -26,8 +26,8 @@ std::vector<std::vector<std::string>> cells(const BarFile& file, const std::vect
         const hostkit::Bar& bar = file.bars[i];
         std::vector<std::string> row = {std::to_string(i + 1), barDate(bar)};
         if (file.timeInSeconds) row.push_back(std::to_string(bar.time));
-        for (int w : file.words) row.push_back(hostkit::formatFloat32(barWord(bar, w)));
-        row.push_back(untouched(slots[i]) ? untouchedText : hostkit::formatFloat32(slots[i]));
+        for (int w : file.words) row.push_back(toolcommon::formatFloat32(barWord(bar, w)));
+        row.push_back(untouched(slots[i]) ? untouchedText : toolcommon::formatFloat32(slots[i]));
         rows.push_back(row);
     }
     return rows;

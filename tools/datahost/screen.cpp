@@ -1,8 +1,10 @@
 #include "tools/datahost/screen.h"
 
+#include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
+#include "tools/common/plugin_rules.h"
 #include "tools/datahost/result_table.h"
 #include "tools/common/tool_files.h"
 
@@ -13,12 +15,7 @@ namespace datahost {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return s;
-}
-
-using hostkit::sameName;
+using toolcommon::sameName;
 
 const std::vector<std::string> kMarketDirectories = {"sh", "sz", "B$"};
 
@@ -29,15 +26,16 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
     for (const std::string& market : kMarketDirectories) {
         if (!markets.empty() && std::none_of(markets.begin(), markets.end(), [&](const std::string& m) { return sameName(m, market); }))
             continue;
-        const auto dir = hostkit::subdirectoryNamed(dataTree, market);
+        const auto dir = toolcommon::subdirectoryNamed(dataTree, market);
         if (!dir) continue;
-        const auto stat = hostkit::subdirectoryNamed(dataTree + "/" + *dir, "DAYSTAT");
+        const auto stat = toolcommon::subdirectoryNamed(dataTree + "/" + *dir, toolcommon::kStatFolder);
         if (!stat) continue;
         const std::string statDir = dataTree + "/" + *dir + "/" + *stat;
-        for (const hostkit::DirEntry& e : hostkit::listDirectory(statDir)) {
-            if (e.directory || e.name.size() < 5 || !sameName(e.name.substr(e.name.size() - 4), ".DAT")) continue;
+        for (const toolcommon::DirEntry& e : toolcommon::listDirectory(statDir)) {
+            const auto code = toolcommon::statFileCode(e.name);
+            if (e.directory || !code) continue;
             ScreenTarget t;
-            t.code = e.name.substr(0, e.name.size() - 4);
+            t.code = *code;
             t.directory = *dir;
             t.path = statDir + "/" + e.name;
             // The plug-in reaches a file by the code of its name, as a stock or as an index.
@@ -51,7 +49,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
             }
             if (t.market.empty()) {
                 const auto stock = locateStatFile(t.code, false);
-                t.market = upper(market);
+                t.market = toolcommon::asciiUpper(market);
                 t.unreachable = "the plug-in never reads this file: " +
                                 (stock ? "the code " + t.code + " is read from " + stock->relativePath()
                                        : "the code " + t.code + " belongs to no market");
@@ -71,16 +69,16 @@ void addResultRows(const ScreenTarget& t, const CalledBars& bars, const ScreenPi
         if (untouched(slot)) {
             r.reason = "the call left the slot as the host passed it";
         } else {
-            r.value = hostkit::formatFloat32(slot);
+            r.value = toolcommon::formatFloat32(slot);
             r.number = hostkit::bitsFloat(slot);
         }
         rows.push_back(r);
     };
     if (pick.day) {
         for (std::size_t i = bars.count; i-- > 0;) {
-            if (bars.time(i) / 86400 == *pick.day) return row(i);
+            if (bars.time(i) / toolcommon::kSecondsPerDay == *pick.day) return row(i);
         }
-        rows.push_back({t.code, t.market, hostkit::formatIsoDate(*pick.day), "", "no bar of that day", std::nullopt});
+        rows.push_back({t.code, t.market, toolcommon::formatIsoDate(*pick.day), "", "no bar of that day", std::nullopt});
         return;
     }
     if (bars.count == 0) {
@@ -109,7 +107,7 @@ std::vector<ScreenRow> ranked(const std::vector<ScreenRow>& rows, bool top, std:
 std::string screenCsv(const std::vector<ScreenRow>& rows) {
     std::string out = "code,market,date,value,reason\n";
     for (const ScreenRow& r : rows)
-        out += hostkit::csvField(r.code) + "," + r.market + "," + r.date + "," + r.value + "," + hostkit::csvField(r.reason) + "\n";
+        out += toolcommon::csvField(r.code) + "," + r.market + "," + r.date + "," + r.value + "," + toolcommon::csvField(r.reason) + "\n";
     return out;
 }
 

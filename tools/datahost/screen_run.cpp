@@ -78,7 +78,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         // A file that cannot be read is the plug-in's refusal too; the screen goes on.
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = hostkit::readFileBytes(t.path);
+            bytes = toolcommon::readFileBytes(t.path);
         } catch (const std::exception& e) {
             std::string what = e.what();
             const std::size_t at = what.find(t.path);

@@ -45,7 +45,7 @@ std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
     return out;
 }
 
-std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table,
+std::vector<std::uint8_t> statFileFromCsv(const toolcommon::CsvTable& table,
                                           const std::optional<std::array<std::uint8_t, 6>>& header) {
     std::vector<std::string> names = {"date", "day"};
     for (const NamedField& f : kValueFields) names.push_back(f.name);
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table,
         bytes.assign(given.begin(), given.end());
     }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const hostkit::CsvRow& row = table.rows[r];
+        const toolcommon::CsvRow& row = table.rows[r];
         std::uint8_t record[kRecord] = {};
         std::size_t length = kRecord;
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -87,25 +87,25 @@ std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table,
                 continue;
             }
             if (column == kLength) {
-                const auto n = hostkit::parseUnsigned(text, kRecord);
+                const auto n = toolcommon::parseUnsigned(text, kRecord);
                 if (!n) throw table.error(row.line, "length must be a number of bytes from 0 to 28, not \"" + text + "\"");
                 length = *n;
                 continue;
             }
             std::uint32_t value;
             if (column == 0) {
-                const auto days = hostkit::parseIsoDate(text);
+                const auto days = toolcommon::parseIsoDate(text);
                 if (!days || *days < 0 || *days > kLastDay)
-                    throw table.error(row.line, "date must be a day from 1970-01-01 to " + hostkit::formatIsoDate(kLastDay) +
+                    throw table.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(kLastDay) +
                                                     " written YYYY-MM-DD, not \"" + text + "\"");
                 value = static_cast<std::uint32_t>(*days);
             } else if (column == 1) {
-                const auto day = hostkit::parseUnsigned(text, kLastDay);
+                const auto day = toolcommon::parseUnsigned(text, kLastDay);
                 if (!day) throw table.error(row.line, "day must be a whole number from 0 to 65535, not \"" + text + "\"");
                 value = *day;
             } else {
                 const NamedField& f = kValueFields[column - 2];
-                const auto v = hostkit::parseUnsigned(text, maxOf(f.field));
+                const auto v = toolcommon::parseUnsigned(text, maxOf(f.field));
                 if (!v)
                     throw table.error(row.line, std::string(f.name) + " must be a whole number from 0 to " +
                                                     std::to_string(maxOf(f.field)) + ", not \"" + text + "\"");
@@ -149,7 +149,7 @@ std::string statFileCsv(const std::vector<std::uint8_t>& file) {
     out += "\n";
     const std::string headerHex = hexOf(file.data(), headerSize);
     auto row = [&](data::ByteSpan r) {
-        out += hostkit::formatIsoDate(data::readField(r, data::field::day));
+        out += toolcommon::formatIsoDate(data::readField(r, data::field::day));
         for (const NamedField& f : kValueFields) out += "," + std::to_string(data::readField(r, f.field));
         if (unread) {
             std::uint8_t rest[kUnreadSize] = {};

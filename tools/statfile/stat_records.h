@@ -13,8 +13,8 @@
 
 namespace statfile {
 
-using hostkit::kValueFields;
-using hostkit::NamedField;
+using toolcommon::kValueFields;
+using toolcommon::NamedField;
 
 // A record row: "date" (YYYY-MM-DD) or "day" (the day number), and any of the
 // value fields by name; a field not named is 0. Three more columns carry what
@@ -25,7 +25,7 @@ using hostkit::NamedField;
 //   header  the file's header as hex, the same in every row: 12 digits, or
 //           fewer for a file that ends inside it; with no row, the file is empty
 // Without a header column the header is the one given, else 6 zero bytes.
-std::vector<std::uint8_t> statFileFromCsv(const hostkit::CsvTable& table,
+std::vector<std::uint8_t> statFileFromCsv(const toolcommon::CsvTable& table,
                                           const std::optional<std::array<std::uint8_t, 6>>& header);
 
 // The CSV of a file that statFileFromCsv turns back into the same bytes: a

@@ -2,13 +2,14 @@
 //   statfile dump [--csv] FILE        every record, each field by name
 //   statfile check FILE|DIR...        size, records, and what makes the plug-in skip data
 //   statfile make [--header HEX] [--cut N] CSV OUT
-//   statfile install [--index] FILE... --root DIR
+//   statfile install [--index] [--force] FILE... --root DIR
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 bad usage or input, with one line on standard error.
 #include "tools/common/civil_date.h"
 #include "tools/common/cli_args.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
+#include "tools/common/plugin_rules.h"
 #include "tools/statfile/stat_check.h"
 #include "tools/statfile/stat_install.h"
 #include "tools/statfile/stat_records.h"
@@ -25,18 +26,13 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace {
 
 const char kUsage[] =
     "usage: statfile dump [--csv] FILE\n"
     "       statfile check FILE|DIR...\n"
     "       statfile make [--header HEX] [--cut N] CSV OUT\n"
-    "       statfile install FILE... --root DIR\n"
+    "       statfile install [--index] [--force] FILE... --root DIR\n"
     "       statfile --version\n"
     "FILE, CSV and OUT may be - for standard input or output. statfile COMMAND --help tells more.\n";
 
@@ -59,22 +55,30 @@ const char kMakeUsage[] =
     "orderValue1, orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the\n"
     "columns unread, length and header that statfile dump --csv writes. --header gives the\n"
     "6 header bytes as 12 hex digits, --cut N drops the last N bytes. OUT is written whole\n"
-    "or not at all.\n";
+    "or not at all; never over the CSV itself, nor from a CSV that gives no record. Days\n"
+    "that repeat or fall are written as given, with a warning naming the first such line.\n";
 
 const char kInstallUsage[] =
-    "usage: statfile install [--index] FILE... --root DIR\n"
+    "usage: statfile install [--index] [--force] FILE... --root DIR\n"
     "Puts statistics files into the data tree of the host in DIR while it runs: each FILE,\n"
     "named CODE.DAT, goes where the plug-in looks for that code (DIR/data/sh/DAYSTAT/ and\n"
     "so on; --index for index codes such as 000001 and 399001). Each is written beside its\n"
     "target and renamed over it, so that a call reads the old bytes or the new, never a\n"
-    "mix; a failure leaves the old file in place. Files the plug-in would refuse (a code\n"
-    "of no market, fewer than 34 bytes) are not installed. Exit status 0 when every file\n"
-    "is in place, 2 when any is not.\n";
+    "mix; a failure leaves the old file in place.\n"
+    "A file is refused, and the file in place left as it was, when it would lose what that\n"
+    "file holds (fewer records, days it lacks, an older last day) or when statfile check\n"
+    "finds faults in it (days that repeat or fall, a record cut short, fewer than 34\n"
+    "bytes). --force installs it all the same. The file it replaces, and one whose days\n"
+    "the new file gives other values, is first kept outside the folders the plug-in reads,\n"
+    "in DIR/statfile-replaced/TIME/ under its path below data (sh/DAYSTAT/600000.DAT):\n"
+    "statfile install --force puts it back. A name that is not CODE.DAT for a code of a\n"
+    "market is always refused.\n"
+    "Exit status 0 when every file is in place, 2 when any is not.\n";
 
-using hostkit::ArgCursor;
-using hostkit::UsageError;
+using toolcommon::ArgCursor;
+using toolcommon::UsageError;
 
-std::string dateOf(std::int32_t day) { return hostkit::formatIsoDate(day); }
+std::string dateOf(std::int32_t day) { return toolcommon::formatIsoDate(day); }
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -106,9 +110,11 @@ int dump(ArgCursor& args) {
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kDumpUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else if (args.name() == "--csv") {
             args.flag();
             csv = true;
@@ -117,7 +123,7 @@ int dump(ArgCursor& args) {
         }
     }
     if (files.size() != 1) throw UsageError("dump needs one file, optionally after --csv");
-    const std::vector<std::uint8_t> bytes = hostkit::readInput(files[0]);
+    const std::vector<std::uint8_t> bytes = toolcommon::readInput(files[0]);
     const data::ByteSpan file = data::spanOf(bytes);
     const statfile::StatFindings f = statfile::checkStatFile(file);
     const std::string name = shownName(files[0]);
@@ -125,7 +131,7 @@ int dump(ArgCursor& args) {
     if (csv) {
         std::fprintf(stderr, "statfile: %s (header %s)\n", layoutLine(name, f).c_str(), header.c_str());
         if (f.cutBytes) std::fprintf(stderr, "statfile: %s\n", cutNote(f).c_str());
-        hostkit::writeOutput("-", statfile::statFileCsv(bytes));
+        toolcommon::writeOutput("-", statfile::statFileCsv(bytes));
         return 0;
     }
     std::printf("%s (header %s)\nrecord  date        day  ", layoutLine(name, f).c_str(), header.c_str());
@@ -174,41 +180,29 @@ std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& b
     return f.problems();
 }
 
-bool isStatFileName(const std::string& name) {
-    if (name.size() < 5) return false;
-    std::string suffix = name.substr(name.size() - 4);
-    for (char& c : suffix) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return suffix == ".DAT";
-}
-
 // The .DAT files below dir, in name order, directories depth first.
 void statFilesBelow(const std::string& dir, std::vector<std::string>& out) {
-    for (const hostkit::DirEntry& e : hostkit::listDirectory(dir)) {
-        const std::string path = dir + "/" + e.name;
+    for (const toolcommon::DirEntry& e : toolcommon::listDirectory(dir)) {
+        const std::string path = toolcommon::joinPath(dir, e.name);
         if (e.directory)
             statFilesBelow(path, out);
-        else if (isStatFileName(e.name))
+        else if (toolcommon::statFileCode(e.name))
             out.push_back(path);
     }
 }
 
-bool isDirectory(const std::string& path) {
-    try {
-        hostkit::listDirectory(path);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool isDirectory(const std::string& path) { return toolcommon::pathKind(path) == toolcommon::PathKind::Folder; }
 
 int check(ArgCursor& args) {
     std::vector<std::string> given;
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             given.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kCheckUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else {
             throw args.unknown("check");
         }
@@ -228,12 +222,12 @@ int check(ArgCursor& args) {
     // One file: its findings alone, an error as the one line. More: every
     // file in turn, errors among them, and a summary.
     if (files.size() == 1 && given.size() == 1 && !isDirectory(given[0]))
-        return checkOne(shownName(files[0]), hostkit::readInput(files[0])) ? 1 : 0;
+        return checkOne(shownName(files[0]), toolcommon::readInput(files[0])) ? 1 : 0;
     std::size_t sound = 0, unsound = 0, failed = 0, problems = 0;
     for (const std::string& path : files) {
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = hostkit::readInput(path);
+            bytes = toolcommon::readInput(path);
         } catch (const std::exception& e) {
             std::fflush(stdout);
             std::fprintf(stderr, "statfile: %s\n", e.what());
@@ -267,14 +261,18 @@ int make(ArgCursor& args) {
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kMakeUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else if (args.name() == "--header") {
             header = parseHeader(args.value());
         } else if (args.name() == "--cut") {
             const std::string value = args.value();
-            const auto n = hostkit::parseUnsigned(value, UINT32_MAX);
+            const auto n = toolcommon::parseUnsigned(value, UINT32_MAX);
+            if (!n && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+                throw UsageError("--cut " + value + " is out of range: no file has that many bytes");
             if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
             cut = *n;
         } else {
@@ -282,12 +280,32 @@ int make(ArgCursor& args) {
         }
     }
     if (files.size() != 2) throw UsageError("make needs a CSV file and an output file");
-    std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(hostkit::readCsv(files[0]), header);
+    const std::string& csv = files[0];
+    const std::string& out = files[1];
+    if (out != "-" && toolcommon::sameFile(csv, out))
+        throw std::runtime_error(out + " is the CSV that make reads, " + shownName(csv) + ": nothing written");
+    const toolcommon::CsvTable table = toolcommon::readCsv(csv);
+    std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(table, header);
+    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+    if (f.recordCount == 0)
+        throw std::runtime_error(shownName(csv) + " gives no record, and a file without one is of no use to the plug-in: " +
+                                 "nothing written");
     if (cut > bytes.size())
         throw UsageError("--cut " + std::to_string(cut) + " is more than the " + std::to_string(bytes.size()) +
-                         " bytes that " + shownName(files[0]) + " makes");
+                         " bytes that " + shownName(csv) + " makes");
+    // The format allows such files and tests want them: written, with a word.
+    if (!f.disorder.empty()) {
+        const statfile::DayStep& s = f.disorder.front();
+        const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + dateOf(s.day)
+                                                        : "falls back to " + dateOf(s.day) + " from " + dateOf(s.previousDay);
+        const std::string more = f.disorder.size() > 1 ? " (" + plural(f.disorder.size(), "line", "lines") + " in all)" : "";
+        std::fprintf(stderr,
+                     "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
+                     "written all the same\n",
+                     shownName(csv).c_str(), table.rows[s.record].line, what.c_str(), more.c_str());
+    }
     bytes.resize(bytes.size() - cut);
-    hostkit::writeOutput(files[1], bytes);
+    toolcommon::writeOutput(out, bytes);
     return 0;
 }
 
@@ -303,35 +321,40 @@ std::string contentText(const std::vector<std::uint8_t>& bytes) {
 int install(ArgCursor& args) {
     std::vector<std::string> files;
     std::string root;
-    bool index = false;
+    bool index = false, force = false;
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kInstallUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else if (args.name() == "--root") {
             root = args.value();
         } else if (args.name() == "--index") {
             args.flag();
             index = true;
+        } else if (args.name() == "--force") {
+            args.flag();
+            force = true;
         } else {
             throw args.unknown("install");
         }
     }
     if (files.empty()) throw UsageError("install needs the files to put in place");
     if (root.empty()) throw UsageError("install needs --root DIR, the folder of the host whose data tree takes the files");
-    if (!isDirectory(root)) throw UsageError("--root " + root + ": no such directory");
+    if (toolcommon::pathKind(root) != toolcommon::PathKind::Folder) throw UsageError("--root " + root + ": no such folder");
     int status = 0;
     for (const std::string& path : files) {
         const std::size_t slash = path.find_last_of("/\\");
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         try {
-            if (!isStatFileName(name))
-                throw std::runtime_error("name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
-            const std::vector<std::uint8_t> bytes = hostkit::readInput(path);
-            const statfile::InstallResult r = statfile::installStatFile(root, name.substr(0, name.size() - 4), index, bytes);
-            const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+            const auto code = toolcommon::statFileCode(name);
+            if (!code)
+                throw std::runtime_error("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+            const std::vector<std::uint8_t> bytes = toolcommon::readInput(path);
+            const statfile::InstallResult r = statfile::installStatFile(root, *code, index, bytes, force);
             std::string line = r.target + ": ";
             if (r.unchanged)
                 line += "holds these bytes already; left as it was";
@@ -339,9 +362,11 @@ int install(ArgCursor& args) {
                 line += "replaced " + contentText(r.old) + " with " + contentText(bytes);
             else
                 line += "new, " + contentText(bytes);
-            if (!r.unchanged && f.problems())
-                line += "; statfile check finds " + plural(f.problems(), "problem", "problems") + " in it";
+            const std::string rewrite = statfile::rewriteText(r.judgement);
+            if (!rewrite.empty()) line += "; " + rewrite;
+            if (r.forced) line += "; " + statfile::overriddenText(r.judgement);
             std::printf("%s\n", line.c_str());
+            if (!r.kept.empty()) std::printf("  the file it replaced is kept as %s\n", r.kept.c_str());
             if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());
         } catch (const std::exception& e) {
             std::fflush(stdout);
@@ -357,14 +382,11 @@ int run(const std::vector<std::string>& argv) {
     const ArgCursor::Kind k = args.next();
     if (k == ArgCursor::End) throw UsageError("no command");
     if (k == ArgCursor::Option) {
-        if (args.name() == "--help" || args.name() == "-h") {
+        if (args.isHelp()) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (args.name() == "--version") {
-            std::printf("statfile %s\n", hostkit::toolVersion());
-            return 0;
-        }
+        if (args.isVersion()) return toolcommon::printVersion("statfile");
         throw args.unknown("");
     }
     const std::string command = args.operand();
@@ -378,10 +400,5 @@ int run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // The same bytes as on Linux: no CR before each LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-    return hostkit::runTool("statfile", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
+    return toolcommon::runTool("statfile", argc, argv, [](const std::vector<std::string>& args) { return run(args); });
 }

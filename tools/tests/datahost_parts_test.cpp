@@ -375,7 +375,7 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     addResultRows(a, called(bars, {0, 0, 0}), ScreenPick{20000, 1}, missingDay);
     EXPECT_EQ(missingDay[0].reason, "no bar of that day");
     EXPECT_EQ(missingDay[0].date, "2024-10-04");
-    EXPECT_EQ(hostkit::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(toolcommon::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
 }
 
 }  // namespace
