@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -31,7 +32,7 @@ namespace {
 const char kUsage[] =
     "usage: statfile dump [--csv] FILE\n"
     "       statfile check FILE|DIR...\n"
-    "       statfile make [--header HEX] [--cut N] CSV OUT\n"
+    "       statfile make [--header HEX] [--cut N] [--force] CSV OUT\n"
     "       statfile install [--index] [--force] FILE... --root DIR\n"
     "       statfile --version\n"
     "FILE, CSV and OUT may be - for standard input or output. statfile COMMAND --help tells more.\n";
@@ -50,13 +51,15 @@ const char kCheckUsage[] =
     "it. Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n";
 
 const char kMakeUsage[] =
-    "usage: statfile make [--header HEX] [--cut N] CSV OUT\n"
+    "usage: statfile make [--header HEX] [--cut N] [--force] CSV OUT\n"
     "A statistics file from a CSV whose header names date (YYYY-MM-DD) or day, and any of\n"
     "orderValue1, orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the\n"
     "columns unread, length and header that statfile dump --csv writes. --header gives the\n"
     "6 header bytes as 12 hex digits, --cut N drops the last N bytes. OUT is written whole\n"
     "or not at all; never over the CSV itself, nor from a CSV that gives no record. Days\n"
-    "that repeat or fall are written as given, with a warning naming the first such line.\n";
+    "that repeat or fall are written as given, with a warning naming the first such line.\n"
+    "An OUT that exists with other bytes is replaced only with --force, which first keeps\n"
+    "it beside itself as OUT.replaced-TIME and names that copy.\n";
 
 const char kInstallUsage[] =
     "usage: statfile install [--index] [--force] FILE... --root DIR\n"
@@ -254,9 +257,26 @@ std::array<std::uint8_t, 6> parseHeader(const std::string& hex) {
     return header;
 }
 
+std::string contentText(const std::vector<std::uint8_t>& bytes);
+
+// Where make keeps the file it replaces: beside it, under a name that no
+// reader of statistics files takes for one (it does not end in .DAT).
+std::string keepBeside(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    for (int n = 1;; ++n) {
+        const std::string kept = path + ".replaced-" + stamp + (n == 1 ? "" : "-" + std::to_string(n));
+        if (toolcommon::pathKind(kept) != toolcommon::PathKind::Missing) continue;
+        toolcommon::writeFileAtomically(kept, bytes);
+        return kept;
+    }
+}
+
 int make(ArgCursor& args) {
     std::optional<std::array<std::uint8_t, 6>> header;
     std::uint32_t cut = 0;
+    bool force = false;
     std::vector<std::string> files;
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
@@ -275,6 +295,9 @@ int make(ArgCursor& args) {
                 throw UsageError("--cut " + value + " is out of range: no file has that many bytes");
             if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
             cut = *n;
+        } else if (args.name() == "--force") {
+            args.flag();
+            force = true;
         } else {
             throw args.unknown("make");
         }
@@ -305,6 +328,18 @@ int make(ArgCursor& args) {
                      shownName(csv).c_str(), table.rows[s.record].line, what.c_str(), more.c_str());
     }
     bytes.resize(bytes.size() - cut);
+    if (out != "-" && toolcommon::pathKind(out) == toolcommon::PathKind::File) {
+        const std::vector<std::uint8_t> old = toolcommon::readFileBytes(out);
+        if (old == bytes) return 0;
+        if (!force)
+            throw std::runtime_error(out + " exists, " + contentText(old) +
+                                     ": make replaces it only with --force, which keeps a copy; nothing written");
+        const std::string kept = keepBeside(out, old);
+        toolcommon::writeOutput(out, bytes);
+        std::fprintf(stderr, "statfile: replaced %s; the file it was, %s, is kept as %s\n", out.c_str(),
+                     contentText(old).c_str(), kept.c_str());
+        return 0;
+    }
     toolcommon::writeOutput(out, bytes);
     return 0;
 }

@@ -12,6 +12,12 @@ tool="$*"
 sep=/
 case $tool in *.exe) sep='\' ;; esac
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+# make_anew ARGS... OUT: statfile make into an OUT made before, which make
+# replaces only with --force.
+make_anew() {
+  eval "rm -f \"\${$#}\""
+  $tool make "$@"
+}
 
 # Two records: 2024-01-02 and 2024-01-03.
 cat >two.csv <<'CSV'
@@ -39,10 +45,21 @@ make)
   expect_status 0
   [ -f empty.DAT ] && [ ! -s empty.DAT ] || fail "make --cut 62: not an empty file"
 
-  # An existing file is replaced whole.
-  printf 'old content that is longer than the new file will be, by far, much longer, really' >over.DAT
+  # An existing file with other bytes is replaced only by --force, whole, and
+  # kept beside itself first; one with the same bytes is left as it is.
+  cp two.DAT over.DAT
   t make --cut 28 two.csv over.DAT
-  [ "$(hex over.DAT)" = "$(hex two.DAT | cut -c1-101)" ] || fail "make over an old file: bytes $(hex over.DAT)"
+  expect_error "statfile: over.DAT exists, 62 bytes (2 records, 2024-01-02 to 2024-01-03): make replaces it only with --force, which keeps a copy; nothing written"
+  cmp -s two.DAT over.DAT || fail "$last: changed over.DAT"
+  t make --force --cut 28 two.csv over.DAT
+  expect_status 0
+  [ "$(hex over.DAT)" = "$(hex two.DAT | cut -c1-101)" ] || fail "$last: bytes $(hex over.DAT)"
+  kept=$(sed -n 's/^statfile: replaced over.DAT; the file it was, 62 bytes (2 records, 2024-01-02 to 2024-01-03), is kept as //p' err)
+  case $kept in over.DAT.replaced-*) ;; *) fail "$last: the copy is named \"$kept\": $(cat err)" ;; esac
+  cmp -s two.DAT "$kept" || fail "$last: $kept does not hold the old bytes"
+  t make two.csv two.DAT
+  expect_status 0
+  [ ! -s err ] && [ "$(hex two.DAT)" = "$two_hex" ] || fail "$last: over the same bytes: $(cat err)"
 
   # Names no ANSI code page spells whole: Chinese, and beyond GBK (Hangul, and
   # a character outside the BMP), in folders and files, given on the command line.
@@ -68,7 +85,7 @@ ok: days rise from record to record
   mkdir -p "主程序 1/data"
   t install "我的 数据/600519.DAT" --root "主程序 1"
   expect_out "data${sep}sh${sep}DAYSTAT${sep}600519.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
-  $tool make --cut 28 two.csv "我的 数据/600519.DAT"
+  make_anew --cut 28 two.csv "我的 数据/600519.DAT"
   t install --force "我的 数据/600519.DAT" --root "主程序 1"
   expect_status 0
   cmp -s two.DAT "$(find "主程序 1/statfile-replaced" -type f)" || fail "$last: the replaced file is not kept"
@@ -117,7 +134,7 @@ assert str(t['orderValue2'].dtype) == 'int64' and t['orderValue2'][0] == 1677721
   cmp -s cut.DAT piped.DAT || fail "dump --csv, then make, through pipes: not the same file"
   for size in 34 35 40; do
     head -c "$size" cut.DAT >part.DAT
-    $tool dump --csv part.DAT 2>/dev/null >part.csv && $tool make part.csv back.DAT && cmp -s part.DAT back.DAT ||
+    $tool dump --csv part.DAT 2>/dev/null >part.csv && make_anew part.csv back.DAT && cmp -s part.DAT back.DAT ||
       fail "dump --csv, then make, of the first $size bytes: not the same file"
   done
   # A file without a record dumps, but make gives no such file back: nothing
@@ -256,14 +273,14 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
   # Nothing of the file in place is lost without --force: each of these is
   # refused with what it would cost, and the tree stays as it was.
   printf 'day,orderValue1\n19724,1\n19725,1\n19726,1\n' >base.csv
-  $tool make base.csv host/Data/sh/DAYSTAT/600000.DAT
+  make_anew base.csv host/Data/sh/DAYSTAT/600000.DAT
   cp host/Data/sh/DAYSTAT/600000.DAT base.DAT
   before=$(cd host && find . -type f | sort | xargs cksum)
   keep="$target is left as it was (--force installs it all the same and keeps a copy of the file it replaces)"
   while IFS='|' read -r days cut why; do
     printf 'day,orderValue1\n' >case.csv
     for d in $days; do echo "$d,1" >>case.csv; done
-    $tool make --cut "$cut" case.csv new/600000.DAT 2>/dev/null
+    make_anew --cut "$cut" case.csv new/600000.DAT 2>/dev/null
     t install new/600000.DAT --root host
     expect_error "statfile: new/600000.DAT: not installed: $why; $keep"
     [ "$(cd host && find . -type f | sort | xargs cksum)" = "$before" ] || fail "$last: the tree changed"
@@ -280,7 +297,7 @@ CASES
   # A rewrite of history (the same days, other values) goes in, and says so;
   # the old values are kept.
   printf 'day,orderValue1\n19724,1\n19725,7\n19726,8\n' >rewrite.csv
-  $tool make rewrite.csv new/600000.DAT
+  make_anew rewrite.csv new/600000.DAT
   t install new/600000.DAT --root host
   expect_status 0
   expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 90 bytes (3 records, 2024-01-02 to 2024-01-04); a rewrite of history: other values for 2 days (the first 2024-01-03)"
@@ -292,7 +309,7 @@ CASES
   # --force takes a file that loses data, keeps what it replaced outside the
   # data tree, and that copy goes back the same way.
   cp host/Data/sh/DAYSTAT/600000.DAT rewritten.DAT
-  $tool make --cut 28 two.csv new/600000.DAT
+  make_anew --cut 28 two.csv new/600000.DAT
   t install --force new/600000.DAT --root host
   expect_status 0
   expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 34 bytes (1 record, 2024-01-02 to 2024-01-02); a rewrite of history: other values for 1 day (2024-01-02); installed by --force over: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place"
