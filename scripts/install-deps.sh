@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing DATA.dll needs and this machine lacks
-# (Debian 12, as root), and readies the project's Wine prefix, in which the
+# (Debian 12 or 13, as root), and readies the project's Wine prefix, in which the
 # Windows programs run: once, before any test runs in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +12,11 @@ export PATH
 
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-for pkg in cmake make clang lld-16 zip unzip libclang-rt-14-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales; do
+# libclang-rt-dev is the sanitizers' runtime of the release's own clang.
+for pkg in cmake make clang zip unzip libclang-rt-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales; do
   have "$pkg" || need+=("$pkg")
 done
+
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   echo "== adding the i386 architecture for Wine's 32-bit part"
   dpkg --add-architecture i386
@@ -22,18 +24,44 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 elif ! have wine32:i386; then
   need+=(wine32:i386)
 fi
+
+# The clang build of DATA.dll links with lld 16 or newer: lld 14, Debian 12's
+# default, gives the export table an ordinal base of 0 and an empty first slot.
+# Debian 13's default (19) will do; on Debian 12 the oldest lld-N it offers at
+# 16 or above (16) is taken. cmake/clang-i686.cmake finds it by the same rule.
+lld_min=16
+# major VERSION: the major number of a Debian version such as 1:16.0.6-15.
+major() { sed -e 's/^[0-9]*://' -e 's/[^0-9].*//' <<<"$1"; }
+lld_ok() {
+  local v
+  for v in /usr/bin/ld.lld /usr/bin/ld.lld-[0-9]*; do
+    [ -x "$v" ] || continue
+    [ "$("$v" --version 2>/dev/null | sed -n 's/.*LLD \([0-9]*\).*/\1/p' | head -n 1)" -ge $lld_min ] 2>/dev/null && return 0
+  done
+  return 1
+}
+updated=
+update() { [ -n "$updated" ] || { apt-get update -q; updated=1; }; }
+if ! lld_ok; then
+  update
+  lld=
+  if [ "$(major "$(apt-cache policy lld | sed -n 's/^ *Candidate: //p')")" -ge $lld_min ] 2>/dev/null; then
+    lld=lld
+  else
+    for n in $(apt-cache pkgnames lld- | sed -n 's/^lld-\([0-9][0-9]*\)$/\1/p' | sort -n); do
+      [ "$n" -ge $lld_min ] && { lld=lld-$n; break; }
+    done
+  fi
+  [ -n "$lld" ] || { echo "install-deps: this release offers no lld $lld_min or newer" >&2; exit 2; }
+  need+=("$lld")
+fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "== installing: ${need[*]}"
-  apt-get update -q
+  update
   # A fresh machine may be upgrading itself at first: wait for its lock.
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=1800 "${need[@]}"
 fi
 
 export WINEPREFIX=$root/build/wine-prefix
 . scripts/wine-env.sh
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== creating the Wine prefix $WINEPREFIX"
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+wine_prefix_ready

@@ -11,7 +11,34 @@
 : "${WINEPREFIX:=$root/build/wine-prefix}"
 export WINEPREFIX
 export WINEDEBUG=-all
+# Debian 13's Wine 10 dies before it runs anything whenever TMPDIR is set, to
+# any directory, /tmp itself included: `TMPDIR=/tmp wine cmd /c exit` ends
+# with glibc's "free(): invalid pointer" or a segmentation fault (exit status
+# 134 or 139) from its Unix side, which looks for its server's directory
+# there; Debian 12's Wine 8 does not look at it. Neither Wine nor the Windows
+# programs need it, and a server started with it would not be found by
+# programs started without it, so nothing that runs Wine here gets it.
+unset TMPDIR
 case $(locale charmap 2>/dev/null) in
   UTF-8) ;;
   *) export LC_ALL=C.UTF-8 ;;
 esac
+
+# wine_prefix_ready: makes the prefix if it is missing, before any program
+# runs in it. Two Wine processes that both found no prefix would both make it
+# and trip over each other's half-made server directory (a parallel build's
+# first steps run several at once), so it is made by one, under an exclusive
+# lock, while every other waits on a shared one and then finds it whole.
+wine_prefix_ready() {
+  mkdir -p "$WINEPREFIX" || return 1
+  if ! (flock -s 9 && [ -f "$WINEPREFIX/system.reg" ]) 9>"$WINEPREFIX/.prefix-lock"; then
+    (
+      flock 9 || exit 1
+      if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "== creating the Wine prefix $WINEPREFIX" >&2
+        wineboot -i </dev/null >/dev/null 2>&1 || true
+        wineserver -w || true
+      fi
+    ) 9>"$WINEPREFIX/.prefix-lock"
+  fi
+}
