@@ -1,5 +1,7 @@
 #include "tools/common/cli_args.h"
 
+#include <cstdio>
+
 namespace toolcommon {
 
 ArgCursor::Kind ArgCursor::next() {
@@ -37,6 +39,23 @@ UsageError ArgCursor::unknown(const std::string& command) const {
     return UsageError("unknown option " + name_ + (command.empty() ? "" : " for " + command));
 }
 
+bool ArgCursor::isHelp() const {
+    if (name_ != "--help" && name_ != "-h") return false;
+    flag();
+    return true;
+}
+
+bool ArgCursor::isVersion() const {
+    if (name_ != "--version") return false;
+    flag();
+    return true;
+}
+
 const char* toolVersion() { return DATA_TOOLS_VERSION; }
+
+int printVersion(const char* tool) {
+    std::printf("%s %s\n", tool, DATA_TOOLS_VERSION);
+    return 0;
+}
 
 }  // namespace toolcommon

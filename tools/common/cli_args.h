@@ -29,6 +29,10 @@ public:
     void flag() const;
     // The error for an option the command does not know.
     UsageError unknown(const std::string& command) const;
+    // --help (or -h) and --version, which every command of both tools takes
+    // wherever an option may stand; each refuses a value.
+    bool isHelp() const;
+    bool isVersion() const;
 
 private:
     bool done() const { return at_ == args_.size(); }
@@ -42,5 +46,7 @@ private:
 
 // The version of the tools, the project's own.
 const char* toolVersion();
+// Prints "TOOL VERSION" on standard output; the exit status 0.
+int printVersion(const char* tool);
 
 }  // namespace toolcommon

@@ -1,15 +1,19 @@
 #include "tools/common/tool_files.h"
 
 #include "tools/common/ascii_case.h"
+#include "tools/common/tool_main.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #ifdef _WIN32
+#include "tools/common/win_unicode.h"
+
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -32,12 +36,27 @@ std::runtime_error fileError(const char* what, const std::string& path, int erro
     return std::runtime_error(std::string(what) + " " + path + ": " + std::strerror(error));
 }
 
+std::runtime_error folderError(const std::string& path) {
+    return std::runtime_error(path + " is a folder, not a file");
+}
+
+#ifdef _WIN32
+int errnoOf(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+           : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
+                                                                              : EIO;
+}
+
+std::FILE* openFile(const std::string& path, const wchar_t* mode) { return _wfopen(wideOf(path).c_str(), mode); }
+#else
+std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+#endif
+
 // Replaces target with source; false with errno set when it cannot.
 bool replaceFile(const std::string& source, const std::string& target) {
 #ifdef _WIN32
-    if (MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    const DWORD error = GetLastError();
-    errno = error == ERROR_ACCESS_DENIED ? EACCES : error == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+    if (MoveFileExW(wideOf(source).c_str(), wideOf(target).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    errno = errnoOf(GetLastError());
     return false;
 #else
     return std::rename(source.c_str(), target.c_str()) == 0;
@@ -63,14 +82,14 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
     // Straight to the system, one read where the file fits the buffer: a
     // screen reads thousands of files, and under Wine every call of the C
     // runtime's own is more trips to the server.
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const std::wstring name = wideOf(path);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        throw fileError("cannot open", path,
-                        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-                        : error == ERROR_ACCESS_DENIED                                ? EACCES
-                                                                                      : EIO);
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) throw folderError(path);
+        throw fileError("cannot open", path, errnoOf(error));
     }
     std::vector<std::uint8_t> bytes;
     static thread_local std::unique_ptr<std::uint8_t[]> buffer;
@@ -94,6 +113,8 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
 #else
     File f(std::fopen(path.c_str(), "rb"));
     if (!f) throw fileError("cannot open", path, errno);
+    struct stat s;
+    if (fstat(fileno(f.get()), &s) == 0 && S_ISDIR(s.st_mode)) throw folderError(path);
     return readStream(f.get(), path);
 #endif
 }
@@ -106,26 +127,116 @@ std::vector<std::uint8_t> readInput(const std::string& path) {
     return readStream(stdin, "standard input");
 }
 
+bool outputClosed() {
+#ifdef _WIN32
+    const DWORD error = GetLastError();
+    return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+#else
+    return errno == EPIPE;
+#endif
+}
+
+int closedOutputStatus() {
+#ifdef _WIN32
+    return 0;
+#else
+    // SIGPIPE was ignored, or the write would have ended the process already.
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    return 128 + SIGPIPE;
+#endif
+}
+
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (path != "-") return writeFileAtomically(path, bytes);
-    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) || std::fflush(stdout) != 0)
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) || std::fflush(stdout) != 0) {
+        if (outputClosed()) throw OutputClosed{};
         throw fileError("cannot write", "standard output", errno);
+    }
 }
 
 void writeOutput(const std::string& path, const std::string& text) {
     writeOutput(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
+PathKind pathKind(const std::string& path) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::Folder : PathKind::File;
+#else
+    struct stat s;
+    if (stat(path.c_str(), &s) != 0) return PathKind::Missing;
+    return S_ISDIR(s.st_mode) ? PathKind::Folder : PathKind::File;
+#endif
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    struct Identity {
+        bool known = false;
+        DWORD volume = 0, high = 0, low = 0;
+    };
+    const auto identify = [](HANDLE h) {
+        BY_HANDLE_FILE_INFORMATION info;
+        Identity id;
+        if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info))
+            id = {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+        return id;
+    };
+    const auto identityOf = [&](const std::string& path) {
+        if (path == "-") return identify(GetStdHandle(STD_INPUT_HANDLE));
+        HANDLE h = CreateFileW(wideOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const Identity id = identify(h);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        return id;
+    };
+    const Identity x = identityOf(a), y = identityOf(b);
+    return x.known && y.known && x.volume == y.volume && x.high == y.high && x.low == y.low;
+#else
+    struct stat x, y;
+    const bool known = (a == "-" ? fstat(0, &x) : stat(a.c_str(), &x)) == 0 && (b == "-" ? fstat(0, &y) : stat(b.c_str(), &y)) == 0;
+    return known && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+#endif
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+#ifdef _WIN32
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    if (dir.empty() || dir.back() == '/' || dir.back() == separator) return dir + name;
+    return dir + separator + name;
+}
+
+bool makeFolder(const std::string& path) {
+#ifdef _WIN32
+    return CreateDirectoryW(wideOf(path).c_str(), nullptr) != 0;
+#else
+    return mkdir(path.c_str(), 0777) == 0;
+#endif
+}
+
+void removeFile(const std::string& path) {
+#ifdef _WIN32
+    DeleteFileW(wideOf(path).c_str());
+#else
+    std::remove(path.c_str());
+#endif
+}
+
 std::vector<DirEntry> listDirectory(const std::string& path) {
     std::vector<DirEntry> entries;
 #ifdef _WIN32
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(wideOf(joinPath(path, "*")).c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot list " + path + ": no such directory");
     do {
-        const std::string name = found.cFileName;
+        const std::string name = utf8Of(found.cFileName);
         if (name != "." && name != "..") entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(h, &found));
+    } while (FindNextFileW(h, &found));
     FindClose(h);
 #else
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);
@@ -157,27 +268,32 @@ std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::
 }
 
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (pathKind(path) == PathKind::Folder) throw folderError(path);
     const std::string temp = path + "." + std::to_string(processId()) + ".partial";
     {
-        File f(std::fopen(temp.c_str(), "wb"));
+#ifdef _WIN32
+        File f(openFile(temp, L"wb"));
+#else
+        File f(openFile(temp, "wb"));
+#endif
         if (!f) throw fileError("cannot write", path, errno);
         const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size()) &&
                              std::fflush(f.get()) == 0;
         const int error = errno;
         if (!written) {
             f.reset();
-            std::remove(temp.c_str());
+            removeFile(temp);
             throw fileError("cannot write", path, error);
         }
         if (std::fclose(f.release()) != 0) {
             const int closeError = errno;
-            std::remove(temp.c_str());
+            removeFile(temp);
             throw fileError("cannot write", path, closeError);
         }
     }
     if (!replaceFile(temp, path)) {
         const int error = errno;
-        std::remove(temp.c_str());
+        removeFile(temp);
         throw fileError("cannot write", path, error);
     }
 }

@@ -1,5 +1,6 @@
 // Whole-file reads and writes for the tools. Errors are std::runtime_error
 // whose text names the file and the reason, ready to be shown as one line.
+// Paths are UTF-8; on Windows they reach the system as wide characters.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,32 @@ void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t
 void writeFileAtomically(const std::string& path, const std::string& text);
 
 // The same, where the user names the file: "-" is standard input or output.
+// Standard output closed by its reader (a pipe into head) throws OutputClosed,
+// which the tool's entry turns into a quiet end.
 std::vector<std::uint8_t> readInput(const std::string& path);
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeOutput(const std::string& path, const std::string& text);
+
+// Thrown for output that nobody reads any more; not a std::exception, so that
+// no handler of errors takes it for one.
+struct OutputClosed {};
+// Whether standard output failed because its reader closed it.
+bool outputClosed();
+
+enum class PathKind { Missing, File, Folder };
+PathKind pathKind(const std::string& path);
+
+// Whether the two paths name one file, however they are spelt (links, case,
+// "." and ".."); "-" is standard input. False when either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+
+// dir and name joined with the system's separator: a backslash on Windows.
+std::string joinPath(const std::string& dir, const std::string& name);
+
+// Makes the folder; false when it cannot (one that exists included).
+bool makeFolder(const std::string& path);
+// Deletes the file, quietly whether or not it was there.
+void removeFile(const std::string& path);
 
 struct DirEntry {
     std::string name;

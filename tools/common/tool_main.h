@@ -1,9 +1,19 @@
-// What every tool does with an error: one line on standard error, exit status 2.
+// What every tool does with its command line and its end: the arguments as
+// UTF-8, an error as one line on standard error with exit status 2, and a
+// quiet end when the reader of its output has gone (a pipe into head).
 #pragma once
+
+#include "tools/common/tool_files.h"
 
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "tools/common/win_unicode.h"
+#endif
 
 namespace toolcommon {
 
@@ -12,11 +22,20 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The exit status of a tool whose standard output was closed by its reader:
+// that of SIGPIPE, as the other tools in the pipe end, and 0 on Windows.
+int closedOutputStatus();
+
 // Runs the tool's work and turns whatever it throws into that one line.
 template <class Run>
 int runTool(const char* name, Run&& run) {
     try {
-        return run();
+        const int status = run();
+        // What is left in the buffer goes now, where a closed pipe still shows.
+        if (std::fflush(stdout) != 0 && outputClosed()) return closedOutputStatus();
+        return status;
+    } catch (const OutputClosed&) {
+        return closedOutputStatus();
     } catch (const UsageError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s (see %s --help)\n", name, e.what(), name);
@@ -26,6 +45,21 @@ int runTool(const char* name, Run&& run) {
         std::fprintf(stderr, "%s: %s\n", name, e.what());
         return 2;
     }
+}
+
+// A tool's main: run gets the arguments after the program's name as UTF-8,
+// on Windows from the wide command line, whatever the ANSI code page, with
+// standard output and error as raw bytes and a console showing UTF-8.
+template <class Run>
+int runTool(const char* name, int argc, char** argv, Run&& run) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    setUpConsole();
+    return runTool(name, [&] { return run(commandLineArguments()); });
+#else
+    return runTool(name, [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
+#endif
 }
 
 }  // namespace toolcommon

@@ -26,11 +26,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace {
 
 const char kUsage[] =
@@ -107,9 +102,11 @@ int dump(ArgCursor& args) {
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kDumpUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else if (args.name() == "--csv") {
             args.flag();
             csv = true;
@@ -178,7 +175,7 @@ std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& b
 // The .DAT files below dir, in name order, directories depth first.
 void statFilesBelow(const std::string& dir, std::vector<std::string>& out) {
     for (const toolcommon::DirEntry& e : toolcommon::listDirectory(dir)) {
-        const std::string path = dir + "/" + e.name;
+        const std::string path = toolcommon::joinPath(dir, e.name);
         if (e.directory)
             statFilesBelow(path, out);
         else if (toolcommon::statFileCode(e.name))
@@ -200,9 +197,11 @@ int check(ArgCursor& args) {
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             given.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kCheckUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else {
             throw args.unknown("check");
         }
@@ -261,9 +260,11 @@ int make(ArgCursor& args) {
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kMakeUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else if (args.name() == "--header") {
             header = parseHeader(args.value());
         } else if (args.name() == "--cut") {
@@ -301,9 +302,11 @@ int install(ArgCursor& args) {
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
-        } else if (args.name() == "--help" || args.name() == "-h") {
+        } else if (args.isHelp()) {
             std::fputs(kInstallUsage, stdout);
             return 0;
+        } else if (args.isVersion()) {
+            return toolcommon::printVersion("statfile");
         } else if (args.name() == "--root") {
             root = args.value();
         } else if (args.name() == "--index") {
@@ -351,14 +354,11 @@ int run(const std::vector<std::string>& argv) {
     const ArgCursor::Kind k = args.next();
     if (k == ArgCursor::End) throw UsageError("no command");
     if (k == ArgCursor::Option) {
-        if (args.name() == "--help" || args.name() == "-h") {
+        if (args.isHelp()) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (args.name() == "--version") {
-            std::printf("statfile %s\n", toolcommon::toolVersion());
-            return 0;
-        }
+        if (args.isVersion()) return toolcommon::printVersion("statfile");
         throw args.unknown("");
     }
     const std::string command = args.operand();
@@ -372,10 +372,5 @@ int run(const std::vector<std::string>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // The same bytes as on Linux: no CR before each LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-    return toolcommon::runTool("statfile", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
+    return toolcommon::runTool("statfile", argc, argv, [](const std::vector<std::string>& args) { return run(args); });
 }

@@ -8,6 +8,9 @@ work=$2
 shift 2
 tool="$*"
 . "$(dirname "$0")/cli_lib.sh"
+# Paths statfile makes itself are the system's own: backslashes on Windows.
+sep=/
+case $tool in *.exe) sep='\' ;; esac
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 # Two records: 2024-01-02 and 2024-01-03.
@@ -40,6 +43,23 @@ make)
   printf 'old content that is longer than the new file will be, by far, much longer, really' >over.DAT
   t make --cut 28 two.csv over.DAT
   [ "$(hex over.DAT)" = "$(hex two.DAT | cut -c1-101)" ] || fail "make over an old file: bytes $(hex over.DAT)"
+
+  # Names no ANSI code page spells whole: Chinese, and beyond GBK (Hangul, and
+  # a character outside the BMP), in folders and files, given on the command line.
+  mkdir "我的 数据"
+  for name in "我的 数据/日线 600519.DAT" "한국.DAT" "📈.DAT"; do
+    t make two.csv "$name"
+    expect_status 0
+    [ "$(hex "$name")" = "$two_hex" ] || fail "$last: not the file two.csv makes"
+    t check "$name"
+    expect_status 0
+    expect_out_has "$name: 62 bytes"
+  done
+  t check "我的 数据"
+  expect_status 0
+  expect_out_has "我的 数据${sep}日线 600519.DAT: 62 bytes"
+  t dump "缺少.DAT"
+  expect_error "statfile: cannot open 缺少.DAT: No such file or directory"
   expect_no_partial
   ;;
 
@@ -152,10 +172,10 @@ CSV
   cp two.csv tree/sz/DAYSTAT/notes.csv
   t check tree
   expect_status 0
-  expect_out "tree/sh/DAYSTAT/600000.DAT: 62 bytes: a 6-byte header and 2 whole records
+  expect_out "tree${sep}sh${sep}DAYSTAT${sep}600000.DAT: 62 bytes: a 6-byte header and 2 whole records
   days 2024-01-02 (19724) to 2024-01-03 (19725)
 ok: days rise from record to record
-tree/sz/DAYSTAT/000002.dat: 34 bytes: a 6-byte header and 1 whole record
+tree${sep}sz${sep}DAYSTAT${sep}000002.dat: 34 bytes: a 6-byte header and 1 whole record
   days 2024-01-02 (19724) to 2024-01-02 (19724)
 ok: days rise from record to record
 2 files checked: 2 sound, 0 with problems (0 problems)"
@@ -292,9 +312,24 @@ errors)
     expect_status 0
     expect_out_has "usage: statfile $command "
   done
-  t --version
-  expect_status 0
-  expect_out "statfile $DATA_VERSION"
+  # --version wherever an option may stand.
+  for command in "" dump check make install; do
+    t $command --version
+    expect_status 0
+    expect_out "statfile $DATA_VERSION"
+  done
+  t make two.csv adir
+  expect_error "statfile: adir is a folder, not a file"
+  t dump adir
+  expect_error "statfile: adir is a folder, not a file"
+
+  # A reader that goes away early (head) ends the tool quietly: the status
+  # of SIGPIPE, as the other programs in a pipe end, or 0 on Windows.
+  awk 'BEGIN { print "day"; for (d = 1; d <= 4000; d++) print d }' >many.csv
+  $tool make many.csv many.DAT
+  { $tool dump many.DAT 2>pipe.err; echo $? >pipe.rc; } | head -c 10 >/dev/null
+  case $(cat pipe.rc) in 0 | 141) ;; *) fail "dump into a closed pipe: exit status $(cat pipe.rc)" ;; esac
+  [ ! -s pipe.err ] || fail "dump into a closed pipe: $(cat pipe.err)"
   # Options after --, and - as a file name.
   cp two.csv ./--cut.csv
   t make -- --cut.csv dashed.DAT
@@ -302,6 +337,7 @@ errors)
   $tool make two.csv plain.DAT
   cmp -s dashed.DAT plain.DAT || fail "$last: not the file two.csv makes"
   ;;
+
 
 *)
   echo "unknown group $group"

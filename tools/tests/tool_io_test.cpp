@@ -194,4 +194,67 @@ TEST(ToolFiles, AtomicWritesReplaceWholeOrLeaveAllAsItWas) {
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"out.bin", "sub"}));
 }
 
+std::string errorOf(void (*f)(const std::string&), const std::string& path) {
+    try {
+        f(path);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(ToolFiles, AFolderGivenForAFileIsCalledAFolder) {
+    fs::create_directories("a folder");
+    EXPECT_EQ(pathKind("a folder"), PathKind::Folder);
+    EXPECT_EQ(errorOf([](const std::string& p) { readFileBytes(p); }, "a folder"), "a folder is a folder, not a file");
+    EXPECT_EQ(errorOf([](const std::string& p) { writeFileAtomically(p, std::string("x")); }, "a folder"),
+              "a folder is a folder, not a file");
+    EXPECT_TRUE(fs::is_directory("a folder"));
+}
+
+// Names that no ANSI code page spells whole: Chinese (GBK), and beyond GBK
+// (Hangul, and a character outside the BMP, two UTF-16 units). On Windows
+// they reach the system only through the wide-character functions.
+TEST(ToolFiles, AnyNameOpensAndListsAsUtf8) {
+    const fs::path dir = "names";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string leaf = "\xE6\x88\x91\xE7\x9A\x84 \xE6\x95\xB0\xE6\x8D\xAE";  // 我的 数据
+    const std::string folder = joinPath(dir.string(), leaf);
+    ASSERT_TRUE(makeFolder(folder));
+    EXPECT_FALSE(makeFolder(folder));
+    const std::vector<std::string> names = {"\xE6\x97\xA5\xE7\xBA\xBF 600519.csv",  // 日线 600519.csv
+                                            "\xED\x95\x9C\xEA\xB5\xAD.DAT",         // 한국.DAT
+                                            "\xF0\x9F\x93\x88.svg"};                  // U+1F4C8
+    for (const std::string& name : names) {
+        const std::string path = joinPath(folder, name);
+        writeFileAtomically(path, name);
+        const std::vector<std::uint8_t> back = readFileBytes(path);
+        EXPECT_EQ(std::string(back.begin(), back.end()), name);
+        EXPECT_EQ(pathKind(path), PathKind::File);
+        EXPECT_TRUE(sameFile(path, joinPath(joinPath(joinPath(folder, ".."), leaf), name)));
+    }
+    std::vector<std::string> listed;
+    for (const DirEntry& e : listDirectory(folder)) listed.push_back(e.name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, names);
+    const std::string gone = joinPath(folder, names[0]);
+    removeFile(gone);
+    EXPECT_EQ(pathKind(gone), PathKind::Missing);
+}
+
+TEST(ToolFiles, SameFileComparesTheFilesNotTheirSpellings) {
+    fs::create_directories("same/sub");
+    writeText("same/a.csv", "a");
+    writeText("same/b.csv", "a");
+    EXPECT_TRUE(sameFile("same/a.csv", "same/sub/../a.csv"));
+    EXPECT_TRUE(sameFile("same/a.csv", "./same/a.csv"));
+    EXPECT_FALSE(sameFile("same/a.csv", "same/b.csv"));
+    EXPECT_FALSE(sameFile("same/a.csv", "same/none.csv"));
+    EXPECT_FALSE(sameFile("same/none.csv", "same/none.csv"));
+#ifdef _WIN32
+    EXPECT_TRUE(sameFile("same/a.csv", "SAME\\A.CSV"));
+#endif
+}
+
 }  // namespace
