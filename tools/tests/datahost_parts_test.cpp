@@ -248,8 +248,8 @@ TEST(CallNotes, NamesTheFieldTheParametersPick) {
     };
     for (const Case& c : cases) {
         const FieldPick pick = fieldPick(c.which, c.p1, c.p2);
-        EXPECT_EQ(pick.text, c.text);
-        EXPECT_EQ(pick.picked, pick.text.compare(0, 5, "none:") != 0);
+        EXPECT_EQ(pick.text(), c.text);
+        EXPECT_EQ(pick.picked, pick.text().compare(0, 5, "none:") != 0);
     }
 }
 
@@ -342,7 +342,9 @@ TEST(CallNotes, TheFilesOwnDaysAsBars) {
 
 // Bars with these times and result slots, as a call leaves them.
 CalledBars called(const std::vector<std::int32_t>& times, const std::vector<std::uint32_t>& slots) {
-    return {times.size(), [times](std::size_t i) { return times.at(i); }, [slots](std::size_t i) { return slots.at(i); }};
+    return {times.size(), [times](std::size_t i) { return times.at(i); }, [slots](std::size_t i) { return slots.at(i); },
+            [slots](std::size_t i) { return slots.at(i) == hostkit::kUntouched ? std::string("left alone") : std::string(); },
+            ""};
 }
 
 TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
@@ -360,7 +362,7 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     EXPECT_EQ(screenCsv(rows),
               "code,market,date,value,reason\n"
               "600000,SH,2024-01-04,2,\n"
-              "000002,SZ,2024-01-03,,the call left the slot as the host passed it\n"
+              "000002,SZ,2024-01-03,,left alone\n"
               "990001,B$,2024-01-03,0,\n"
               "990001,B$,2024-01-04,0,\n"
               "600000,SH,,,\"refused: a, b\"\n");
@@ -373,7 +375,7 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     EXPECT_EQ(ranked(rows, false, 10, leftOut).back().code, "600000");
     std::vector<ScreenRow> missingDay;
     addResultRows(a, called(bars, {0, 0, 0}), ScreenPick{20000, 1}, missingDay);
-    EXPECT_EQ(missingDay[0].reason, "no bar of that day");
+    EXPECT_EQ(missingDay[0].reason, "no bar of that day: the last bar is of 2024-01-04");
     EXPECT_EQ(missingDay[0].date, "2024-10-04");
     EXPECT_EQ(toolcommon::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
 }

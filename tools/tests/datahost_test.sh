@@ -40,7 +40,9 @@ indicators)
 9,2024-01-12,3.4,2.56
 10,2024-01-15,3.3,"
   expect_err "datahost: BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2: returned 0
-datahost: field bigOrder12 / 1000"
+datahost: field bigOrder12 / 1000
+datahost: bar 10 (2024-01-15): left as the host passed it: past the file's last record, of 2024-01-12
+datahost: bar 1 (2024-01-02): given 0: older than the record under the walk's cursor (no record of that day there)"
   [ -n "$pandas_python" ] && {
     cp out plain.csv
     "$pandas_python" -c "
@@ -82,7 +84,9 @@ assert str(t['result'].dtype) == 'float64' and t['result'][1] == 2.31, t.dtypes
   expect_csv_row 1 "1,2024-01-02,1704153600,2950.5,9812000"
 
   t FIRST --bars "$bars/600000.csv" --csv
-  expect_err "datahost: FIRST, period type 2, param1 not supplied, param2 not supplied: returned 9 (the last bar's slot)"
+  expect_err "datahost: FIRST, period type 2, param1 not supplied, param2 not supplied: returned 9 (the last bar's slot)
+datahost: bars 1-9 (2024-01-02 to 2024-01-12): left as the host passed them: FIRST writes only the last bar's slot
+datahost: bar 10 (2024-01-15): word7 of bar 5, the first above 1e-7"
   expect_csv_row 9 "9,2024-01-12,3.4,"
   expect_csv_row 10 "10,2024-01-15,3.3,2.25"
 
@@ -169,7 +173,8 @@ datahost: field bigOrder23 / 1000"
   t ORDER --code 600000 --param1 1 --bars old.csv --csv
   expect_err "datahost: ORDER, code 600000 (not an index), period type 8, param1 1, param2 not supplied: returned 0
 datahost: field orderValue1
-datahost: warning: no bar has a record of its day, so no bar gets a value: the bars run from 2023-06-01 to 2023-06-02, the file's records from 2024-01-03 to 2024-01-12"
+datahost: warning: no bar has a record of its day, so no bar gets a value: the bars run from 2023-06-01 to 2023-06-02, the file's records from 2024-01-03 to 2024-01-12
+datahost: bars 1-2 (2023-06-01 to 2023-06-02): given 0: older than the record under the walk's cursor (no record of that day there)"
 
   # A downloaded file: its own column names, one of them mapped, the rest left out; read from standard input.
   printf 'date,open,high,close\n2024-01-02,1,2,9.5\n2024-01-03,1,2,9.75\n' >download.csv
@@ -341,7 +346,7 @@ screen)
 600000,SH,2024-07-12,9,
 000002,SZ,2024-07-12,3,
 300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\"
-990001,B$,2024-07-12,,no bar of that day"
+990001,B$,2024-07-12,,no bar of that day: the last bar is of 2024-07-10"
   [ ! -s err ] || fail "$last: wrote to standard error"
   [ -n "$pandas_python" ] && {
     cp out screen.csv
@@ -377,7 +382,7 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   # Parameters that pick nothing: each slot left alone, and said once.
   t --root host screen ORDER --market B$
   expect_out "code,market,date,value,reason
-990001,B$,2024-07-10,,the call left the slot as the host passed it"
+990001,B$,2024-07-10,,\"left as the host passed it: paired with the record of its day, but the parameters pick no field\""
   grep -q "^datahost: warning: param1 not supplied, which reads as 0, picks no field" err || fail "$last: no warning"
   # The same bars for every instrument: a calendar of one's own.
   printf 'date\n2024-07-11\n2024-07-12\n' >calendar.csv
@@ -428,7 +433,7 @@ errors)
   t TEXT a b c --csv
   expect_error "datahost: --csv does not apply to TEXT (see datahost --help)"
   t TEXT a '😀' c
-  expect_error "datahost: the begin marker holds characters that code page 936 cannot write; give its bytes in a file with --begin-file (see datahost --help)"
+  expect_error "datahost: the begin marker: character 1, \"😀\" (U+1F600), has no form in code page 936; give its bytes in a file with --begin-file"
   printf 'a\000b' >zero.txt
   t TEXT --source-file zero.txt b c
   expect_error "datahost: zero.txt holds a NUL byte at offset 1, where a text would end"
