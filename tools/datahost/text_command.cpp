@@ -30,10 +30,7 @@ std::string textFromFile(const std::string& path, TextEncoding encoding, unsigne
     if (!utf8) return text;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a byte-order mark is no part of the text
     const std::string cp = std::to_string(codePage);
-    std::string out = toCodePage(text, codePage, shown, encoding == TextEncoding::Utf8
-                                                            ? " (--encoding utf-8 takes it as UTF-8)"
-                                                            : "; --encoding gbk takes the file's bytes as they are",
-                                 true);
+    std::string out = toCodePage(text, codePage, shown, "; --encoding gbk takes the file's bytes as they are", true);
     if (encoding == TextEncoding::Detect)
         note("note: " + shown + " is UTF-8: converted to code page " + cp + " (--encoding gbk takes its bytes as they are)");
     return out;

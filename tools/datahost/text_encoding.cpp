@@ -79,6 +79,8 @@ std::optional<std::string> codeProblem(const std::string& code) {
             what = "a full-width digit";
         else if ((c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
             what = "a full-width letter";
+        else if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF))
+            what = "a Chinese character";
         else if (c >= 0x80)
             what = "a character outside ASCII";
         else if (c < 0x20 || c == 0x7F)
