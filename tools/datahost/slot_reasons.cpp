@@ -146,11 +146,11 @@ std::string barList(const std::vector<std::size_t>& bars, const std::vector<std:
 }
 
 std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<SlotReason>& reasons) {
-    // The kinds in the order a reader looks for them: nothing, 0, then odd values.
+    // Each kind once; a bar has one kind.
     static const Kind kOrder[] = {Kind::LeftPastEnd,     Kind::LeftSkippedToNewer, Kind::LeftOutOfSteps, Kind::Paired,
                                   Kind::ZeroOlder,       Kind::ZeroBarRepeated,    Kind::PairedCutShort,
                                   Kind::PairedNoBytes};
-    std::vector<std::string> out;
+    std::vector<std::pair<std::size_t, std::string>> lines;
     for (Kind kind : kOrder) {
         std::vector<std::size_t> bars;
         for (std::size_t i = 0; i < reasons.size(); ++i) {
@@ -163,8 +163,12 @@ std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<SlotR
                                    : k == kind && (call.fieldPicked || leftAlone(k) || zero(k));
             if (noted) bars.push_back(i);
         }
-        if (!bars.empty()) out.push_back(barList(bars, *call.barTimes) + ": " + kindWords(kind, bars.size(), call));
+        if (!bars.empty()) lines.push_back({bars.front(), barList(bars, *call.barTimes) + ": " + kindWords(kind, bars.size(), call)});
     }
+    // In the order of the bars they begin with, as the table reads.
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& line : lines) out.push_back(std::move(line.second));
     return out;
 }
 

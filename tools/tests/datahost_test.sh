@@ -41,8 +41,8 @@ indicators)
 10,2024-01-15,3.3,"
   expect_err "datahost: BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2: returned 0
 datahost: field bigOrder12 / 1000
-datahost: bar 10 (2024-01-15): left as the host passed it: past the file's last record, of 2024-01-12
-datahost: bar 1 (2024-01-02): given 0: older than the record under the walk's cursor (no record of that day there)"
+datahost: bar 1 (2024-01-02): given 0: older than the record under the walk's cursor (no record of that day there)
+datahost: bar 10 (2024-01-15): left as the host passed it: past the file's last record, of 2024-01-12"
   [ -n "$pandas_python" ] && {
     cp out plain.csv
     "$pandas_python" -c "
