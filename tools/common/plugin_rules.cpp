@@ -9,6 +9,7 @@
 #include "tools/common/ascii_case.h"
 #include "tools/common/stat_fields.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace toolcommon {
@@ -23,9 +24,18 @@ const char* const kStatFolder = "DAYSTAT";
 
 std::string statFileName(const std::string& fileCode) { return fileCode + ".DAT"; }
 
+bool isCodeText(const std::string& code) {
+    return !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
 std::optional<std::string> statFileCode(const std::string& name) {
     if (name.size() < 5 || !endsWithName(name, ".DAT")) return std::nullopt;
-    return name.substr(0, name.size() - 4);
+    // "600519 (1).DAT", a copy beside the file, names no code.
+    std::string code = name.substr(0, name.size() - 4);
+    if (!isCodeText(code)) return std::nullopt;
+    return code;
 }
 
 std::string StatLocation::relativePath() const { return directory + "/" + kStatFolder + "/" + statFileName(fileCode); }

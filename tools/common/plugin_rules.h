@@ -31,8 +31,10 @@ struct StatLocation {
 // code's file in it.
 extern const char* const kStatFolder;  // "DAYSTAT"
 std::string statFileName(const std::string& fileCode);  // "600000.DAT"
-// The code a name gives as a statistics file's, CODE.DAT in any ASCII case;
-// nothing for any other name.
+// Whether the text can be a code: ASCII letters and digits, at least one.
+bool isCodeText(const std::string& code);
+// The code a name gives as a statistics file's, CODE.DAT in any ASCII case
+// with a code of ASCII letters and digits; nothing for any other name.
 std::optional<std::string> statFileCode(const std::string& name);
 
 // Nothing when the code belongs to no market.

@@ -175,13 +175,26 @@ bool sameFile(const std::string& a, const std::string& b) {
 #ifdef _WIN32
     struct Identity {
         bool known = false;
-        DWORD volume = 0, high = 0, low = 0;
+        std::uint64_t volume = 0;
+        std::uint8_t id[16] = {};
     };
     const auto identify = [](HANDLE h) {
-        BY_HANDLE_FILE_INFORMATION info;
         Identity id;
-        if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info))
-            id = {true, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+        if (h == INVALID_HANDLE_VALUE) return id;
+        BY_HANDLE_FILE_INFORMATION info;
+        FILE_ID_INFO ex;
+        if (GetFileInformationByHandle(h, &info)) {
+            const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+            for (int k = 0; k < 8; ++k) id.id[k] = static_cast<std::uint8_t>(index >> (8 * k));
+            id.volume = info.dwVolumeSerialNumber;
+            id.known = true;
+        } else if (GetFileInformationByHandleEx(h, FileIdInfo, &ex, sizeof ex)) {
+            // A standard handle that Wine made from a Unix descriptor answers
+            // only this, with its volume left 0.
+            std::memcpy(id.id, ex.FileId.Identifier, sizeof id.id);
+            id.volume = ex.VolumeSerialNumber;
+            id.known = true;
+        }
         return id;
     };
     const auto identityOf = [&](const std::string& path) {
@@ -193,7 +206,8 @@ bool sameFile(const std::string& a, const std::string& b) {
         return id;
     };
     const Identity x = identityOf(a), y = identityOf(b);
-    return x.known && y.known && x.volume == y.volume && x.high == y.high && x.low == y.low;
+    return x.known && y.known && std::memcmp(x.id, y.id, sizeof x.id) == 0 &&
+           (x.volume == y.volume || x.volume == 0 || y.volume == 0);
 #else
     struct stat x, y;
     const bool known = (a == "-" ? fstat(0, &x) : stat(a.c_str(), &x)) == 0 && (b == "-" ? fstat(0, &y) : stat(b.c_str(), &y)) == 0;

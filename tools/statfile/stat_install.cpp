@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 
 #ifdef _WIN32
+#include "tools/common/win_unicode.h"
+
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -24,19 +27,13 @@ namespace statfile {
 
 namespace {
 
-bool makeDirectory(const std::string& path) {
-#ifdef _WIN32
-    return CreateDirectoryA(path.c_str(), nullptr) != 0;
-#else
-    return mkdir(path.c_str(), 0777) == 0;
-#endif
-}
+using toolcommon::joinPath;
 
 // dir/name, made when missing.
 std::string subdirectory(const std::string& dir, const std::string& name) {
-    if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return dir + "/" + *found;
-    const std::string path = dir + "/" + name;
-    if (!makeDirectory(path)) throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
+    if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return joinPath(dir, *found);
+    const std::string path = joinPath(dir, name);
+    if (!toolcommon::makeFolder(path)) throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
     return path;
 }
 
@@ -60,24 +57,15 @@ bool heldByAReader(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-std::string systemError(DWORD error) {
-    char text[256];
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                   sizeof text, nullptr);
-    std::string out(text, n);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.')) out.pop_back();
-    return out.empty() ? "error " + std::to_string(error) : out;
-}
-
 // The last-write time, in 100 ns units; 0 when there is no such file.
 std::uint64_t writeTime(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA a;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return 0;
+    if (!GetFileAttributesExW(toolcommon::wideOf(path).c_str(), GetFileExInfoStandard, &a)) return 0;
     return (static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
 }
 
 void setWriteTime(const std::string& path, std::uint64_t t) {
-    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(toolcommon::wideOf(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     FILETIME f{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
     SetFileTime(h, nullptr, nullptr, &f);
@@ -116,32 +104,34 @@ void replaceLive(const std::string& fresh, const std::string& target, std::strin
     // The rename over the old file is one step; it is refused while a call
     // holds the old file, which a call does for a moment: try again a while
     // before moving the old file aside, which leaves a moment without a file.
+    const std::wstring wideFresh = toolcommon::wideOf(fresh), wideTarget = toolcommon::wideOf(target),
+                       wideAside = toolcommon::wideOf(aside);
     DWORD error = 0;
     const ULONGLONG start = GetTickCount64();
     do {
-        if (MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        if (MoveFileExW(wideFresh.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
         error = GetLastError();
         if (!heldByAReader(error)) break;
         Sleep(1);
     } while (GetTickCount64() - start < kReplaceWaitMs);
     for (int attempt = 0; heldByAReader(error) && attempt < kAttempts; ++attempt) {
         if (attempt) pause();
-        if (!MoveFileExA(target.c_str(), aside.c_str(), 0)) {
+        if (!MoveFileExW(wideTarget.c_str(), wideAside.c_str(), 0)) {
             error = GetLastError();
             continue;
         }
-        if (!MoveFileExA(fresh.c_str(), target.c_str(), 0)) {
+        if (!MoveFileExW(wideFresh.c_str(), wideTarget.c_str(), 0)) {
             error = GetLastError();
-            MoveFileExA(aside.c_str(), target.c_str(), 0);
+            MoveFileExW(wideAside.c_str(), wideTarget.c_str(), 0);
             continue;
         }
-        for (int k = 0; k < kAttempts && !DeleteFileA(aside.c_str()); ++k) pause();
-        if (GetFileAttributesA(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+        for (int k = 0; k < kAttempts && !DeleteFileW(wideAside.c_str()); ++k) pause();
+        if (GetFileAttributesW(wideAside.c_str()) != INVALID_FILE_ATTRIBUTES)
             note = "the old file is still held open; it stays as " + aside + ", to be deleted later";
         return;
     }
-    DeleteFileA(fresh.c_str());
-    throw std::runtime_error("cannot put the new file in place of " + target + ": " + systemError(error) +
+    DeleteFileW(wideFresh.c_str());
+    throw std::runtime_error("cannot put the new file in place of " + target + ": " + toolcommon::systemMessage(error) +
                              "; the old file is left as it was");
 #else
     (void)note;
@@ -157,10 +147,38 @@ void replaceLive(const std::string& fresh, const std::string& target, std::strin
 #endif
 }
 
+// path below root, as joinPath(root, ...) made it.
+std::string relativeTo(const std::string& root, const std::string& path) {
+    return path.substr(joinPath(root, "").size());
+}
+
+// Where the bytes an install replaces are kept: below root, beside the data
+// tree, which the plug-in never reads, under the name the file had, so that
+// `statfile install --force` puts them back. One folder an install's second:
+// kept/20241225-093000/sh/600000.DAT, then kept/20241225-093000-2/... .
+std::string keepReplaced(const std::string& root, const toolcommon::StatLocation& at, const std::vector<std::uint8_t>& bytes) {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string kept = subdirectory(root, kKeptFolder);
+    for (int n = 1;; ++n) {
+        const std::string folder = joinPath(kept, n == 1 ? stamp : std::string(stamp) + "-" + std::to_string(n));
+        if (toolcommon::pathKind(folder) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(folder))
+            throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno) + "; nothing installed");
+        const std::string path = joinPath(subdirectory(folder, at.directory), toolcommon::statFileName(at.fileCode));
+        if (toolcommon::pathKind(path) != toolcommon::PathKind::Missing) continue;
+        toolcommon::writeFileAtomically(path, bytes);
+        return path;
+    }
+}
+
 }  // namespace
 
+const char* const kKeptFolder = "statfile-kept";
+
 InstallResult installStatFile(const std::string& root, const std::string& code, bool index,
-                              const std::vector<std::uint8_t>& bytes) {
+                              const std::vector<std::uint8_t>& bytes, bool force) {
+    if (!toolcommon::isCodeText(code)) throw std::runtime_error("\"" + code + "\" is no code: a code is letters and digits");
     const auto at = toolcommon::locateStatFile(code, index);
     if (!at) {
         const auto other = toolcommon::locateStatFile(code, !index);
@@ -171,8 +189,6 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
         throw std::runtime_error("the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
                                  ": the plug-in would never read it");
     }
-    if (bytes.size() < data::kMinStatFileSize)
-        throw std::runtime_error(std::to_string(bytes.size()) + " bytes: BIGORDER and ORDER refuse a file of fewer than 34 bytes");
     const auto data = toolcommon::subdirectoryNamed(root, "data");
     if (!data) {
         const std::size_t slash = root.find_last_of("/\\");
@@ -180,33 +196,47 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
             throw std::runtime_error(root + " is the data tree itself: give the folder above it, the host's own, as --root");
         throw std::runtime_error(root + " holds no data directory: give the host's own folder as --root");
     }
-    const std::string dir = subdirectory(subdirectory(root + "/" + *data, at->directory), toolcommon::kStatFolder);
-    const std::string target = dir + "/" + toolcommon::statFileName(at->fileCode);
+    const std::string dataDir = joinPath(root, *data);
 
     InstallResult r;
-    r.target = target.substr(root.size() + 1);
-    bool directory = true;
-    try {
-        toolcommon::listDirectory(target);
-    } catch (const std::exception&) {
-        directory = false;
+    r.target = joinPath(joinPath(joinPath(*data, at->directory), toolcommon::kStatFolder),
+                        toolcommon::statFileName(at->fileCode));
+    std::optional<std::vector<std::uint8_t>> old;
+    std::string target;
+    if (const auto market = toolcommon::subdirectoryNamed(dataDir, at->directory)) {
+        const std::string marketDir = joinPath(dataDir, *market);
+        if (const auto stats = toolcommon::subdirectoryNamed(marketDir, toolcommon::kStatFolder)) {
+            target = joinPath(joinPath(marketDir, *stats), toolcommon::statFileName(at->fileCode));
+            r.target = relativeTo(root, target);
+            const toolcommon::PathKind kind = toolcommon::pathKind(target);
+            if (kind == toolcommon::PathKind::Folder)
+                throw std::runtime_error(r.target + " is a folder, not a file: nothing installed");
+            if (kind == toolcommon::PathKind::File) old = toolcommon::readFileBytes(target);
+        }
     }
-    if (directory) throw std::runtime_error(r.target + " is a directory, not a file: nothing installed");
-    try {
-        r.old = toolcommon::readFileBytes(target);
-        r.replaced = true;
-    } catch (const std::exception&) {
-        r.replaced = false;
-    }
-    if (r.replaced && r.old == bytes) {
-        r.unchanged = true;
+    if (old && *old == bytes) {
+        r.replaced = r.unchanged = true;
+        r.old = std::move(*old);
         return r;
+    }
+    r.judgement = judgeInstall(bytes, old);
+    if (r.judgement.refused() && !force) throw std::runtime_error(refusalText(r.judgement, r.target));
+    r.forced = r.judgement.refused();
+    if (old) {
+        r.replaced = true;
+        r.old = std::move(*old);
+        if (r.forced || r.judgement.rewrittenDays) r.kept = keepReplaced(root, *at, r.old);
+    }
+    if (target.empty()) {
+        target = joinPath(subdirectory(subdirectory(dataDir, at->directory), toolcommon::kStatFolder),
+                          toolcommon::statFileName(at->fileCode));
+        r.target = relativeTo(root, target);
     }
     const std::string fresh = target + "." + std::to_string(toolcommon::processId()) + ".new";
     try {
         toolcommon::writeFileAtomically(fresh, bytes);
     } catch (const std::exception& e) {
-        std::remove(fresh.c_str());
+        toolcommon::removeFile(fresh);
         throw std::runtime_error(std::string(e.what()) + "; the old file is left as it was");
     }
     if (r.replaced) dateAfter(fresh, target);

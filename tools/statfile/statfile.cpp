@@ -2,7 +2,7 @@
 //   statfile dump [--csv] FILE        every record, each field by name
 //   statfile check FILE|DIR...        size, records, and what makes the plug-in skip data
 //   statfile make [--header HEX] [--cut N] CSV OUT
-//   statfile install [--index] FILE... --root DIR
+//   statfile install [--index] [--force] FILE... --root DIR
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 bad usage or input, with one line on standard error.
 #include "tools/common/civil_date.h"
@@ -32,7 +32,7 @@ const char kUsage[] =
     "usage: statfile dump [--csv] FILE\n"
     "       statfile check FILE|DIR...\n"
     "       statfile make [--header HEX] [--cut N] CSV OUT\n"
-    "       statfile install FILE... --root DIR\n"
+    "       statfile install [--index] [--force] FILE... --root DIR\n"
     "       statfile --version\n"
     "FILE, CSV and OUT may be - for standard input or output. statfile COMMAND --help tells more.\n";
 
@@ -55,17 +55,24 @@ const char kMakeUsage[] =
     "orderValue1, orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the\n"
     "columns unread, length and header that statfile dump --csv writes. --header gives the\n"
     "6 header bytes as 12 hex digits, --cut N drops the last N bytes. OUT is written whole\n"
-    "or not at all.\n";
+    "or not at all; never over the CSV itself, nor from a CSV that gives no record. Days\n"
+    "that repeat or fall are written as given, with a warning naming the first such line.\n";
 
 const char kInstallUsage[] =
-    "usage: statfile install [--index] FILE... --root DIR\n"
+    "usage: statfile install [--index] [--force] FILE... --root DIR\n"
     "Puts statistics files into the data tree of the host in DIR while it runs: each FILE,\n"
     "named CODE.DAT, goes where the plug-in looks for that code (DIR/data/sh/DAYSTAT/ and\n"
     "so on; --index for index codes such as 000001 and 399001). Each is written beside its\n"
     "target and renamed over it, so that a call reads the old bytes or the new, never a\n"
-    "mix; a failure leaves the old file in place. Files the plug-in would refuse (a code\n"
-    "of no market, fewer than 34 bytes) are not installed. Exit status 0 when every file\n"
-    "is in place, 2 when any is not.\n";
+    "mix; a failure leaves the old file in place.\n"
+    "A file is refused, and the file in place left as it was, when it would lose what that\n"
+    "file holds (fewer records, days it lacks, an older last day) or when statfile check\n"
+    "finds faults in it (days that repeat or fall, a record cut short, fewer than 34\n"
+    "bytes). --force installs it all the same. The file it replaces, and one whose days\n"
+    "the new file gives other values, is first kept in DIR/" "statfile-kept/TIME/MARKET/,\n"
+    "outside the folders the plug-in reads, under its own name: statfile install --force\n"
+    "puts it back. A name that is not CODE.DAT for a code of a market is always refused.\n"
+    "Exit status 0 when every file is in place, 2 when any is not.\n";
 
 using toolcommon::ArgCursor;
 using toolcommon::UsageError;
@@ -277,12 +284,32 @@ int make(ArgCursor& args) {
         }
     }
     if (files.size() != 2) throw UsageError("make needs a CSV file and an output file");
-    std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(toolcommon::readCsv(files[0]), header);
+    const std::string& csv = files[0];
+    const std::string& out = files[1];
+    if (out != "-" && toolcommon::sameFile(csv, out))
+        throw std::runtime_error(out + " is the CSV that make reads, " + shownName(csv) + ": nothing written");
+    const toolcommon::CsvTable table = toolcommon::readCsv(csv);
+    std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(table, header);
+    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+    if (f.recordCount == 0)
+        throw std::runtime_error(shownName(csv) + " gives no record, and a file without one is of no use to the plug-in: " +
+                                 "nothing written");
     if (cut > bytes.size())
         throw UsageError("--cut " + std::to_string(cut) + " is more than the " + std::to_string(bytes.size()) +
-                         " bytes that " + shownName(files[0]) + " makes");
+                         " bytes that " + shownName(csv) + " makes");
+    // The format allows such files and tests want them: written, with a word.
+    if (!f.disorder.empty()) {
+        const statfile::DayStep& s = f.disorder.front();
+        const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + dateOf(s.day)
+                                                        : "falls back to " + dateOf(s.day) + " from " + dateOf(s.previousDay);
+        const std::string more = f.disorder.size() > 1 ? " (" + plural(f.disorder.size(), "line", "lines") + " in all)" : "";
+        std::fprintf(stderr,
+                     "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
+                     "written all the same\n",
+                     shownName(csv).c_str(), table.rows[s.record].line, what.c_str(), more.c_str());
+    }
     bytes.resize(bytes.size() - cut);
-    toolcommon::writeOutput(files[1], bytes);
+    toolcommon::writeOutput(out, bytes);
     return 0;
 }
 
@@ -298,7 +325,7 @@ std::string contentText(const std::vector<std::uint8_t>& bytes) {
 int install(ArgCursor& args) {
     std::vector<std::string> files;
     std::string root;
-    bool index = false;
+    bool index = false, force = false;
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
@@ -312,23 +339,26 @@ int install(ArgCursor& args) {
         } else if (args.name() == "--index") {
             args.flag();
             index = true;
+        } else if (args.name() == "--force") {
+            args.flag();
+            force = true;
         } else {
             throw args.unknown("install");
         }
     }
     if (files.empty()) throw UsageError("install needs the files to put in place");
     if (root.empty()) throw UsageError("install needs --root DIR, the folder of the host whose data tree takes the files");
-    if (!isDirectory(root)) throw UsageError("--root " + root + ": no such directory");
+    if (toolcommon::pathKind(root) != toolcommon::PathKind::Folder) throw UsageError("--root " + root + ": no such folder");
     int status = 0;
     for (const std::string& path : files) {
         const std::size_t slash = path.find_last_of("/\\");
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         try {
             const auto code = toolcommon::statFileCode(name);
-            if (!code) throw std::runtime_error("name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+            if (!code)
+                throw std::runtime_error("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
             const std::vector<std::uint8_t> bytes = toolcommon::readInput(path);
-            const statfile::InstallResult r = statfile::installStatFile(root, *code, index, bytes);
-            const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+            const statfile::InstallResult r = statfile::installStatFile(root, *code, index, bytes, force);
             std::string line = r.target + ": ";
             if (r.unchanged)
                 line += "holds these bytes already; left as it was";
@@ -336,9 +366,11 @@ int install(ArgCursor& args) {
                 line += "replaced " + contentText(r.old) + " with " + contentText(bytes);
             else
                 line += "new, " + contentText(bytes);
-            if (!r.unchanged && f.problems())
-                line += "; statfile check finds " + plural(f.problems(), "problem", "problems") + " in it";
+            const std::string rewrite = statfile::rewriteText(r.judgement);
+            if (!rewrite.empty()) line += "; " + rewrite;
+            if (r.forced) line += "; " + statfile::overriddenText(r.judgement);
             std::printf("%s\n", line.c_str());
+            if (!r.kept.empty()) std::printf("  the file it replaced is kept as %s\n", r.kept.c_str());
             if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());
         } catch (const std::exception& e) {
             std::fflush(stdout);

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +72,15 @@ Seen callAndClassify(const hostkit::DataDll& dll) {
 // The host's data directory below this program, for the tests to fill.
 class InstallLive : public testing::Test {
 protected:
-    void SetUp() override { CreateDirectoryA((exeDirectory() + "\\data").c_str(), nullptr); }
-    void TearDown() override { RemoveDirectoryA((exeDirectory() + "\\data").c_str()); }
+    // Whatever an earlier run left (one stopped midway) goes first.
+    void SetUp() override {
+        TearDown();
+        CreateDirectoryA((exeDirectory() + "\\data").c_str(), nullptr);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(exeDirectory() + "\\data");
+        std::filesystem::remove_all(exeDirectory() + "\\" + statfile::kKeptFolder);
+    }
 };
 
 TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
@@ -80,7 +88,7 @@ TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
     const hostkit::DataDll dll(root + "\\DATA.dll");
     const std::vector<std::uint8_t> files[2] = {statFile(100, 1), statFile(kBars, 2)};
     const statfile::InstallResult first = statfile::installStatFile(root, "600000", false, files[0]);
-    EXPECT_EQ(first.target, "data/sh/DAYSTAT/600000.DAT");
+    EXPECT_EQ(first.target, "data\\sh\\DAYSTAT\\600000.DAT");
     ASSERT_EQ(callAndClassify(dll), kOld);
 
     volatile LONG stop = 0;
@@ -91,9 +99,12 @@ TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
             while (!stop) InterlockedIncrement(&seen[callAndClassify(dll)]);
         }));
     for (int k = 1; k <= 200; ++k) {
-        const statfile::InstallResult r = statfile::installStatFile(root, "600000", false, files[k % 2]);
+        // The shorter file loses records, so it goes in by force.
+        const statfile::InstallResult r = statfile::installStatFile(root, "600000", false, files[k % 2], true);
         EXPECT_TRUE(r.replaced);
         EXPECT_EQ(r.old, files[(k + 1) % 2]) << k;
+        ASSERT_FALSE(r.kept.empty()) << k;
+        EXPECT_EQ(toolcommon::readFileBytes(r.kept), r.old) << k;
         EXPECT_EQ(toolcommon::readFileBytes(root + "\\data\\sh\\DAYSTAT\\600000.DAT"), files[k % 2]) << k;
         Sleep(k % 10 == 0 ? 5 : 0);
     }
@@ -114,9 +125,6 @@ TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
     const auto entries = toolcommon::listDirectory(root + "\\data\\sh\\DAYSTAT");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "600000.DAT");
-    DeleteFileA((root + "\\data\\sh\\DAYSTAT\\600000.DAT").c_str());
-    RemoveDirectoryA((root + "\\data\\sh\\DAYSTAT").c_str());
-    RemoveDirectoryA((root + "\\data\\sh").c_str());
 }
 
 TEST_F(InstallLive, RefusesWhatThePluginWouldRefuseAndLeavesTheOldFile) {
@@ -127,11 +135,10 @@ TEST_F(InstallLive, RefusesWhatThePluginWouldRefuseAndLeavesTheOldFile) {
     EXPECT_THROW(statfile::installStatFile(root, "000002", false, std::vector<std::uint8_t>(33, 1)), std::runtime_error);
     EXPECT_THROW(statfile::installStatFile(root, "399001", false, old), std::runtime_error);
     EXPECT_THROW(statfile::installStatFile(root, "0000\\2", false, old), std::runtime_error);
+    EXPECT_THROW(statfile::installStatFile(root, "000002 (1)", false, old, true), std::runtime_error);
+    EXPECT_THROW(statfile::installStatFile(root, "000002", false, statFile(1, 7)), std::runtime_error);
     EXPECT_EQ(toolcommon::readFileBytes(path), old);
     EXPECT_EQ(toolcommon::listDirectory(root + "\\data\\sz\\DAYSTAT").size(), 1u);
-    DeleteFileA(path.c_str());
-    RemoveDirectoryA((root + "\\data\\sz\\DAYSTAT").c_str());
-    RemoveDirectoryA((root + "\\data\\sz").c_str());
 }
 
 }  // namespace

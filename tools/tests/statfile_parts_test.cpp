@@ -1,6 +1,7 @@
 // The inspector's reading of statistics files and its making of them.
 #include "tools/common/csv_table.h"
 #include "daystat/day_stat_file.h"
+#include "tools/statfile/install_rules.h"
 #include "tools/statfile/stat_check.h"
 #include "tools/statfile/stat_records.h"
 
@@ -76,6 +77,54 @@ TEST(CheckStatFile, ACutRecordTakesPartWithTheDayThePluginReads) {
     EXPECT_EQ(f.disorder[0].record, 2u);
     EXPECT_EQ(f.disorder[0].day, 0x0B);
     EXPECT_EQ(f.lastDay, 0x0B);
+}
+
+// A file of (day, value) records: value in every byte past the day.
+std::vector<std::uint8_t> fileOf(const std::vector<std::pair<std::uint16_t, std::uint8_t>>& records) {
+    std::vector<std::uint8_t> bytes(6, 0);
+    for (const auto& [day, value] : records) {
+        std::vector<std::uint8_t> record(28, value);
+        record[0] = static_cast<std::uint8_t>(day);
+        record[1] = static_cast<std::uint8_t>(day >> 8);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+TEST(JudgeInstall, RefusesWhatLosesDataAndTakesARewriteOfHistory) {
+    const auto old = fileOf({{10, 1}, {11, 1}, {12, 1}});
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> fresh;
+        std::size_t losses, faults;
+        std::uint64_t rewritten;
+        std::int32_t firstRewritten;
+    } cases[] = {
+        {"more days after", fileOf({{10, 1}, {11, 1}, {12, 1}, {13, 2}}), 0, 0, 0, 0},
+        {"more days before", fileOf({{8, 2}, {10, 1}, {11, 1}, {12, 1}}), 0, 0, 0, 0},
+        {"other values", fileOf({{10, 1}, {11, 5}, {12, 6}}), 0, 0, 2, 11},
+        {"a day swapped for another", fileOf({{10, 1}, {12, 1}, {13, 1}}), 1, 0, 0, 0},
+        {"the last day gone", fileOf({{10, 1}, {11, 1}}), 3, 0, 0, 0},
+        {"the first day gone, one added", fileOf({{11, 1}, {12, 1}, {13, 1}}), 1, 0, 0, 0},
+        {"the last record cut", [&] { auto f = fileOf({{10, 1}, {11, 1}, {12, 1}, {13, 1}}); f.resize(f.size() - 1); return f; }(), 0, 1, 0, 0},
+        {"the old last record cut", [&] { auto f = old; f.resize(f.size() - 1); return f; }(), 0, 1, 1, 12},
+        {"a day repeated", fileOf({{10, 1}, {11, 1}, {11, 1}, {12, 1}}), 0, 1, 0, 0},
+        {"days that fall, the last older", fileOf({{10, 1}, {12, 1}, {11, 1}}), 1, 1, 0, 0},
+        {"the header alone", fileOf({}), 2, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const statfile::InstallJudgement j = statfile::judgeInstall(c.fresh, old);
+        EXPECT_EQ(j.losses.size(), c.losses) << c.what;
+        EXPECT_EQ(j.faults.size(), c.faults) << c.what;
+        EXPECT_EQ(j.refused(), c.losses + c.faults > 0) << c.what;
+        EXPECT_EQ(j.rewrittenDays, c.rewritten) << c.what;
+        if (c.rewritten) EXPECT_EQ(j.firstRewrittenDay, c.firstRewritten) << c.what;
+    }
+    // Over no file, only the new file's faults count.
+    EXPECT_FALSE(statfile::judgeInstall(old, std::nullopt).refused());
+    EXPECT_EQ(statfile::judgeInstall(fileOf({{10, 1}, {10, 1}}), std::nullopt).faults.size(), 1u);
+    // A file in place that repeats a day: the fix with one record fewer loses a record.
+    EXPECT_EQ(statfile::judgeInstall(old, fileOf({{10, 1}, {10, 1}, {11, 1}, {12, 1}})).losses.size(), 1u);
 }
 
 toolcommon::CsvTable table(const std::string& text) {

@@ -55,9 +55,14 @@ make)
     expect_status 0
     expect_out_has "$name: 62 bytes"
   done
+  # A folder's files named CODE.DAT, as the plug-in names them.
+  cp two.DAT "我的 数据/600519.DAT"
   t check "我的 数据"
   expect_status 0
-  expect_out_has "我的 数据${sep}日线 600519.DAT: 62 bytes"
+  expect_out "我的 数据${sep}600519.DAT: 62 bytes: a 6-byte header and 2 whole records
+  days 2024-01-02 (19724) to 2024-01-03 (19725)
+ok: days rise from record to record
+1 file checked: 1 sound, 0 with problems (0 problems)"
   t dump "缺少.DAT"
   expect_error "statfile: cannot open 缺少.DAT: No such file or directory"
   expect_no_partial
@@ -101,10 +106,20 @@ assert str(t['orderValue2'].dtype) == 'int64' and t['orderValue2'][0] == 1677721
     fail "$last: the cut record is not named on standard error"
   $tool dump --csv - <cut.DAT 2>/dev/null | $tool make - - >piped.DAT || fail "dump --csv - | make - -"
   cmp -s cut.DAT piped.DAT || fail "dump --csv, then make, through pipes: not the same file"
-  for size in 0 3 6 40; do
+  for size in 34 35 40; do
     head -c "$size" cut.DAT >part.DAT
     $tool dump --csv part.DAT 2>/dev/null >part.csv && $tool make part.csv back.DAT && cmp -s part.DAT back.DAT ||
       fail "dump --csv, then make, of the first $size bytes: not the same file"
+  done
+  # A file without a record dumps, but make gives no such file back: nothing
+  # written, whatever was there before.
+  for size in 0 3 6; do
+    head -c "$size" cut.DAT >part.DAT
+    $tool dump --csv part.DAT 2>/dev/null >part.csv
+    cp two.DAT back.DAT
+    t make part.csv back.DAT
+    expect_error "statfile: part.csv gives no record, and a file without one is of no use to the plug-in: nothing written"
+    cmp -s two.DAT back.DAT || fail "$last: changed back.DAT"
   done
 
   printf 'abc' >tiny.DAT
@@ -206,46 +221,104 @@ samples)
   ;;
 
 install)
-  # Into a host's tree: new files, a replacement, one already in place; the
-  # market from the code, as the plug-in takes it.
+  # Into a host's tree: new files, a bigger one over a smaller, one already
+  # in place; the market from the code, as the plug-in takes it.
   mkdir -p host/Data/sh new
+  target="Data${sep}sh${sep}DAYSTAT${sep}600000.DAT"
   t make two.csv new/600000.DAT
   t make --cut 28 two.csv new/000002.DAT
-  t install new/600000.DAT new/000002.DAT --root host
+  t install new/000002.DAT new/600000.DAT --root host
   expect_status 0
-  expect_out "Data/sh/DAYSTAT/600000.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)
-Data/sz/DAYSTAT/000002.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)"
+  expect_out "Data${sep}sz${sep}DAYSTAT${sep}000002.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)
+$target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
   cmp -s new/600000.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
   t install new/600000.DAT --root=host
-  expect_out "Data/sh/DAYSTAT/600000.DAT: holds these bytes already; left as it was"
-  cp new/000002.DAT new/600000.DAT
-  t install new/600000.DAT --root host
-  expect_out "Data/sh/DAYSTAT/600000.DAT: replaced 62 bytes (2 records, 2024-01-02 to 2024-01-03) with 34 bytes (1 record, 2024-01-02 to 2024-01-02)"
-  cmp -s new/000002.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
+  expect_out "$target: holds these bytes already; left as it was"
+  cp new/600000.DAT new/000002.DAT
+  t install new/000002.DAT --root host
+  expect_out "Data${sep}sz${sep}DAYSTAT${sep}000002.DAT: replaced 34 bytes (1 record, 2024-01-02 to 2024-01-02) with 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
+  cmp -s new/000002.DAT host/Data/sz/DAYSTAT/000002.DAT || fail "$last: not the bytes given"
   # The index 000001 is filed under sh, the stock 000001 under sz.
-  cp new/000002.DAT new/000001.DAT
+  cp new/600000.DAT new/000001.DAT
   t install --index new/000001.DAT --root host
-  expect_out "Data/sh/DAYSTAT/000001.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)"
-  before=$(cd host && find . -type f | sort)
+  expect_out "Data${sep}sh${sep}DAYSTAT${sep}000001.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
+  expect_no_file host/statfile-kept
 
-  # What the plug-in would refuse goes nowhere; the rest still goes in.
+  # Nothing of the file in place is lost without --force: each of these is
+  # refused with what it would cost, and the tree stays as it was.
+  printf 'day,orderValue1\n19724,1\n19725,1\n19726,1\n' >base.csv
+  $tool make base.csv host/Data/sh/DAYSTAT/600000.DAT
+  cp host/Data/sh/DAYSTAT/600000.DAT base.DAT
+  before=$(cd host && find . -type f | sort | xargs cksum)
+  keep="$target is left as it was (--force installs it all the same and keeps a copy of the file it replaces)"
+  while IFS='|' read -r days cut why; do
+    printf 'day,orderValue1\n' >case.csv
+    for d in $days; do echo "$d,1" >>case.csv; done
+    $tool make --cut "$cut" case.csv new/600000.DAT 2>/dev/null
+    t install new/600000.DAT --root host
+    expect_error "statfile: new/600000.DAT: not installed: $why; $keep"
+    [ "$(cd host && find . -type f | sort | xargs cksum)" = "$before" ] || fail "$last: the tree changed"
+  done <<CASES
+19724 19725|0|$target would lose data: 1 record fewer than the 3 in place, 1 day of the file in place missing (2024-01-04), its last day, 2024-01-03, older than the 2024-01-04 in place
+19724 19726 19727|0|$target would lose data: 1 day of the file in place missing (2024-01-03)
+19724 19725 19726 19727|22|statfile check finds faults in it: record 3 cut short (6 of its 28 bytes)
+19724 19725 19726 19728 19727|0|statfile check finds faults in it: days that repeat or fall, from record 4 (2024-01-05 after 2024-01-06)
+19724 19725 19726 19726 19727 19727|0|statfile check finds faults in it: days that repeat or fall, from record 3 (2024-01-04 after 2024-01-04), 2 records in all
+19724 19725 19726 19727|86|$target would lose data: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place; statfile check finds faults in it: 32 bytes, fewer than the 34 that BIGORDER and ORDER need, record 0 cut short (26 of its 28 bytes)
+CASES
+  expect_no_file host/statfile-kept
+
+  # A rewrite of history (the same days, other values) goes in, and says so;
+  # the old values are kept.
+  printf 'day,orderValue1\n19724,1\n19725,7\n19726,8\n' >rewrite.csv
+  $tool make rewrite.csv new/600000.DAT
+  t install new/600000.DAT --root host
+  expect_status 0
+  expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 90 bytes (3 records, 2024-01-02 to 2024-01-04); a rewrite of history: other values for 2 days (the first 2024-01-03)"
+  kept=$(sed -n 's/^  the file it replaced is kept as //p' out)
+  case $kept in "host${sep}statfile-kept${sep}"*"${sep}sh${sep}600000.DAT") ;; *) fail "$last: kept as \"$kept\"" ;; esac
+  kept_here=$(find host/statfile-kept -type f)
+  cmp -s "$kept_here" base.DAT || fail "$last: $kept_here does not hold the replaced bytes"
+
+  # --force takes a file that loses data, keeps what it replaced outside the
+  # data tree, and that copy goes back the same way.
+  cp host/Data/sh/DAYSTAT/600000.DAT rewritten.DAT
+  $tool make --cut 28 two.csv new/600000.DAT
+  t install --force new/600000.DAT --root host
+  expect_status 0
+  expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 34 bytes (1 record, 2024-01-02 to 2024-01-02); a rewrite of history: other values for 1 day (2024-01-02); installed by --force over: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place"
+  cmp -s new/600000.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
+  [ "$(find host/statfile-kept -type f | wc -l)" -eq 2 ] || fail "$last: not a second copy kept"
+  kept_here=$(find host/statfile-kept -type f ! -path "$kept_here")
+  cmp -s "$kept_here" rewritten.DAT || fail "$last: $kept_here does not hold the replaced bytes"
+  t install --force "$kept_here" --root host
+  expect_status 0
+  cmp -s rewritten.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: the kept copy did not go back"
+  [ -z "$(find host/Data -path '*statfile-kept*')" ] || fail "a copy kept inside the data tree"
+
+  # A name that is no CODE.DAT of a market goes nowhere, --force or not; the
+  # rest still goes in.
+  before=$(cd host && find . -type f | sort | xargs cksum)
   cp new/000002.DAT new/399001.DAT
-  head -c 33 new/000002.DAT >new/300001.DAT
+  cp new/000002.DAT "new/600000 (1).DAT"
+  cp new/000002.DAT new/600000.DAT.bak
   cp new/000002.DAT new/notes.csv
-  t install new/399001.DAT new/300001.DAT new/notes.csv --root host
+  t install --force new/399001.DAT "new/600000 (1).DAT" new/600000.DAT.bak new/notes.csv --root host
   expect_status 2
   [ ! -s out ] || fail "$last: installed something"
+  name_it="not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"
   printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index): the plug-in would never read it" \
-    "statfile: new/300001.DAT: 33 bytes: BIGORDER and ORDER refuse a file of fewer than 34 bytes" \
-    "statfile: new/notes.csv: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)" >expected
-  cmp -s err expected || { fail "$last: not the three refusals"; diff expected err; }
-  [ "$(cd host && find . -type f | sort)" = "$before" ] || fail "$last: the tree changed"
+    "statfile: new/600000 (1).DAT: $name_it" "statfile: new/600000.DAT.bak: $name_it" "statfile: new/notes.csv: $name_it" >expected
+  cmp -s err expected || { fail "$last: not the four refusals"; diff expected err; }
+  [ "$(cd host && find . -type f | sort | xargs cksum)" = "$before" ] || fail "$last: the tree changed"
   t install new/600000.DAT --root host/Data
   expect_error "statfile: new/600000.DAT: host/Data is the data tree itself: give the folder above it, the host's own, as --root"
   t install new/600000.DAT
   expect_error "statfile: install needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)"
   t install --root nosuch new/600000.DAT
-  expect_error "statfile: --root nosuch: no such directory (see statfile --help)"
+  expect_error "statfile: --root nosuch: no such folder (see statfile --help)"
+  t install --help
+  expect_out_has "usage: statfile install [--index] [--force] FILE... --root DIR"
   expect_no_partial
   [ -z "$(find host -name '*.new' -o -name '*.old')" ] || fail "files left beside the targets"
   ;;
@@ -299,6 +372,31 @@ errors)
   printf 'date,bigOrder12\n2024-01-02\n' >short.csv
   t make short.csv out.DAT
   expect_error "statfile: short.csv:2: expected 2 fields, as the header names, but found 1"
+  # make never destroys its input, nor writes a file without a record.
+  cp two.csv same.csv
+  mkdir -p sub
+  for out in same.csv ./same.csv sub/../same.csv; do
+    t make same.csv "$out"
+    expect_error "statfile: $out is the CSV that make reads, same.csv: nothing written"
+    cmp -s two.csv same.csv || fail "$last: changed the CSV"
+  done
+  $tool make - same.csv <same.csv 2>err
+  [ $? -eq 2 ] && cmp -s two.csv same.csv || fail "make - same.csv <same.csv: changed the CSV"
+  $tool make two.csv victim.DAT
+  cp victim.DAT victim.before
+  head -n 2 two.csv >header-only.csv
+  t make header-only.csv victim.DAT
+  expect_error "statfile: header-only.csv gives no record, and a file without one is of no use to the plug-in: nothing written"
+  cmp -s victim.DAT victim.before || fail "$last: changed victim.DAT"
+  # Days that repeat or fall: written as given, with a warning naming the first such line.
+  printf 'day\n10\n12\n11\n11\n13\n' >falls.csv
+  t make falls.csv falls.DAT
+  expect_status 0
+  expect_err "statfile: warning: falls.csv:4: falls back to 1970-01-12 from 1970-01-13 (2 lines in all); BIGORDER and ORDER may give nothing for the bars after it; written all the same"
+  [ "$(wc -c <falls.DAT)" -eq 146 ] || fail "$last: not the 5 records"
+  printf 'day\n10\n10\n' >repeats.csv
+  t make repeats.csv repeats.DAT
+  expect_err "statfile: warning: repeats.csv:3: repeats the day of the line before it, 1970-01-11; BIGORDER and ORDER may give nothing for the bars after it; written all the same"
   t make two.csv nodir/out.DAT
   expect_error "statfile: cannot write nodir/out.DAT: No such file or directory"
   expect_no_file nodir

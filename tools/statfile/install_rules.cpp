@@ -1,0 +1,97 @@
+#include "tools/statfile/install_rules.h"
+
+#include "daystat/day_stat_file.h"
+#include "tools/common/civil_date.h"
+#include "tools/statfile/stat_check.h"
+
+#include <map>
+
+namespace statfile {
+
+namespace {
+
+std::string count(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string dateOf(std::int32_t day) { return toolcommon::formatIsoDate(day); }
+
+// "3 days of the file in place missing (the first 2024-01-03)", "1 day ... (2024-01-03)"
+std::string daysText(std::uint64_t n, const char* what, std::int32_t first) {
+    return count(n, "day", "days") + what + " (" + (n == 1 ? "" : "the first ") + dateOf(first) + ")";
+}
+
+std::string joined(const std::vector<std::string>& phrases) {
+    std::string text;
+    for (const std::string& p : phrases) text += (text.empty() ? "" : ", ") + p;
+    return text;
+}
+
+// Each day of the file with its record's bytes; a day the file repeats keeps its last record.
+std::map<std::int32_t, std::vector<std::uint8_t>> recordsByDay(const std::vector<std::uint8_t>& file, std::uint64_t records) {
+    std::map<std::int32_t, std::vector<std::uint8_t>> days;
+    const data::ByteSpan span = data::spanOf(file);
+    for (std::uint64_t n = 0; n < records; ++n) {
+        const data::ByteSpan r = data::recordBytes(span, n);
+        days[data::recordDay(span, n)].assign(r.data, r.data + r.size);
+    }
+    return days;
+}
+
+}  // namespace
+
+InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old) {
+    InstallJudgement j;
+    const StatFindings f = checkStatFile(data::spanOf(fresh));
+    if (f.tooShort) j.faults.push_back(count(f.size, "byte", "bytes") + ", fewer than the 34 that BIGORDER and ORDER need");
+    if (f.cutBytes)
+        j.faults.push_back("record " + std::to_string(f.wholeRecords) + " cut short (" + std::to_string(f.cutBytes) +
+                           " of its 28 bytes)");
+    if (!f.disorder.empty()) {
+        const DayStep& s = f.disorder.front();
+        j.faults.push_back(std::string("days that repeat or fall, from record ") + std::to_string(s.record) + " (" +
+                           dateOf(s.day) + " after " + dateOf(s.previousDay) + ")" +
+                           (f.disorder.size() > 1 ? ", " + count(f.disorder.size(), "record", "records") + " in all" : ""));
+    }
+    if (!old) return j;
+
+    const StatFindings o = checkStatFile(data::spanOf(*old));
+    if (f.recordCount < o.recordCount)
+        j.losses.push_back(count(o.recordCount - f.recordCount, "record", "records") + " fewer than the " +
+                           std::to_string(o.recordCount) + " in place");
+    const auto freshDays = recordsByDay(fresh, f.recordCount);
+    const auto oldDays = recordsByDay(*old, o.recordCount);
+    std::uint64_t lacking = 0;
+    std::int32_t firstLacking = 0;
+    for (const auto& [day, bytes] : oldDays) {
+        const auto at = freshDays.find(day);
+        if (at == freshDays.end()) {
+            if (lacking++ == 0) firstLacking = day;
+        } else if (at->second != bytes) {
+            if (j.rewrittenDays++ == 0) j.firstRewrittenDay = day;
+        }
+    }
+    if (lacking) j.losses.push_back(daysText(lacking, " of the file in place missing", firstLacking));
+    if (f.recordCount && o.recordCount && f.lastDay < o.lastDay)
+        j.losses.push_back("its last day, " + dateOf(f.lastDay) + ", older than the " + dateOf(o.lastDay) + " in place");
+    return j;
+}
+
+std::string refusalText(const InstallJudgement& j, const std::string& target) {
+    std::string text = "not installed:";
+    if (!j.losses.empty()) text += " " + target + " would lose data: " + joined(j.losses) + ";";
+    if (!j.faults.empty()) text += " statfile check finds faults in it: " + joined(j.faults) + ";";
+    return text + " " + target + " is left as it was (--force installs it all the same and keeps a copy of the file it replaces)";
+}
+
+std::string overriddenText(const InstallJudgement& j) {
+    std::vector<std::string> all = j.losses;
+    all.insert(all.end(), j.faults.begin(), j.faults.end());
+    return "installed by --force over: " + joined(all);
+}
+
+std::string rewriteText(const InstallJudgement& j) {
+    return j.rewrittenDays ? "a rewrite of history: other values for " + daysText(j.rewrittenDays, "", j.firstRewrittenDay) : std::string();
+}
+
+}  // namespace statfile
