@@ -483,6 +483,14 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   t --root host screen ORDER --param1 1 --bars early.csv --market B$ --last 2
   expect_csv_row 1 "990001,B\$,2024-07-09,0,given 0: older than the record under the walk's cursor (no record of that day there)"
   expect_csv_row 2 "990001,B\$,2024-07-10,1000,"
+  # A reader that goes early (head) ends the screen quietly, with status 0 or that of SIGPIPE.
+  mkdir -p long/data/sh/DAYSTAT
+  awk 'BEGIN { print "day,orderValue1"; for (d = 10000; d < 14000; d++) print d "," d }' >long.csv
+  $statfile make long.csv long/data/sh/DAYSTAT/600000.DAT || fail "statfile make long.csv"
+  { $tool --root long screen ORDER --param1 1 --last 4000 2>pipe.err; echo $? >pipe.rc; } | head -1 >pipe.out
+  case $(cat pipe.rc) in 0 | 141) ;; *) fail "screen into a closed pipe: exit status $(cat pipe.rc)" ;; esac
+  [ ! -s pipe.err ] || fail "screen into a closed pipe: $(cat pipe.err)"
+  [ "$(cat pipe.out)" = "code,market,date,value,reason" ] || fail "screen into a closed pipe: $(cat pipe.out)"
   mkdir -p empty/data
   t --root empty screen ORDER --param1 1
   expect_error_prefix "datahost: no statistics file in "
