@@ -5,8 +5,7 @@
 #include "tools/common/cli_args.h"
 #include "tools/common/number_text.h"
 
-#include <cerrno>
-#include <cmath>
+#include <cctype>
 #include <cstdlib>
 
 namespace datahost {
@@ -87,11 +86,10 @@ std::optional<Indicator> indicatorNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// A decimal number, finite, as strtod reads the whole of it.
-bool finiteNumber(const std::string& v) {
+// A decimal number of any size, as strtod reads the whole of it (no hex, nan or inf).
+bool decimalNumber(const std::string& v) {
     if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v.back())) || v.back() == '.')) return false;
     char* end = nullptr;
-    errno = 0;
     std::strtod(v.c_str(), &end);
     return end == v.c_str() + v.size() && v.find_first_of("xXnN") == std::string::npos;
 }
@@ -116,7 +114,7 @@ void setParam(Options& o, const std::string& name, const std::string& v) {
     auto& p = o.params[name == "--param1" ? 0 : 1];
     p = toolcommon::parseFloat32Bits(v);
     if (p) return;
-    if (finiteNumber(v))
+    if (decimalNumber(v))
         throw UsageError(name + " " + v + " is out of range: a 32-bit float lies within -3.4e38 to 3.4e38");
     throw UsageError(name + " takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" +
                      v + "\"");

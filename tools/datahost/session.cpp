@@ -42,6 +42,27 @@ std::string dllVersion(const std::string& path) {
     return out;
 }
 
+// The path for LoadLibraryA, which takes the system's ANSI code page: a name
+// the code page cannot spell goes by its short form, which it can.
+std::string ansiPathOf(const std::string& utf8) {
+    auto ansi = [](const std::wstring& wide, std::string& out) {
+        BOOL lost = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lost);
+        if (n <= 0 || lost) return false;
+        out.assign(static_cast<std::size_t>(n), '\0');
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &out[0], n, nullptr, &lost);
+        out.resize(static_cast<std::size_t>(n) - 1);
+        return !lost;
+    };
+    const std::wstring wide = toolcommon::wideOf(utf8, "the DLL's path");
+    std::string out;
+    if (ansi(wide, out)) return out;
+    wchar_t shortPath[MAX_PATH * 4];
+    const DWORD n = GetShortPathNameW(wide.c_str(), shortPath, MAX_PATH * 4);
+    if (n > 0 && n < MAX_PATH * 4 && ansi(shortPath, out)) return out;
+    throw std::runtime_error("cannot load " + utf8 + ": the system's ANSI code page cannot spell its name, as LoadLibraryA needs");
+}
+
 }  // namespace
 
 std::string ansiToUtf8(const std::string& ansi) {
@@ -76,8 +97,7 @@ Session openSession(const Options& o) {
     const std::string dllPath = o.dll.empty() ? s.runFolder + "\\DATA.dll" : fullPath(o.dll);
     requireWin32Dll(dllPath, toolcommon::readFileBytes(dllPath));
     // LoadLibraryA, as the host loads its plug-ins: the path in the ANSI code page.
-    const std::string dllDefault = s.runDirectory + "\\DATA.dll";
-    s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? dllDefault : dllPath);
+    s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? s.runDirectory + "\\DATA.dll" : ansiPathOf(dllPath));
     s.dllLine = "DATA.dll " + dllVersion(dllPath) + "  " + dllPath;
     return s;
 }

@@ -192,8 +192,8 @@ std::optional<std::string> walkMismatch(const WalkCall& call, const std::vector<
 std::string slotReasonText(const WalkCall& call, const std::vector<SlotReason>& reasons, std::size_t bar) {
     const Kind k = reasons.at(bar).kind;
     if (k == Kind::Paired && call.fieldPicked) return "";
-    const std::string words = kindWords(slotLeftAlone(call, k) && !leftAlone(k) ? Kind::Paired : k, 1, call);
-    return words;
+    // A paired bar that got no value is told as such, whatever its record.
+    return kindWords(slotLeftAlone(call, k) && !leftAlone(k) ? Kind::Paired : k, 1, call);
 }
 
 std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, const std::vector<std::uint32_t>& word7s) {

@@ -549,6 +549,13 @@ errors)
   t FIRST --bars cols.csv
   expect_error_prefix "datahost: cols.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)"
 
+  # A DLL in a folder whose name no ANSI code page spells whole.
+  mkdir "插件 한국"
+  cp "$bin/DATA.dll" "插件 한국/DATA.dll"
+  t FIRST --bars bars.csv --dll "插件 한국/DATA.dll"
+  expect_status 0
+  expect_out_has "DATA.dll $DATA_VERSION  "
+  expect_out_has "\\插件 한국\\DATA.dll"
   # DLLs that are not the plug-in.
   t FIRST --bars bars.csv --dll nosuch.dll
   expect_error_prefix "datahost: cannot open "
