@@ -154,7 +154,12 @@ int runIndicator(const Options& o, const Session& session) {
     // Why each slot is what it is: a line a kind.
     std::vector<std::string> why;
     const std::vector<std::int32_t> times = timesOf(bars.bars);
-    if (call.returned != -1) {
+    if (call.returned == -1 && !bars.bars.empty()) {
+        std::vector<std::size_t> all(bars.bars.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        why.push_back(barList(all, times) + ": " + (all.size() == 1 ? "left as the host passed it" : "left as the host passed them") +
+                      ": the call was refused");
+    } else if (call.returned != -1) {
         if (field && !field->picked) warnings.push_back(field->note);
         const auto barNotes = barWarnings(bars.bars, statFile ? &*statFile : nullptr);
         warnings.insert(warnings.end(), barNotes.begin(), barNotes.end());

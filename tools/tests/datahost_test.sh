@@ -126,6 +126,7 @@ datahost: bar 10 (2024-01-15): word7 of bar 5, the first above 1e-7"
   expect_csv_row 1 "1,2024-01-02,3.6,"
   grep -q "^datahost: BIGORDER, code 601988 .*: returned -1 (refused: no usable statistics file: .*601988.DAT: 20 bytes, too short to use (34 at least))$" err ||
     fail "$last: the reason is not on standard error"
+  grep -qxF "datahost: bars 1-2 (2024-01-02 to 2024-01-03): left as the host passed them: the call was refused" err || fail "$last: the slots' reason is not on standard error"
   # The likely fix for the codes that are files only as an index.
   t ORDER --code 399001 --param1 1
   expect_out_has "returned    -1 (refused: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index))"
