@@ -2,6 +2,7 @@
 
 #include "daystat/day_stat_file.h"
 #include "hostkit/record_builder.h"
+#include "indicators/align_bars.h"
 #include "tools/common/civil_date.h"
 #include "tools/statfile/stat_check.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using Kind = SlotReason::Kind;
 
-std::int32_t dayOf(std::int32_t time) { return time / toolcommon::kSecondsPerDay; }
+std::int32_t dayOf(std::int32_t time) { return data::barDayNumber(time); }
 std::string dateOf(std::int64_t day) { return toolcommon::formatIsoDate(day); }
 
 bool pastEnd(const std::vector<std::uint8_t>& file, std::uint64_t n) { return data::recordOffset(n) >= file.size(); }
@@ -26,15 +27,8 @@ Kind pairedKind(const std::vector<std::uint8_t>& file, std::uint64_t n) {
 bool leftAlone(Kind k) { return k == Kind::LeftPastEnd || k == Kind::LeftSkippedToNewer || k == Kind::LeftOutOfSteps; }
 bool zero(Kind k) { return k == Kind::ZeroOlder || k == Kind::ZeroBarRepeated; }
 
-std::uint64_t recordCount(const std::vector<std::uint8_t>& file) {
-    return file.size() <= data::kStatHeaderSize
-               ? 0
-               : (file.size() - data::kStatHeaderSize + data::kStatRecordSize - 1) / data::kStatRecordSize;
-}
-
 // How the file's days go wrong, for the words of LeftOutOfSteps.
-std::string disorderWords(const std::vector<std::uint8_t>& file) {
-    const auto f = statfile::checkStatFile(data::spanOf(file));
+std::string disorderWords(const statfile::StatFindings& f) {
     bool repeats = false, falls = false;
     for (const auto& s : f.disorder) (s.day == s.previousDay ? repeats : falls) = true;
     return repeats && falls ? "the file's days repeat and fall" : falls ? "the file's days fall" : "the file repeats a day";
@@ -48,28 +42,25 @@ std::string leftWords(std::size_t count) {
 // The words for one kind: what the slot got and why.
 std::string kindWords(Kind kind, std::size_t count, const WalkCall& call) {
     const std::vector<std::uint8_t>& file = *call.file;
+    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(file));
     switch (kind) {
-        case Kind::Paired: return leftWords(count) + ": paired with the record of its day, but the parameters pick no field";
-        case Kind::PairedCutShort: {
-            const std::uint64_t n = recordCount(file) - 1;
-            const std::uint64_t kept = file.size() - data::recordOffset(n);
-            return "values from a record cut short: record " + std::to_string(n) + " keeps " + std::to_string(kept) +
-                   " of its 28 bytes, and the fields past them read 0";
-        }
+        case Kind::Paired:
+            return leftWords(count) + (count == 1 ? ": paired with the record of its day" : ": paired with the records of their days") +
+                   ", but the parameters pick no field";
+        case Kind::PairedCutShort:
+            return "values from a record cut short: record " + std::to_string(f.recordCount - 1) + " keeps " +
+                   std::to_string(f.cutBytes) + " of its 28 bytes, and the fields past them read 0";
         case Kind::PairedNoBytes:
             return "values from no bytes at all: past the end of the data every record reads day 0 (1970-01-01), "
                    "which pairs with the bar, and every field reads 0";
         case Kind::ZeroOlder: return "given 0: older than the record under the walk's cursor (no record of that day there)";
         case Kind::ZeroBarRepeated: return "given 0: a bar day given twice (the bar before took the day's record)";
-        case Kind::LeftPastEnd: {
-            const std::uint64_t records = recordCount(file);
-            return leftWords(count) + ": past the file's last record" +
-                   (records ? ", of " + dateOf(data::recordDay(data::spanOf(file), records - 1)) : std::string());
-        }
+        case Kind::LeftPastEnd:
+            return leftWords(count) + ": past the file's last record" + (f.recordCount ? ", of " + dateOf(f.lastDay) : std::string());
         case Kind::LeftSkippedToNewer:
             return leftWords(count) + ": the walk skipped to a newer record (the file has no record of that day there)";
         case Kind::LeftOutOfSteps:
-            return leftWords(count) + ": " + disorderWords(file) + ", so the walk's skip ran out of steps before that day";
+            return leftWords(count) + ": " + disorderWords(f) + ", so the walk's skip ran out of steps before that day";
     }
     return "";
 }

@@ -475,7 +475,7 @@ TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
     const auto reasons = walkReasons(file, times);
     EXPECT_EQ(walkNotes(none, reasons),
               (std::vector<std::string>{
-                  "bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the record of its day, but "
+                  "bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the records of their days, but "
                   "the parameters pick no field",
                   "bar 3 (1970-01-13): left as the host passed it: past the file's last record, of 1970-01-12"}));
     EXPECT_EQ(slotReasonText(none, reasons, 0), "left as the host passed it: paired with the record of its day, but the parameters pick no field");

@@ -398,7 +398,7 @@ CASES
   expect_status 0
   grep -q '^why\|"-": the call left' out && fail "$last: a reason or a legend where every slot holds its value"
   t --root host ORDER --code 600519 --param1 9
-  expect_out_has "why         bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the record of its day, but the parameters pick no field"
+  expect_out_has "why         bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the records of their days, but the parameters pick no field"
   expect_out_has '"-": the call left the slot as the host passed it'
   ;;
 
