@@ -38,7 +38,9 @@ std::optional<std::string> statFileCode(const std::string& name) {
     return code;
 }
 
-std::string StatLocation::relativePath() const { return directory + "/" + kStatFolder + "/" + statFileName(fileCode); }
+std::string StatLocation::relativePath(char separator) const {
+    return directory + separator + kStatFolder + separator + statFileName(fileCode);
+}
 
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index) {
     const auto found = data::resolveMarket(code, index);

@@ -23,8 +23,8 @@ struct StatLocation {
     std::string directory;  // "sh", "sz" or "B$", below data/
     std::string fileCode;
     std::string pluginPath;  // the full path the plug-in builds, when the run directory is set
-    // "sh/DAYSTAT/600000.DAT"
-    std::string relativePath() const;
+    // "sh/DAYSTAT/600000.DAT"; toolcommon::kPathSeparator gives the system's own spelling.
+    std::string relativePath(char separator = '/') const;
 };
 
 // The folder of a market's statistics, below its directory, and the name of a

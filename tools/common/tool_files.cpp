@@ -216,13 +216,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
-#ifdef _WIN32
-    const char separator = '\\';
-#else
-    const char separator = '/';
-#endif
-    if (dir.empty() || dir.back() == '/' || dir.back() == separator) return dir + name;
-    return dir + separator + name;
+    if (dir.empty() || dir.back() == '/' || dir.back() == kPathSeparator) return dir + name;
+    return dir + kPathSeparator + name;
 }
 
 bool makeFolder(const std::string& path) {

@@ -37,7 +37,13 @@ PathKind pathKind(const std::string& path);
 // "." and ".."); "-" is standard input. False when either does not exist.
 bool sameFile(const std::string& a, const std::string& b);
 
-// dir and name joined with the system's separator: a backslash on Windows.
+// The system's separator of folders in a path, which the tools print.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+// dir and name joined with kPathSeparator.
 std::string joinPath(const std::string& dir, const std::string& name);
 
 // Makes the folder; false when it cannot (one that exists included).

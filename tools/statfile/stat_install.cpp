@@ -153,9 +153,10 @@ std::string relativeTo(const std::string& root, const std::string& path) {
 }
 
 // Where the bytes an install replaces are kept: below root, beside the data
-// tree, which the plug-in never reads, under the name the file had, so that
-// `statfile install --force` puts them back. One folder an install's second:
-// kept/20241225-093000/sh/600000.DAT, then kept/20241225-093000-2/... .
+// tree, which the plug-in never reads, under the path the file had there, so
+// that `statfile install --force` puts them back. One folder an install's
+// second: statfile-replaced/20241225-093000/sh/DAYSTAT/600000.DAT, then
+// statfile-replaced/20241225-093000-2/... .
 std::string keepReplaced(const std::string& root, const toolcommon::StatLocation& at, const std::vector<std::uint8_t>& bytes) {
     const std::time_t now = std::time(nullptr);
     char stamp[32];
@@ -165,7 +166,8 @@ std::string keepReplaced(const std::string& root, const toolcommon::StatLocation
         const std::string folder = joinPath(kept, n == 1 ? stamp : std::string(stamp) + "-" + std::to_string(n));
         if (toolcommon::pathKind(folder) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(folder))
             throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno) + "; nothing installed");
-        const std::string path = joinPath(subdirectory(folder, at.directory), toolcommon::statFileName(at.fileCode));
+        const std::string path = joinPath(subdirectory(subdirectory(folder, at.directory), toolcommon::kStatFolder),
+                                          toolcommon::statFileName(at.fileCode));
         if (toolcommon::pathKind(path) != toolcommon::PathKind::Missing) continue;
         toolcommon::writeFileAtomically(path, bytes);
         return path;
@@ -174,7 +176,7 @@ std::string keepReplaced(const std::string& root, const toolcommon::StatLocation
 
 }  // namespace
 
-const char* const kKeptFolder = "statfile-kept";
+const char* const kKeptFolder = "statfile-replaced";
 
 InstallResult installStatFile(const std::string& root, const std::string& code, bool index,
                               const std::vector<std::uint8_t>& bytes, bool force) {
@@ -184,8 +186,8 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
         const auto other = toolcommon::locateStatFile(code, !index);
         std::string hint;
         if (other)
-            hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " + other->relativePath() +
-                   (index ? ": leave out --index)" : ": add --index)");
+            hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
+                   other->relativePath(toolcommon::kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
         throw std::runtime_error("the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
                                  ": the plug-in would never read it");
     }

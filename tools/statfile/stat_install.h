@@ -25,7 +25,8 @@ struct InstallResult {
     std::string note;       // something the user should know, or empty
 };
 
-// The folder below the root, beside the data tree, that keeps what installs replace.
+// The folder below the root, beside the data tree, that keeps what installs replace:
+// "statfile-replaced".
 extern const char* const kKeptFolder;
 
 // Installs bytes as the statistics file of code (an index when index is set)

@@ -69,9 +69,10 @@ const char kInstallUsage[] =
     "file holds (fewer records, days it lacks, an older last day) or when statfile check\n"
     "finds faults in it (days that repeat or fall, a record cut short, fewer than 34\n"
     "bytes). --force installs it all the same. The file it replaces, and one whose days\n"
-    "the new file gives other values, is first kept in DIR/" "statfile-kept/TIME/MARKET/,\n"
-    "outside the folders the plug-in reads, under its own name: statfile install --force\n"
-    "puts it back. A name that is not CODE.DAT for a code of a market is always refused.\n"
+    "the new file gives other values, is first kept outside the folders the plug-in reads,\n"
+    "in DIR/statfile-replaced/TIME/ under its path below data (sh/DAYSTAT/600000.DAT):\n"
+    "statfile install --force puts it back. A name that is not CODE.DAT for a code of a\n"
+    "market is always refused.\n"
     "Exit status 0 when every file is in place, 2 when any is not.\n";
 
 using toolcommon::ArgCursor;
@@ -190,14 +191,7 @@ void statFilesBelow(const std::string& dir, std::vector<std::string>& out) {
     }
 }
 
-bool isDirectory(const std::string& path) {
-    try {
-        toolcommon::listDirectory(path);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool isDirectory(const std::string& path) { return toolcommon::pathKind(path) == toolcommon::PathKind::Folder; }
 
 int check(ArgCursor& args) {
     std::vector<std::string> given;
@@ -277,6 +271,8 @@ int make(ArgCursor& args) {
         } else if (args.name() == "--cut") {
             const std::string value = args.value();
             const auto n = toolcommon::parseUnsigned(value, UINT32_MAX);
+            if (!n && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+                throw UsageError("--cut " + value + " is out of range: no file has that many bytes");
             if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
             cut = *n;
         } else {

@@ -91,6 +91,11 @@ std::vector<std::uint8_t> fileOf(const std::vector<std::pair<std::uint16_t, std:
     return bytes;
 }
 
+std::vector<std::uint8_t> lessLastByte(std::vector<std::uint8_t> file) {
+    file.pop_back();
+    return file;
+}
+
 TEST(JudgeInstall, RefusesWhatLosesDataAndTakesARewriteOfHistory) {
     const auto old = fileOf({{10, 1}, {11, 1}, {12, 1}});
     struct Case {
@@ -106,8 +111,8 @@ TEST(JudgeInstall, RefusesWhatLosesDataAndTakesARewriteOfHistory) {
         {"a day swapped for another", fileOf({{10, 1}, {12, 1}, {13, 1}}), 1, 0, 0, 0},
         {"the last day gone", fileOf({{10, 1}, {11, 1}}), 3, 0, 0, 0},
         {"the first day gone, one added", fileOf({{11, 1}, {12, 1}, {13, 1}}), 1, 0, 0, 0},
-        {"the last record cut", [&] { auto f = fileOf({{10, 1}, {11, 1}, {12, 1}, {13, 1}}); f.resize(f.size() - 1); return f; }(), 0, 1, 0, 0},
-        {"the old last record cut", [&] { auto f = old; f.resize(f.size() - 1); return f; }(), 0, 1, 1, 12},
+        {"the last record cut", lessLastByte(fileOf({{10, 1}, {11, 1}, {12, 1}, {13, 1}})), 0, 1, 0, 0},
+        {"the old last record cut", lessLastByte(old), 0, 1, 1, 12},
         {"a day repeated", fileOf({{10, 1}, {11, 1}, {11, 1}, {12, 1}}), 0, 1, 0, 0},
         {"days that fall, the last older", fileOf({{10, 1}, {12, 1}, {11, 1}}), 1, 1, 0, 0},
         {"the header alone", fileOf({}), 2, 1, 0, 0},

@@ -47,8 +47,9 @@ make)
   # Names no ANSI code page spells whole: Chinese, and beyond GBK (Hangul, and
   # a character outside the BMP), in folders and files, given on the command line.
   mkdir "我的 数据"
+  cp two.csv "我的 数据/日线.csv"
   for name in "我的 数据/日线 600519.DAT" "한국.DAT" "📈.DAT"; do
-    t make two.csv "$name"
+    t make "我的 数据/日线.csv" "$name"
     expect_status 0
     [ "$(hex "$name")" = "$two_hex" ] || fail "$last: not the file two.csv makes"
     t check "$name"
@@ -63,6 +64,14 @@ make)
   days 2024-01-02 (19724) to 2024-01-03 (19725)
 ok: days rise from record to record
 1 file checked: 1 sound, 0 with problems (0 problems)"
+  # Into a host whose folder has a Chinese name, and a copy kept there.
+  mkdir -p "主程序 1/data"
+  t install "我的 数据/600519.DAT" --root "主程序 1"
+  expect_out "data${sep}sh${sep}DAYSTAT${sep}600519.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
+  $tool make --cut 28 two.csv "我的 数据/600519.DAT"
+  t install --force "我的 数据/600519.DAT" --root "主程序 1"
+  expect_status 0
+  cmp -s two.DAT "$(find "主程序 1/statfile-replaced" -type f)" || fail "$last: the replaced file is not kept"
   t dump "缺少.DAT"
   expect_error "statfile: cannot open 缺少.DAT: No such file or directory"
   expect_no_partial
@@ -242,7 +251,7 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
   cp new/600000.DAT new/000001.DAT
   t install --index new/000001.DAT --root host
   expect_out "Data${sep}sh${sep}DAYSTAT${sep}000001.DAT: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
-  expect_no_file host/statfile-kept
+  expect_no_file host/statfile-replaced
 
   # Nothing of the file in place is lost without --force: each of these is
   # refused with what it would cost, and the tree stays as it was.
@@ -266,7 +275,7 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
 19724 19725 19726 19726 19727 19727|0|statfile check finds faults in it: days that repeat or fall, from record 3 (2024-01-04 after 2024-01-04), 2 records in all
 19724 19725 19726 19727|86|$target would lose data: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place; statfile check finds faults in it: 32 bytes, fewer than the 34 that BIGORDER and ORDER need, record 0 cut short (26 of its 28 bytes)
 CASES
-  expect_no_file host/statfile-kept
+  expect_no_file host/statfile-replaced
 
   # A rewrite of history (the same days, other values) goes in, and says so;
   # the old values are kept.
@@ -276,8 +285,8 @@ CASES
   expect_status 0
   expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 90 bytes (3 records, 2024-01-02 to 2024-01-04); a rewrite of history: other values for 2 days (the first 2024-01-03)"
   kept=$(sed -n 's/^  the file it replaced is kept as //p' out)
-  case $kept in "host${sep}statfile-kept${sep}"*"${sep}sh${sep}600000.DAT") ;; *) fail "$last: kept as \"$kept\"" ;; esac
-  kept_here=$(find host/statfile-kept -type f)
+  case $kept in "host${sep}statfile-replaced${sep}"*"${sep}sh${sep}DAYSTAT${sep}600000.DAT") ;; *) fail "$last: kept as \"$kept\"" ;; esac
+  kept_here=$(find host/statfile-replaced -type f)
   cmp -s "$kept_here" base.DAT || fail "$last: $kept_here does not hold the replaced bytes"
 
   # --force takes a file that loses data, keeps what it replaced outside the
@@ -288,13 +297,13 @@ CASES
   expect_status 0
   expect_out_has "$target: replaced 90 bytes (3 records, 2024-01-02 to 2024-01-04) with 34 bytes (1 record, 2024-01-02 to 2024-01-02); a rewrite of history: other values for 1 day (2024-01-02); installed by --force over: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place"
   cmp -s new/600000.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
-  [ "$(find host/statfile-kept -type f | wc -l)" -eq 2 ] || fail "$last: not a second copy kept"
-  kept_here=$(find host/statfile-kept -type f ! -path "$kept_here")
+  [ "$(find host/statfile-replaced -type f | wc -l)" -eq 2 ] || fail "$last: not a second copy kept"
+  kept_here=$(find host/statfile-replaced -type f ! -path "$kept_here")
   cmp -s "$kept_here" rewritten.DAT || fail "$last: $kept_here does not hold the replaced bytes"
   t install --force "$kept_here" --root host
   expect_status 0
   cmp -s rewritten.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: the kept copy did not go back"
-  [ -z "$(find host/Data -path '*statfile-kept*')" ] || fail "a copy kept inside the data tree"
+  [ -z "$(find host/Data -path '*statfile-replaced*')" ] || fail "a copy kept inside the data tree"
 
   # A name that is no CODE.DAT of a market goes nowhere, --force or not; the
   # rest still goes in.
@@ -307,7 +316,7 @@ CASES
   expect_status 2
   [ ! -s out ] || fail "$last: installed something"
   name_it="not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"
-  printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index): the plug-in would never read it" \
+  printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz${sep}DAYSTAT${sep}399001.DAT: add --index): the plug-in would never read it" \
     "statfile: new/600000 (1).DAT: $name_it" "statfile: new/600000.DAT.bak: $name_it" "statfile: new/notes.csv: $name_it" >expected
   cmp -s err expected || { fail "$last: not the four refusals"; diff expected err; }
   [ "$(cd host && find . -type f | sort | xargs cksum)" = "$before" ] || fail "$last: the tree changed"
@@ -352,6 +361,8 @@ errors)
   expect_error "statfile: --header takes the 6 header bytes as 12 hex digits, not \"0102\" (see statfile --help)"
   t make --cut=x two.csv out.DAT
   expect_error "statfile: --cut takes a number of bytes, not \"x\" (see statfile --help)"
+  t make --cut 99999999999 two.csv out.DAT
+  expect_error "statfile: --cut 99999999999 is out of range: no file has that many bytes (see statfile --help)"
   t make --cut 63 two.csv out.DAT
   expect_error "statfile: --cut 63 is more than the 62 bytes that two.csv makes (see statfile --help)"
   t make --cut
@@ -425,9 +436,16 @@ errors)
   # of SIGPIPE, as the other programs in a pipe end, or 0 on Windows.
   awk 'BEGIN { print "day"; for (d = 1; d <= 4000; d++) print d }' >many.csv
   $tool make many.csv many.DAT
-  { $tool dump many.DAT 2>pipe.err; echo $? >pipe.rc; } | head -c 10 >/dev/null
-  case $(cat pipe.rc) in 0 | 141) ;; *) fail "dump into a closed pipe: exit status $(cat pipe.rc)" ;; esac
-  [ ! -s pipe.err ] || fail "dump into a closed pipe: $(cat pipe.err)"
+  # The same where SIGPIPE is ignored, as a Python parent leaves it, and the
+  # write fails instead.
+  for ignore in no yes; do
+    (
+      [ $ignore = yes ] && trap '' PIPE
+      { $tool dump many.DAT 2>pipe.err; echo $? >pipe.rc; } | head -c 10 >/dev/null
+    )
+    case $(cat pipe.rc) in 0 | 141) ;; *) fail "dump into a closed pipe (SIGPIPE ignored: $ignore): exit status $(cat pipe.rc)" ;; esac
+    [ ! -s pipe.err ] || fail "dump into a closed pipe (SIGPIPE ignored: $ignore): $(cat pipe.err)"
+  done
   # Options after --, and - as a file name.
   cp two.csv ./--cut.csv
   t make -- --cut.csv dashed.DAT
