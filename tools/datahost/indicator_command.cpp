@@ -53,7 +53,7 @@ StatFileState inspectStatFile(const std::string& code, bool index) {
         s.kind = StatFileState::NoMarket;
         s.shown = code;
         s.index = index;
-        if (other) s.hint = " (" + otherKind + code + " is read from " + other->relativePath() + otherFix;
+        if (other) s.hint = " (" + otherKind + code + " is read from " + other->relativePath(toolcommon::kPathSeparator) + otherFix;
         return s;
     }
     const std::string shown = shownStatPath(*at);
@@ -62,7 +62,7 @@ StatFileState inspectStatFile(const std::string& code, bool index) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         StatFileState s = statFileState(shown, std::nullopt);
         if (other && other->pluginPath != at->pluginPath && exists(other->pluginPath))
-            s.hint = " (" + otherKind + code + " is read from " + other->relativePath() + otherFix;
+            s.hint = " (" + otherKind + code + " is read from " + other->relativePath(toolcommon::kPathSeparator) + otherFix;
         return s;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {

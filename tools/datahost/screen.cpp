@@ -52,7 +52,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
                 const auto stock = locateStatFile(t.code, false);
                 t.market = toolcommon::asciiUpper(market);
                 t.unreachable = "the plug-in never reads this file: " +
-                                (stock ? "the code " + t.code + " is read from " + stock->relativePath()
+                                (stock ? "the code " + t.code + " is read from " + stock->relativePath(toolcommon::kPathSeparator)
                                        : "the code " + t.code + " belongs to no market");
             }
             targets.push_back(t);

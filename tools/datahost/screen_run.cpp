@@ -81,6 +81,9 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             addReasonRow(t, t.unreachable, rows);
             continue;
         }
+        // The file below the tree, as the system spells paths: sz\DAYSTAT\000002.DAT.
+        const StatLocation shownAt{t.market, t.directory, t.code, ""};
+        const std::string shown = shownAt.relativePath(toolcommon::kPathSeparator);
         // A file that cannot be read is the plug-in's refusal too; the screen goes on.
         std::vector<std::uint8_t> bytes;
         try {
@@ -88,7 +91,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         } catch (const std::exception& e) {
             std::string what = e.what();
             const std::size_t at = what.find(t.path);
-            if (at != std::string::npos) what.replace(at, t.path.size(), t.directory + "/DAYSTAT/" + t.code + ".DAT");
+            if (at != std::string::npos) what.replace(at, t.path.size(), shown);
             addReasonRow(t, what, rows);
             continue;
         }
@@ -103,7 +106,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             if (!request.sameBars) writeBarTimes(bytes, b.barMemory());
         });
         if (call.returned == -1) {
-            const StatFileState file = statFileState(t.directory + "/DAYSTAT/" + t.code + ".DAT", std::move(bytes));
+            const StatFileState file = statFileState(shown, std::move(bytes));
             addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
             continue;
         }

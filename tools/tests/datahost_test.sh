@@ -129,9 +129,9 @@ datahost: bar 10 (2024-01-15): word7 of bar 5, the first above 1e-7"
   grep -qxF "datahost: bars 1-2 (2024-01-02 to 2024-01-03): left as the host passed them: the call was refused" err || fail "$last: the slots' reason is not on standard error"
   # The likely fix for the codes that are files only as an index.
   t ORDER --code 399001 --param1 1
-  expect_out_has "returned    -1 (refused: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index))"
+  expect_out_has "returned    -1 (refused: the code \"399001\" belongs to no market (the index 399001 is read from sz\\DAYSTAT\\399001.DAT: add --index))"
   t ORDER --code 000001 --param1 1
-  expect_out_has "000001.DAT: not found (the index 000001 is read from sh/DAYSTAT/000001.DAT: add --index)"
+  expect_out_has "000001.DAT: not found (the index 000001 is read from sh\\DAYSTAT\\000001.DAT: add --index)"
 
   # The field the parameters pick, and what picking none does, in the text and on standard error.
   t BIGORDER --code 600000 --param1 2 --param2 9
@@ -419,10 +419,10 @@ screen)
   expect_status 0
   expect_out "code,market,date,value,reason
 000001,SH,2024-07-12,3,
-000002,SH,,,the plug-in never reads this file: the code 000002 is read from sz/DAYSTAT/000002.DAT
+000002,SH,,,the plug-in never reads this file: the code 000002 is read from sz\\DAYSTAT\\000002.DAT
 600000,SH,2024-07-12,9,
 000002,SZ,2024-07-12,3,
-300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\"
+300001,SZ,,,\"refused: no usable statistics file: sz\\DAYSTAT\\300001.DAT: 30 bytes, too short to use (34 at least)\"
 990001,B$,2024-07-12,,no bar of that day: the last bar is of 2024-07-10"
   [ ! -s err ] || fail "$last: wrote to standard error"
   [ -n "$pandas_python" ] && {
@@ -467,7 +467,7 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   expect_out "code,market,date,value,reason
 000002,SZ,2024-07-11,70,
 000002,SZ,2024-07-12,3,
-300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\""
+300001,SZ,,,\"refused: no usable statistics file: sz\\DAYSTAT\\300001.DAT: 30 bytes, too short to use (34 at least)\""
   # A day past all the data is said once; each row says where its bars end.
   t --root host screen ORDER --param1 1 --date 2025-01-01 --market sh
   expect_status 0
