@@ -219,12 +219,13 @@ text)
   t TEXT --source-file odd.txt k= ';'
   expect_out_has "returned    \"\\xFF\\x01\" (2 bytes: FF 01)"
   # A UTF-8 file is converted to code page 936, with a note; --encoding gbk takes its bytes as they are.
-  printf '名称=平安;' >utf8.txt
-  t TEXT --source-file utf8.txt '名称=' ';'
+  # Its name may be one no ANSI code page spells whole.
+  printf '名称=平安;' >'文本 한국.txt'
+  t TEXT --source-file '文本 한국.txt' '名称=' ';'
   expect_out_has "source      \"名称=平安;\" (10 bytes: C3 FB B3 C6 3D C6 BD B0 B2 3B)"
   expect_out_has "returned    \"平安\" (4 bytes: C6 BD B0 B2)"
-  expect_err "datahost: note: utf8.txt is UTF-8: converted to code page 936 (--encoding gbk takes its bytes as they are)"
-  t TEXT --source-file utf8.txt --encoding gbk '名称=' ';'
+  expect_err "datahost: note: 文本 한국.txt is UTF-8: converted to code page 936 (--encoding gbk takes its bytes as they are)"
+  t TEXT --source-file '文本 한국.txt' --encoding gbk '名称=' ';'
   expect_out_has "returned    \"\": the empty text"
   [ ! -s err ] || fail "$last: a note for bytes taken as they are"
   printf '\357\273\277k=v;' >bom.txt
