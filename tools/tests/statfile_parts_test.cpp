@@ -123,7 +123,9 @@ TEST(JudgeInstall, RefusesWhatLosesDataAndTakesARewriteOfHistory) {
         EXPECT_EQ(j.faults.size(), c.faults) << c.what;
         EXPECT_EQ(j.refused(), c.losses + c.faults > 0) << c.what;
         EXPECT_EQ(j.rewrittenDays, c.rewritten) << c.what;
-        if (c.rewritten) EXPECT_EQ(j.firstRewrittenDay, c.firstRewritten) << c.what;
+        if (c.rewritten) {
+            EXPECT_EQ(j.firstRewrittenDay, c.firstRewritten) << c.what;
+        }
     }
     // Over no file, only the new file's faults count.
     EXPECT_FALSE(statfile::judgeInstall(old, std::nullopt).refused());
