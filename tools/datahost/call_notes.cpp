@@ -28,7 +28,10 @@ std::string parameterText(const char* name, const std::optional<std::uint32_t>& 
     if (!bits) return std::string(name) + " not supplied, which reads as 0";
     const std::string given = toolcommon::formatFloat32(*bits);
     const float f = hostkit::bitsFloat(*bits);
-    if (!std::isfinite(f) || std::fabs(f) >= 2147483648.0f) return std::string(name) + " " + given + ", which is no whole number";
+    if (!std::isfinite(f)) return std::string(name) + " " + given + ", which is no whole number";
+    if (std::fabs(f) >= 2147483648.0f)
+        return std::string(name) + " " + given + ", which is out of range for a 32-bit whole number (read as " +
+               std::to_string(parameterValue(bits)) + ")";
     const std::string whole = std::to_string(parameterValue(bits));
     return std::string(name) + " " + given + (whole == given ? "" : ", which truncates to " + whole);
 }
@@ -43,8 +46,7 @@ std::string parameterSubject(const char* name, const std::optional<std::uint32_t
 
 std::string StatFileState::description() const {
     switch (kind) {
-        case NoMarket:
-            return "none: the code \"" + shown + "\" belongs to no market" + (index ? " as an index" : "") + hint;
+        case NoMarket: return "none: " + noMarketText();
         case Missing: return shown + ": not found" + hint;
         case NotAFile: return shown + ": a directory, not a file";
         case TooShort:
@@ -57,6 +59,10 @@ std::string StatFileState::description() const {
                        (whole == 1 ? "" : "s");
     if ((bytes.size() - data::kStatHeaderSize) % data::kStatRecordSize) text += " and one cut short";
     return text;
+}
+
+std::string StatFileState::noMarketText() const {
+    return "the code \"" + shown + "\" belongs to no market" + (index ? " as an index" : "") + hint;
 }
 
 StatFileState statFileState(const std::string& shown, std::optional<std::vector<std::uint8_t>> bytes) {
@@ -76,7 +82,7 @@ std::string refusalReason(data::Refusal why, Indicator which, std::int32_t perio
             return std::string(indicatorName(which)) + " needs period type " + std::to_string(wantedPeriod(which)) +
                    ", not " + std::to_string(period);
         case data::Refusal::NoMarket:
-            if (file && file->kind == StatFileState::NoMarket) return file->description().substr(6);
+            if (file && file->kind == StatFileState::NoMarket) return file->noMarketText();
             break;
         case data::Refusal::NoFile:
         case data::Refusal::UnreadableFile:
@@ -92,20 +98,25 @@ std::string refusalReason(data::Refusal why, Indicator which, std::int32_t perio
 FieldPick fieldPick(Indicator which, const std::optional<std::uint32_t>& param1,
                     const std::optional<std::uint32_t>& param2) {
     const auto field = pickedField(which, param1, param2);
+    const char* const kNoValue = "; the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor";
     if (which == Indicator::BigOrder) {
         if (field) {
             const std::int32_t p2 = parameterValue(param2);
-            std::string text = *field + " / 1000";
-            if (p2 < 1 || p2 > 3)
-                text += " (" + parameterSubject("param2", param2) + " is outside 1 to 3: the group's middle field)";
-            return {true, text};
+            return {true, *field + " / 1000",
+                    p2 < 1 || p2 > 3 ? parameterSubject("param2", param2) + " is outside 1 to 3: the group's middle field"
+                                     : std::string()};
         }
-        return {false, "none: " + parameterSubject("param1", param1) + " picks no field (BIGORDER takes 1 or 2); the call returns 0 and writes no value, only "
-                           "0.0 to bars older than the record under its cursor"};
+        return {false, "", parameterSubject("param1", param1) + " picks no field (BIGORDER takes 1 or 2)" + kNoValue};
     }
-    if (field) return {true, *field};
-    return {false, "none: " + parameterSubject("param1", param1) + " picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and "
-                       "writes no value, only 0.0 to bars older than the record under its cursor"};
+    if (field) return {true, *field, ""};
+    return {false, "",
+            parameterSubject("param1", param1) + " picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2)" +
+                kNoValue};
+}
+
+std::string FieldPick::text() const {
+    if (!picked) return "none: " + note;
+    return note.empty() ? field : field + " (" + note + ")";
 }
 
 std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, const StatFileState* file) {

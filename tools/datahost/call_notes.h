@@ -34,6 +34,8 @@ struct StatFileState {
 
     // "sh/DAYSTAT/600000.DAT: 230 bytes, 8 whole records", "... : not found", ...
     std::string description() const;
+    // For NoMarket: "the code "399005" belongs to no market" and the hint.
+    std::string noMarketText() const;
 };
 
 // The state of a file whose bytes were read (or not found, bytes nullopt).
@@ -48,7 +50,10 @@ std::string refusalReason(data::Refusal why, Indicator which, std::int32_t perio
 // pick none, what they are and what the call does then.
 struct FieldPick {
     bool picked;
-    std::string text;
+    std::string field;  // "bigOrder12 / 1000", when picked
+    std::string note;   // why the group's middle field, or why none; may be empty
+    // The field line: "bigOrder22 / 1000 (param2 9 is outside ...)" or "none: param1 3 picks ...".
+    std::string text() const;
 };
 FieldPick fieldPick(Indicator which, const std::optional<std::uint32_t>& param1,
                     const std::optional<std::uint32_t>& param2);

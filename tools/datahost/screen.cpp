@@ -7,6 +7,7 @@
 #include "tools/common/plugin_rules.h"
 #include "tools/datahost/result_table.h"
 #include "tools/common/tool_files.h"
+#include "indicators/align_bars.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -51,7 +52,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
                 const auto stock = locateStatFile(t.code, false);
                 t.market = toolcommon::asciiUpper(market);
                 t.unreachable = "the plug-in never reads this file: " +
-                                (stock ? "the code " + t.code + " is read from " + stock->relativePath()
+                                (stock ? "the code " + t.code + " is read from " + stock->relativePath(toolcommon::kPathSeparator)
                                        : "the code " + t.code + " belongs to no market");
             }
             targets.push_back(t);
@@ -61,14 +62,21 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
 }
 
 void addResultRows(const ScreenTarget& t, const CalledBars& bars, const ScreenPick& pick, std::vector<ScreenRow>& rows) {
+    const std::optional<std::int64_t> lastDay =
+        bars.count ? std::optional<std::int64_t>(data::barDayNumber(bars.time(bars.count - 1))) : std::nullopt;
+    // The file's fault goes with every row of it: it may be why the value is what it is.
+    auto withFileNote = [&](std::string reason) {
+        if (bars.fileNote.empty()) return reason;
+        return reason.empty() ? bars.fileNote : reason + "; " + bars.fileNote;
+    };
     auto row = [&](std::size_t i) {
         hostkit::Bar bar;
         bar.time = bars.time(i);
         const std::uint32_t slot = bars.slot(i);
-        ScreenRow r{t.code, t.market, barDate(bar), "", "", std::nullopt};
-        if (untouched(slot)) {
-            r.reason = "the call left the slot as the host passed it";
-        } else {
+        ScreenRow r{t.code, t.market, barDate(bar), "", withFileNote(bars.reason ? bars.reason(i) : ""), std::nullopt,
+                    lastDay};
+        r.fileFault = !bars.fileNote.empty();
+        if (!untouched(slot)) {
             r.value = toolcommon::formatFloat32(slot);
             r.number = hostkit::bitsFloat(slot);
         }
@@ -76,20 +84,23 @@ void addResultRows(const ScreenTarget& t, const CalledBars& bars, const ScreenPi
     };
     if (pick.day) {
         for (std::size_t i = bars.count; i-- > 0;) {
-            if (bars.time(i) / toolcommon::kSecondsPerDay == *pick.day) return row(i);
+            if (data::barDayNumber(bars.time(i)) == *pick.day) return row(i);
         }
-        rows.push_back({t.code, t.market, toolcommon::formatIsoDate(*pick.day), "", "no bar of that day", std::nullopt});
+        std::string why = "no bar of that day";
+        if (lastDay && *pick.day > *lastDay) why += ": the last bar is of " + toolcommon::formatIsoDate(*lastDay);
+        rows.push_back({t.code, t.market, toolcommon::formatIsoDate(*pick.day), "", withFileNote(why), std::nullopt, lastDay,
+                        !bars.fileNote.empty()});
         return;
     }
     if (bars.count == 0) {
-        rows.push_back({t.code, t.market, "", "", "no bars", std::nullopt});
+        rows.push_back({t.code, t.market, "", "", "no bars", std::nullopt, std::nullopt});
         return;
     }
     for (std::size_t i = bars.count > pick.last ? bars.count - pick.last : 0; i < bars.count; ++i) row(i);
 }
 
 void addReasonRow(const ScreenTarget& t, const std::string& reason, std::vector<ScreenRow>& rows) {
-    rows.push_back({t.code, t.market, "", "", reason, std::nullopt});
+    rows.push_back({t.code, t.market, "", "", reason, std::nullopt, std::nullopt});
 }
 
 std::vector<ScreenRow> ranked(const std::vector<ScreenRow>& rows, bool top, std::size_t count, std::size_t& leftOut) {

@@ -32,7 +32,9 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
 
 struct ScreenRow {
     std::string code, market, date, value, reason;
-    std::optional<float> number;  // the value, for ranking
+    std::optional<float> number;          // the value, for ranking
+    std::optional<std::int64_t> lastDay;  // the day of the instrument's last bar, where it was called
+    bool fileFault = false;               // the file's days repeat or fall
 };
 
 // What to take of each instrument's results: its value on one day, or its last N.
@@ -41,12 +43,15 @@ struct ScreenPick {
     std::size_t last = 1;
 };
 
-// One instrument's bars after its call returned 0: how many, and bar i's time
-// and result slot, read only for the bars the rows show.
+// One instrument's bars after its call returned 0: how many, and bar i's time,
+// result slot and why the slot is what it is (empty for a plain value), read
+// only for the bars the rows show; and what is wrong with the file, if anything.
 struct CalledBars {
     std::size_t count;
     std::function<std::int32_t(std::size_t)> time;
     std::function<std::uint32_t(std::size_t)> slot;
+    std::function<std::string(std::size_t)> reason;
+    std::string fileNote;
 };
 
 // The rows of one instrument whose call returned 0.

@@ -1,6 +1,9 @@
 #include "tools/datahost/screen_run.h"
 
+#include "daystat/day_stat_file.h"
+#include "hostkit/export_names.h"
 #include "hostkit/record_builder.h"
+#include "tools/datahost/slot_reasons.h"
 #include "tools/common/tool_files.h"
 
 #include <algorithm>
@@ -12,7 +15,9 @@ namespace datahost {
 namespace {
 
 const char* decoratedName(Indicator which) {
-    return which == Indicator::BigOrder ? "_BIGORDER@4" : which == Indicator::Order ? "_ORDER@4" : "_FIRST@4";
+    return which == Indicator::BigOrder ? hostkit::kBigOrderExportName
+           : which == Indicator::Order  ? hostkit::kOrderExportName
+                                        : hostkit::kFirstExportName;
 }
 
 hostkit::IndicatorFn exportOf(const hostkit::DataDll& dll, Indicator which) {
@@ -68,6 +73,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
     std::vector<ScreenRow> rows;
     RecordArena arena;
     const std::int32_t period = wantedPeriod(request.which);
+    const bool fieldPicked = fieldPick(request.which, request.params[0], request.params[1]).picked;
     for (std::size_t k = 0; k < targets.size(); ++k) {
         progress(k);
         const ScreenTarget& t = targets[k];
@@ -75,6 +81,9 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             addReasonRow(t, t.unreachable, rows);
             continue;
         }
+        // The file below the tree, as the system spells paths: sz\DAYSTAT\000002.DAT.
+        const StatLocation shownAt{t.market, t.directory, t.code, ""};
+        const std::string shown = shownAt.relativePath(toolcommon::kPathSeparator);
         // A file that cannot be read is the plug-in's refusal too; the screen goes on.
         std::vector<std::uint8_t> bytes;
         try {
@@ -82,7 +91,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         } catch (const std::exception& e) {
             std::string what = e.what();
             const std::size_t at = what.find(t.path);
-            if (at != std::string::npos) what.replace(at, t.path.size(), t.directory + "/DAYSTAT/" + t.code + ".DAT");
+            if (at != std::string::npos) what.replace(at, t.path.size(), shown);
             addReasonRow(t, what, rows);
             continue;
         }
@@ -97,7 +106,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             if (!request.sameBars) writeBarTimes(bytes, b.barMemory());
         });
         if (call.returned == -1) {
-            const StatFileState file = statFileState(t.directory + "/DAYSTAT/" + t.code + ".DAT", std::move(bytes));
+            const StatFileState file = statFileState(shown, std::move(bytes));
             addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
             continue;
         }
@@ -108,7 +117,28 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             std::memcpy(&time, b.barMemory() + sizeof(hostkit::Bar) * i, sizeof time);
             return time;
         };
-        addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }}, request.pick, rows);
+        // Why a slot is what it is, worked out only for a shown slot that is
+        // no plain value: left alone, 0, or from a file with a record cut short.
+        const bool cutShort =
+            bytes.size() > data::kStatHeaderSize && (bytes.size() - data::kStatHeaderSize) % data::kStatRecordSize != 0;
+        std::vector<std::int32_t> times;
+        std::vector<SlotReason> reasons;
+        WalkCall walk;
+        walk.file = &bytes;
+        walk.barTimes = &times;
+        walk.fieldPicked = fieldPicked;
+        auto reasonAt = [&](std::size_t i) {
+            const std::uint32_t slot = b.resultAt(i);
+            if (slot != hostkit::kUntouched && slot != 0 && !cutShort) return std::string();
+            if (reasons.empty()) {
+                for (std::size_t k = 0; k < count; ++k) times.push_back(timeAt(k));
+                reasons = walkReasons(bytes, times);
+            }
+            return slotReasonText(walk, reasons, i);
+        };
+        const auto daysWarning = fileDaysWarning(bytes);
+        addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }, reasonAt, daysWarning.value_or("")},
+                      request.pick, rows);
     }
     return rows;
 }

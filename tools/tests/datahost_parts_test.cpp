@@ -1,13 +1,19 @@
 // The stand-in host's parts that need no Windows: bar files, the DLL check,
-// the result table and the chart.
+// the result table and the chart, the command line, the reasons of the
+// slots and the checks of the texts handed to the DLL.
 #include "tools/datahost/bar_file.h"
 #include "tools/datahost/call_notes.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
+#include "tools/common/tool_main.h"
 #include "tools/datahost/pe_check.h"
 #include "tools/datahost/result_table.h"
 #include "tools/datahost/screen.h"
+#include "tools/datahost/options.h"
+#include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
+#include "tools/datahost/text_encoding.h"
+#include "tests/literal/walk.h"
 
 #include <gtest/gtest.h>
 
@@ -244,12 +250,13 @@ TEST(CallNotes, NamesTheFieldTheParametersPick) {
         {Indicator::Order, f(1), none, "orderValue1"},
         {Indicator::Order, f(2.7f), f(9), "orderValue2"},
         {Indicator::Order, std::optional<std::uint32_t>(0x7FC00000u), none, "none: param1 nan, which is no whole number, picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor"},
+        {Indicator::Order, f(1e10f), none, "none: param1 10000000000, which is out of range for a 32-bit whole number (read as -2147483648), picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor"},
         {Indicator::Order, none, f(1), "none: param1 not supplied, which reads as 0, picks no field (ORDER takes 1 for orderValue1 or 2 for orderValue2); the call returns 0 and writes no value, only 0.0 to bars older than the record under its cursor"},
     };
     for (const Case& c : cases) {
         const FieldPick pick = fieldPick(c.which, c.p1, c.p2);
-        EXPECT_EQ(pick.text, c.text);
-        EXPECT_EQ(pick.picked, pick.text.compare(0, 5, "none:") != 0);
+        EXPECT_EQ(pick.text(), c.text);
+        EXPECT_EQ(pick.picked, pick.text().compare(0, 5, "none:") != 0);
     }
 }
 
@@ -342,7 +349,9 @@ TEST(CallNotes, TheFilesOwnDaysAsBars) {
 
 // Bars with these times and result slots, as a call leaves them.
 CalledBars called(const std::vector<std::int32_t>& times, const std::vector<std::uint32_t>& slots) {
-    return {times.size(), [times](std::size_t i) { return times.at(i); }, [slots](std::size_t i) { return slots.at(i); }};
+    return {times.size(), [times](std::size_t i) { return times.at(i); }, [slots](std::size_t i) { return slots.at(i); },
+            [slots](std::size_t i) { return slots.at(i) == hostkit::kUntouched ? std::string("left alone") : std::string(); },
+            ""};
 }
 
 TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
@@ -360,7 +369,7 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     EXPECT_EQ(screenCsv(rows),
               "code,market,date,value,reason\n"
               "600000,SH,2024-01-04,2,\n"
-              "000002,SZ,2024-01-03,,the call left the slot as the host passed it\n"
+              "000002,SZ,2024-01-03,,left alone\n"
               "990001,B$,2024-01-03,0,\n"
               "990001,B$,2024-01-04,0,\n"
               "600000,SH,,,\"refused: a, b\"\n");
@@ -373,9 +382,269 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     EXPECT_EQ(ranked(rows, false, 10, leftOut).back().code, "600000");
     std::vector<ScreenRow> missingDay;
     addResultRows(a, called(bars, {0, 0, 0}), ScreenPick{20000, 1}, missingDay);
-    EXPECT_EQ(missingDay[0].reason, "no bar of that day");
+    EXPECT_EQ(missingDay[0].reason, "no bar of that day: the last bar is of 2024-01-04");
     EXPECT_EQ(missingDay[0].date, "2024-10-04");
     EXPECT_EQ(toolcommon::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+}
+
+// The reasons follow the walk's rules: whatever they say of each bar, the
+// literal walk does the same (left alone, 0, or that record), over files
+// whose days rise, repeat, fall and stop short, and bars of any order.
+TEST(SlotReasons, AgreeWithTheWalkRuleByRule) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::uint16_t> days;
+        std::uint16_t day = static_cast<std::uint16_t>(next(4));
+        for (std::uint32_t n = next(8); n > 0; --n) {
+            days.push_back(day);
+            const std::uint32_t step = next(10);
+            day = static_cast<std::uint16_t>(step < 7 ? day + step % 3 : step == 7 ? day : day > 2 ? day - 2 : 0);
+        }
+        std::vector<std::uint8_t> file = statFile(days);
+        if (next(3) == 0 && file.size() > 6) file.resize(file.size() - next(28));
+        std::vector<std::int32_t> times;
+        for (std::uint32_t n = next(9); n > 0; --n)
+            times.push_back(static_cast<std::int32_t>(next(14)) * 86400 - static_cast<std::int32_t>(next(2)) * 86400 * 2 +
+                            static_cast<std::int32_t>(next(86400)));
+        const auto walked = literal::alignBars(file, times);
+        const auto reasons = walkReasons(file, times);
+        ASSERT_EQ(reasons.size(), walked.size());
+        for (std::size_t i = 0; i < walked.size(); ++i) {
+            const SlotReason r = reasons[i];
+            switch (walked[i].kind) {
+                case literal::Pairing::Pair:
+                    EXPECT_TRUE(r.kind == SlotReason::Paired || r.kind == SlotReason::PairedCutShort ||
+                                r.kind == SlotReason::PairedNoBytes)
+                        << "round " << round << " bar " << i;
+                    // Past the end of the data every record is the same: none at all.
+                    if (r.kind == SlotReason::PairedNoBytes)
+                        EXPECT_TRUE(literal::recordBytes(file, walked[i].record).empty());
+                    else
+                        EXPECT_EQ(r.record, walked[i].record) << "round " << round << " bar " << i;
+                    EXPECT_EQ(r.kind == SlotReason::Paired, literal::recordBytes(file, walked[i].record).size() == 28);
+                    break;
+                case literal::Pairing::Zero:
+                    EXPECT_TRUE(r.kind == SlotReason::ZeroOlder || r.kind == SlotReason::ZeroBarRepeated)
+                        << "round " << round << " bar " << i;
+                    break;
+                case literal::Pairing::Keep:
+                    EXPECT_TRUE(r.kind == SlotReason::LeftPastEnd || r.kind == SlotReason::LeftSkippedToNewer ||
+                                r.kind == SlotReason::LeftOutOfSteps)
+                        << "round " << round << " bar " << i;
+                    break;
+            }
+        }
+    }
+}
+
+// Each kind, from the walk's own examples, told in one line with the bars' numbers and dates.
+TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
+    struct Case {
+        std::vector<std::uint16_t> records;
+        std::size_t cut;
+        std::vector<std::int32_t> bars;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {{10, 11, 13, 14}, 0, {10, 11, 12, 13, 14}, {"bar 3 (1970-01-13): given 0: older than the record under the walk's cursor (no record of that day there)"}},
+        {{10, 12, 13, 15}, 0, {12, 14, 15}, {"bar 2 (1970-01-15): left as the host passed it: the walk skipped to a newer record (the file has no record of that day there)"}},
+        {{10, 11}, 0, {10, 11, 12, 13}, {"bars 3-4 (1970-01-13 to 1970-01-14): left as the host passed them: past the file's last record, of 1970-01-12"}},
+        {{10, 10, 10, 12}, 0, {12}, {"bar 1 (1970-01-13): left as the host passed it: the file repeats a day, so the walk's skip ran out of steps before that day"}},
+        {{10, 11}, 0, {10, 10}, {"bar 2 (1970-01-11): given 0: a bar day given twice (the bar before took the day's record)"}},
+        {{12, 10, 11}, 0, {10, 11, 12}, {"bars 1-2 (1970-01-11 to 1970-01-12): given 0: older than the record under the walk's cursor (no record of that day there)"}},
+        {{10, 11}, 20, {10, 11}, {"bar 2 (1970-01-12): values from a record cut short: record 1 keeps 8 of its 28 bytes, and the fields past them read 0"}},
+        {{10, 11, 12, 20}, 0, {10, 11, 12}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file = statFile(c.records);
+        file.resize(file.size() - c.cut);
+        std::vector<std::int32_t> times;
+        for (std::int32_t d : c.bars) times.push_back(d * 86400);
+        const std::vector<std::uint32_t> slots(times.size(), 0);
+        const WalkCall call{&file, &times, &slots, true};
+        EXPECT_EQ(walkNotes(call, walkReasons(file, times)), c.notes) << c.notes.size();
+    }
+    // No field picked: the paired bars are left alone, and said so once.
+    const std::vector<std::uint8_t> file = statFile({10, 11});
+    const std::vector<std::int32_t> times = {10 * 86400, 11 * 86400, 12 * 86400};
+    const std::vector<std::uint32_t> slots(3, hostkit::kUntouched);
+    const WalkCall none{&file, &times, &slots, false};
+    const auto reasons = walkReasons(file, times);
+    EXPECT_EQ(walkNotes(none, reasons),
+              (std::vector<std::string>{
+                  "bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the records of their days, but "
+                  "the parameters pick no field",
+                  "bar 3 (1970-01-13): left as the host passed it: past the file's last record, of 1970-01-12"}));
+    EXPECT_EQ(slotReasonText(none, reasons, 0), "left as the host passed it: paired with the record of its day, but the parameters pick no field");
+    EXPECT_FALSE(walkMismatch(none, reasons));
+}
+
+TEST(SlotReasons, ADllThatPairsOtherwiseIsCalledOut) {
+    // Bars 1, 2 and 4 paired, bar 3 in the gap given 0, bar 5 past the end left alone.
+    const std::vector<std::uint8_t> file = statFile({10, 11, 13});
+    const std::vector<std::int32_t> times = {10 * 86400, 11 * 86400, 12 * 86400, 13 * 86400, 14 * 86400};
+    const auto reasons = walkReasons(file, times);
+    const std::uint32_t one = hostkit::floatBits(1), none = hostkit::kUntouched;
+    const std::string tail = "): this DLL pairs bars with records in another way";
+    struct Case {
+        std::vector<std::uint32_t> slots;
+        std::string mismatch;
+    } cases[] = {
+        {{one, one, 0, one, none}, "none"},
+        {{one, one, 0, one, one}, "bar 5 (1970-01-15): the slot is not what the walk's rules give (left alone for bar 5" + tail},
+        {{one, one, none, one, 0}, "bars 3 (1970-01-13) and 5 (1970-01-15): the slots are not what the walk's rules give (0 for bar 3" + tail},
+        {{none, one, 0, one, none}, "bar 1 (1970-01-11): the slot is not what the walk's rules give (a value for bar 1" + tail},
+    };
+    for (const Case& c : cases) {
+        const WalkCall call{&file, &times, &c.slots, true};
+        EXPECT_EQ(walkMismatch(call, reasons).value_or("none"), c.mismatch);
+    }
+}
+
+TEST(SlotReasons, BarListsAreRunsAndLongOnesEndInACount) {
+    std::vector<std::int32_t> times;
+    for (int d = 0; d < 40; ++d) times.push_back((19724 + d) * 86400);
+    EXPECT_EQ(barList({4}, times), "bar 5 (2024-01-06)");
+    EXPECT_EQ(barList({1, 2, 3, 7}, times), "bars 2-4 (2024-01-03 to 2024-01-05) and 8 (2024-01-09)");
+    EXPECT_EQ(barList({0, 2, 4, 6, 8, 9, 10}, times),
+              "bars 1 (2024-01-02), 3 (2024-01-04), 5 (2024-01-06), 7 (2024-01-08) and 3 more");
+}
+
+TEST(SlotReasons, FilesWhoseDaysRepeatOrFallAreNamed) {
+    EXPECT_FALSE(fileDaysWarning(statFile({10, 11, 20})));
+    EXPECT_EQ(fileDaysWarning(statFile({10, 10, 11, 11, 9})).value_or(""),
+              "the statistics file's days do not rise from record to record: record 1 repeats 1970-01-11 and 1 more; "
+              "record 4 falls back to 1970-01-10 after 1970-01-12; the walk expects them rising, so bars after that may "
+              "get 0 or nothing");
+}
+
+TEST(SlotReasons, FirstWritesOnlyTheLastSlot) {
+    const std::vector<std::int32_t> times = {19724 * 86400, 19725 * 86400, 19726 * 86400};
+    EXPECT_EQ(firstNotes(times, {0, hostkit::floatBits(2), hostkit::floatBits(3)}),
+              (std::vector<std::string>{
+                  "bars 1-2 (2024-01-02 to 2024-01-03): left as the host passed them: FIRST writes only the last bar's slot",
+                  "bar 3 (2024-01-04): word7 of bar 2, the first above 1e-7"}));
+    EXPECT_EQ(firstNotes({times[0]}, {hostkit::floatBits(1e-8f)}),
+              (std::vector<std::string>{"bar 1 (2024-01-02): left as the host passed it: no bar's word7 lies above 1e-7"}));
+}
+
+// Every option is in the usage of each command it applies to, and refused by the others.
+TEST(Options, OneTableForWhatAppliesWhereAndTheUsageShowsIt) {
+    const std::vector<std::pair<std::vector<std::string>, unsigned>> commands = {
+        {{"BIGORDER", "--code", "600000"}, kForBigOrder}, {{"ORDER", "--code", "600000"}, kForOrder},
+        {{"FIRST", "--bars", "b.csv"}, kForFirst},        {{"TEXT", "a", "b", "c"}, kForText},
+        {{"screen", "ORDER"}, kForScreen},
+    };
+    for (const auto& [command, bit] : commands) {
+        Options o = parseOptions(command);
+        EXPECT_EQ(commandBit(o), bit);
+        const std::string usage = usageText(o);
+        for (const OptionSpec& spec : optionTable()) {
+            const std::string name = spec.name;
+            const bool word = name.compare(0, 6, "--word") == 0;
+            std::vector<std::string> args = command;
+            args.push_back(name);
+            if (spec.takesValue) args.push_back(name == "--svg" ? "x.svg" : name == "--code-page" ? "1252" : name == "--encoding" ? "gbk" : name == "--date" ? "2024-01-02" : name == "--market" ? "sh" : name == "--size" ? "300x200" : "2");
+            if (spec.commands & bit) {
+                EXPECT_NE(usage.find(word ? "--word2..--word8" : name + " "), std::string::npos) << name << " in " << command[0];
+            } else {
+                try {
+                    parseOptions(args);
+                    ADD_FAILURE() << name << " taken by " << command[0];
+                } catch (const toolcommon::UsageError& e) {
+                    EXPECT_EQ(e.what(), name + " does not apply to " + command[0]);
+                }
+            }
+        }
+    }
+}
+
+std::string usageError(const std::vector<std::string>& args) {
+    try {
+        parseOptions(args);
+    } catch (const toolcommon::UsageError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
+    const Options o = parseOptions({"--dll", "x.dll", "FIRST", "--bars=b.csv", "--word7", "close", "--price", "close",
+                                    "--svg", "c.svg", "--param1", "0x3FC00000"});
+    EXPECT_EQ(o.dll, "x.dll");
+    EXPECT_EQ(o.priceWord, 7);
+    EXPECT_EQ(o.params[0], 0x3FC00000u);
+    const Options t = parseOptions({"TEXT", "--code-page", "1252", "--encoding", "UTF-8", "--end-file", "e.txt", "a", "b"});
+    EXPECT_EQ(t.codePage, 1252u);
+    EXPECT_EQ(t.encoding, TextEncoding::Utf8);
+    EXPECT_EQ(t.textFiles[2], "e.txt");
+    EXPECT_TRUE(parseOptions({"screen", "ORDER", "--version"}).version);
+    EXPECT_TRUE(parseOptions({"TEXT", "-h"}).help);
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"ORDER", "--code", "600000", "--param1", "1e40"}, "--param1 1e40 is out of range: a 32-bit float lies within -3.4e38 to 3.4e38"},
+        {{"ORDER", "--code", "600000", "--param2", "one"}, "--param2 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"one\""},
+        {{"ORDER", "--code", "600000", "--period", "99999999999"}, "--period 99999999999 is out of range: a period type is a 32-bit whole number"},
+        {{"screen", "ORDER", "--top", "5000000000"}, "--top 5000000000 is out of range: it takes a whole number from 1 to 1000000000"},
+        {{"screen", "ORDER", "--last", "0"}, "--last takes a whole number of 1 or more, not \"0\""},
+        {{"TEXT", "--code-page", "65001", "a", "b", "c"}, "--code-page takes the number of an ANSI code page a host runs in, such as 936 (Chinese, GBK), 950, 932, 949 or 1250 to 1258, not \"65001\""},
+        {{"TEXT", "--encoding", "latin1", "a", "b", "c"}, "--encoding takes gbk (the bytes as they are) or utf-8, not \"latin1\""},
+        {{"FIRST", "--bars", "b.csv", "--price", "word7"}, "--price draws a panel of the chart: give --svg FILE too"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(usageError(c.args), c.error);
+}
+
+// Only a code a host could pass reaches the call; the character that is not,
+// and its place, as the user typed them.
+TEST(TextEncoding, CodesAHostCouldNotPassAreNamedByTheirCharacter) {
+    struct Case {
+        const char* code;
+        const char* problem;
+    } cases[] = {
+        {"600519", nullptr},
+        {"1A0001", nullptr},
+        {"\xEF\xBC\x96\xEF\xBC\x90\xEF\xBC\x90", "--code \"\xEF\xBC\x96\xEF\xBC\x90\xEF\xBC\x90\": character 1, \"\xEF\xBC\x96\" (U+FF16), is a full-width digit"},
+        {"600519\xE4\xB8\x87", "--code \"600519\xE4\xB8\x87\": character 7, \"\xE4\xB8\x87\" (U+4E07), is a Chinese character"},
+        {"\xE4\xB8\x87" "60", "--code \"\xE4\xB8\x87" "60\": character 1, \"\xE4\xB8\x87\" (U+4E07), is a Chinese character"},
+        {"60*", "--code \"60*\": character 3, \"*\" (U+002A), is a wildcard"},
+        {"sh/600000", "--code \"sh/600000\": character 3, \"/\" (U+002F), is a path separator"},
+        {"60 00", "--code \"60 00\": character 3, \" \" (U+0020), is a space"},
+        {"60\t1", "--code: character 3, U+0009, is a control character"},
+        {"6\xC3\xA9", "--code \"6\xC3\xA9\": character 2, \"\xC3\xA9\" (U+00E9), is a character outside ASCII"},
+    };
+    const std::string tail = ", which no host passes in a code (codes are ASCII letters and digits, such as 600519 or 1A0001)";
+    for (const Case& c : cases) EXPECT_EQ(codeProblem(c.code).value_or("none"), c.problem ? c.problem + tail : "none") << c.code;
+}
+
+TEST(TextEncoding, Utf8IsDecodedStrictlyWithTheFirstBadByte) {
+    struct Case {
+        const char* bytes;
+        std::size_t chars;
+        std::optional<std::size_t> bad;
+        bool utf8Text;
+    } cases[] = {
+        {"plain", 5, std::nullopt, false},
+        {"\xE5\x90\x8D=1", 3, std::nullopt, true},
+        {"ab\xFF", 2, 2, false},
+        {"a\xC0\x80", 1, 1, false},          // an overlong NUL
+        {"\xED\xA0\x80", 0, 0, false},        // a surrogate
+        {"x\xF0\x9F\x98\x80", 2, std::nullopt, true},
+        {"x\xF0\x9F\x98", 1, 1, false},      // cut short
+        {"\xB0\x41=1", 0, 0, false},          // code-page-936 bytes
+    };
+    for (const Case& c : cases) {
+        const Utf8Text t = decodeUtf8(c.bytes);
+        EXPECT_EQ(t.chars.size(), c.chars) << c.bytes;
+        EXPECT_EQ(t.badByte, c.bad) << c.bytes;
+        EXPECT_EQ(isUtf8Text(c.bytes), c.utf8Text) << c.bytes;
+    }
+    EXPECT_EQ(decodeUtf8("x\xF0\x9F\x98\x80").chars[1], U'\U0001F600');
+    EXPECT_EQ(decodeUtf8("x\xF0\x9F\x98\x80y").offsets, (std::vector<std::size_t>{0, 1, 5}));
 }
 
 }  // namespace

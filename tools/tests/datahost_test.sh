@@ -40,7 +40,9 @@ indicators)
 9,2024-01-12,3.4,2.56
 10,2024-01-15,3.3,"
   expect_err "datahost: BIGORDER, code 600000 (not an index), period type 8, param1 1, param2 2: returned 0
-datahost: field bigOrder12 / 1000"
+datahost: field bigOrder12 / 1000
+datahost: bar 1 (2024-01-02): given 0: older than the record under the walk's cursor (no record of that day there)
+datahost: bar 10 (2024-01-15): left as the host passed it: past the file's last record, of 2024-01-12"
   [ -n "$pandas_python" ] && {
     cp out plain.csv
     "$pandas_python" -c "
@@ -82,7 +84,9 @@ assert str(t['result'].dtype) == 'float64' and t['result'][1] == 2.31, t.dtypes
   expect_csv_row 1 "1,2024-01-02,1704153600,2950.5,9812000"
 
   t FIRST --bars "$bars/600000.csv" --csv
-  expect_err "datahost: FIRST, period type 2, param1 not supplied, param2 not supplied: returned 9 (the last bar's slot)"
+  expect_err "datahost: FIRST, period type 2, param1 not supplied, param2 not supplied: returned 9 (the last bar's slot)
+datahost: bars 1-9 (2024-01-02 to 2024-01-12): left as the host passed them: FIRST writes only the last bar's slot
+datahost: bar 10 (2024-01-15): word7 of bar 5, the first above 1e-7"
   expect_csv_row 9 "9,2024-01-12,3.4,"
   expect_csv_row 10 "10,2024-01-15,3.3,2.25"
 
@@ -122,11 +126,12 @@ assert str(t['result'].dtype) == 'float64' and t['result'][1] == 2.31, t.dtypes
   expect_csv_row 1 "1,2024-01-02,3.6,"
   grep -q "^datahost: BIGORDER, code 601988 .*: returned -1 (refused: no usable statistics file: .*601988.DAT: 20 bytes, too short to use (34 at least))$" err ||
     fail "$last: the reason is not on standard error"
+  grep -qxF "datahost: bars 1-2 (2024-01-02 to 2024-01-03): left as the host passed them: the call was refused" err || fail "$last: the slots' reason is not on standard error"
   # The likely fix for the codes that are files only as an index.
   t ORDER --code 399001 --param1 1
-  expect_out_has "returned    -1 (refused: the code \"399001\" belongs to no market (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index))"
+  expect_out_has "returned    -1 (refused: the code \"399001\" belongs to no market (the index 399001 is read from sz\\DAYSTAT\\399001.DAT: add --index))"
   t ORDER --code 000001 --param1 1
-  expect_out_has "000001.DAT: not found (the index 000001 is read from sh/DAYSTAT/000001.DAT: add --index)"
+  expect_out_has "000001.DAT: not found (the index 000001 is read from sh\\DAYSTAT\\000001.DAT: add --index)"
 
   # The field the parameters pick, and what picking none does, in the text and on standard error.
   t BIGORDER --code 600000 --param1 2 --param2 9
@@ -169,7 +174,8 @@ datahost: field bigOrder23 / 1000"
   t ORDER --code 600000 --param1 1 --bars old.csv --csv
   expect_err "datahost: ORDER, code 600000 (not an index), period type 8, param1 1, param2 not supplied: returned 0
 datahost: field orderValue1
-datahost: warning: no bar has a record of its day, so no bar gets a value: the bars run from 2023-06-01 to 2023-06-02, the file's records from 2024-01-03 to 2024-01-12"
+datahost: warning: no bar has a record of its day, so no bar gets a value: the bars run from 2023-06-01 to 2023-06-02, the file's records from 2024-01-03 to 2024-01-12
+datahost: bars 1-2 (2023-06-01 to 2023-06-02): given 0: older than the record under the walk's cursor (no record of that day there)"
 
   # A downloaded file: its own column names, one of them mapped, the rest left out; read from standard input.
   printf 'date,open,high,close\n2024-01-02,1,2,9.5\n2024-01-03,1,2,9.75\n' >download.csv
@@ -212,6 +218,33 @@ text)
   printf 'k=\377\001;' >odd.txt
   t TEXT --source-file odd.txt k= ';'
   expect_out_has "returned    \"\\xFF\\x01\" (2 bytes: FF 01)"
+  # A UTF-8 file is converted to code page 936, with a note; --encoding gbk takes its bytes as they are.
+  # Its name may be one no ANSI code page spells whole.
+  printf '名称=平安;' >'文本 한국.txt'
+  t TEXT --source-file '文本 한국.txt' '名称=' ';'
+  expect_out_has "source      \"名称=平安;\" (10 bytes: C3 FB B3 C6 3D C6 BD B0 B2 3B)"
+  expect_out_has "returned    \"平安\" (4 bytes: C6 BD B0 B2)"
+  expect_err "datahost: note: 文本 한국.txt is UTF-8: converted to code page 936 (--encoding gbk takes its bytes as they are)"
+  t TEXT --source-file '文本 한국.txt' --encoding gbk '名称=' ';'
+  expect_out_has "returned    \"\": the empty text"
+  [ ! -s err ] || fail "$last: a note for bytes taken as they are"
+  printf '\357\273\277k=v;' >bom.txt
+  t TEXT --source-file bom.txt --encoding utf-8 k= ';'
+  expect_out_has "source      \"k=v;\" (4 bytes)"
+  # Texts that cannot be converted name the first byte or character that cannot.
+  printf 'a\377=' >bad.txt
+  t TEXT --source-file bad.txt --encoding utf-8 a =
+  expect_error "datahost: bad.txt: byte 2 (FF) is not UTF-8; --encoding gbk takes the file's bytes as they are"
+  printf 'x😀=1;' >emoji.txt
+  t TEXT --source-file emoji.txt x =
+  expect_error "datahost: emoji.txt: byte 2, the first of \"😀\" (U+1F600), has no form in code page 936; --encoding gbk takes the file's bytes as they are"
+  # A host on a Western system: --code-page 1252.
+  t TEXT --code-page 1252 'café=1;' 'café=' ';'
+  expect_out_has "call        TEXT (_取文本内段@16), in code page 1252"
+  expect_out_has "begin       \"café=\" (5 bytes: 63 61 66 E9 3D)"
+  expect_out_has "returned    \"1\" (1 byte)"
+  t TEXT --code-page 1252 '名=1;' '名=' ';'
+  expect_error "datahost: the source: character 1, \"名\" (U+540D), has no form in code page 1252; give its bytes in a file with --source-file"
   # The same bytes from standard input.
   last="TEXT --source-file - k= ';' <odd.txt"
   $tool TEXT --source-file - k= ';' <odd.txt >out 2>err
@@ -228,6 +261,15 @@ svg)
   # 2024-01-05 is left untouched: two runs of the line, five points.
   [ "$(grep -c '<polyline' chart.svg)" -eq 2 ] && [ "$(grep -c '<circle' chart.svg)" -eq 5 ] ||
     fail "chart.svg does not leave the untouched bar as a gap"
+  # Names no ANSI code page spells whole, for the bars and the chart.
+  mkdir "我的 主程序"
+  cp "$bars/990001.csv" "我的 主程序/日线 990001.csv"
+  for chart in 图.svg "我的 主程序/📈.svg"; do
+    t BIGORDER --code 990001 --param1 1 --param2 2 --bars "我的 主程序/日线 990001.csv" --svg "$chart"
+    expect_status 0
+    expect_out_has "bars        我的 主程序/日线 990001.csv: 6 bars"
+    cmp -s "$chart" chart.svg || fail "$last: not the same chart"
+  done
   t BIGORDER --code 990001 --param1 1 --bars "$bars/990001.csv" --svg nodir/chart.svg
   expect_error_prefix "datahost: cannot write nodir/chart.svg: "
   [ ! -s out ] || fail "a failed chart still printed the table"
@@ -320,6 +362,47 @@ CSV
   [ "$(snapshot)" = "$before" ] || fail "the run through a link changed the host tree"
   ;;
 
+reasons)
+  # Each kind of slot through the DLL, told in one line with its bars, in the
+  # text and beside CSV. Records and bars as day numbers (day 10 is 1970-01-11);
+  # the last record cut by CUT bytes.
+  mkdir -p host/data/sh/DAYSTAT
+  while IFS='|' read -r records cut bars expected; do
+    { echo day,orderValue1; for d in $records; do echo "$d,7"; done; } >r.csv
+    $statfile make --cut "$cut" r.csv host/data/sh/DAYSTAT/600519.DAT >/dev/null 2>&1 || fail "statfile make $records"
+    { echo time; for d in $bars; do echo $((d * 86400)); done; } >b.csv
+    t --root host ORDER --code 600519 --param1 1 --bars b.csv
+    expect_status 0
+    expect_out_has "why         $expected"
+    t --root host ORDER --code 600519 --param1 1 --bars b.csv --csv
+    grep -qxF "datahost: $expected" err || fail "$last: not on standard error: $expected"
+  done <<'CASES'
+10 11 13 14|0|10 11 12 13 14|bar 3 (1970-01-13): given 0: older than the record under the walk's cursor (no record of that day there)
+10 12 13 15|0|12 14 15|bar 2 (1970-01-15): left as the host passed it: the walk skipped to a newer record (the file has no record of that day there)
+10 11|0|10 11 12 13|bars 3-4 (1970-01-13 to 1970-01-14): left as the host passed them: past the file's last record, of 1970-01-12
+10 10 10 12|0|12|bar 1 (1970-01-13): left as the host passed it: the file repeats a day, so the walk's skip ran out of steps before that day
+10 11|0|10 10|bar 2 (1970-01-11): given 0: a bar day given twice (the bar before took the day's record)
+12 10 11|0|10 11 12|bars 1-2 (1970-01-11 to 1970-01-12): given 0: older than the record under the walk's cursor (no record of that day there)
+10 11|20|10 11|bar 2 (1970-01-12): values from a record cut short: record 1 keeps 8 of its 28 bytes, and the fields past them read 0
+CASES
+
+  # The file's days that repeat or fall are a warning of their own.
+  printf 'day,orderValue1\n10,1\n10,2\n9,3\n' >r.csv
+  $statfile make r.csv host/data/sh/DAYSTAT/600519.DAT >/dev/null 2>&1
+  t --root host ORDER --code 600519 --param1 1 --csv
+  grep -qxF "datahost: warning: the statistics file's days do not rise from record to record: record 1 repeats 1970-01-11; record 2 falls back to 1970-01-10 after 1970-01-11; the walk expects them rising, so bars after that may get 0 or nothing" err ||
+    fail "$last: no warning of the file's days"
+  # The legend of "-" only where a slot shows it; every slot a plain value says nothing more.
+  printf 'day,orderValue1\n10,1\n11,2\n' >r.csv
+  $statfile make r.csv host/data/sh/DAYSTAT/600519.DAT >/dev/null 2>&1
+  t --root host ORDER --code 600519 --param1 1
+  expect_status 0
+  grep -q '^why\|"-": the call left' out && fail "$last: a reason or a legend where every slot holds its value"
+  t --root host ORDER --code 600519 --param1 9
+  expect_out_has "why         bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the records of their days, but the parameters pick no field"
+  expect_out_has '"-": the call left the slot as the host passed it'
+  ;;
+
 screen)
   # A tree of three markets: an index, a stock whose code is filed elsewhere,
   # a file too short to use, one without the day asked for.
@@ -337,11 +420,11 @@ screen)
   expect_status 0
   expect_out "code,market,date,value,reason
 000001,SH,2024-07-12,3,
-000002,SH,,,the plug-in never reads this file: the code 000002 is read from sz/DAYSTAT/000002.DAT
+000002,SH,,,the plug-in never reads this file: the code 000002 is read from sz\\DAYSTAT\\000002.DAT
 600000,SH,2024-07-12,9,
 000002,SZ,2024-07-12,3,
-300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\"
-990001,B$,2024-07-12,,no bar of that day"
+300001,SZ,,,\"refused: no usable statistics file: sz\\DAYSTAT\\300001.DAT: 30 bytes, too short to use (34 at least)\"
+990001,B$,2024-07-12,,no bar of that day: the last bar is of 2024-07-10"
   [ ! -s err ] || fail "$last: wrote to standard error"
   [ -n "$pandas_python" ] && {
     cp out screen.csv
@@ -377,7 +460,7 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   # Parameters that pick nothing: each slot left alone, and said once.
   t --root host screen ORDER --market B$
   expect_out "code,market,date,value,reason
-990001,B$,2024-07-10,,the call left the slot as the host passed it"
+990001,B$,2024-07-10,,\"left as the host passed it: paired with the record of its day, but the parameters pick no field\""
   grep -q "^datahost: warning: param1 not supplied, which reads as 0, picks no field" err || fail "$last: no warning"
   # The same bars for every instrument: a calendar of one's own.
   printf 'date\n2024-07-11\n2024-07-12\n' >calendar.csv
@@ -385,7 +468,43 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   expect_out "code,market,date,value,reason
 000002,SZ,2024-07-11,70,
 000002,SZ,2024-07-12,3,
-300001,SZ,,,\"refused: no usable statistics file: sz/DAYSTAT/300001.DAT: 30 bytes, too short to use (34 at least)\""
+300001,SZ,,,\"refused: no usable statistics file: sz\\DAYSTAT\\300001.DAT: 30 bytes, too short to use (34 at least)\""
+  # A day past all the data is said once; each row says where its bars end.
+  t --root host screen ORDER --param1 1 --date 2025-01-01 --market sh
+  expect_status 0
+  expect_csv_row 1 "000001,SH,2025-01-01,,no bar of that day: the last bar is of 2024-07-12"
+  expect_err "datahost: warning: --date 2025-01-01 lies past all the data: the last bar of any instrument is of 2024-07-12"
+  # A file whose days fall: the reason column says so on its row, standard error once.
+  printf 'date,orderValue1\n2024-07-12,4\n2024-07-11,6\n' >fall.csv
+  $statfile make fall.csv 'host/data/B$/DAYSTAT/990002.DAT' >/dev/null 2>&1
+  t --root host screen ORDER --param1 1 --market B$
+  expect_csv_row 2 "990002,B\$,2024-07-11,6,\"the statistics file's days do not rise from record to record: record 1 falls back to 2024-07-11 after 2024-07-12; the walk expects them rising, so bars after that may get 0 or nothing\""
+  expect_err "datahost: warning: 1 file's days repeat or fall, which the reason column tells"
+  # A 0 the walk gave has its reason; a value of 0 from the record has none.
+  printf 'date\n2024-07-09\n2024-07-10\n' >early.csv
+  t --root host screen ORDER --param1 1 --bars early.csv --market B$ --last 2
+  expect_csv_row 1 "990001,B\$,2024-07-09,0,given 0: older than the record under the walk's cursor (no record of that day there)"
+  expect_csv_row 2 "990001,B\$,2024-07-10,1000,"
+  # A reader that goes early (head) ends the screen quietly, with status 0 or that of SIGPIPE.
+  mkdir -p long/data/sh/DAYSTAT
+  awk 'BEGIN { print "day,orderValue1"; for (d = 10000; d < 14000; d++) print d "," d }' >long.csv
+  $statfile make long.csv long/data/sh/DAYSTAT/600000.DAT || fail "statfile make long.csv"
+  { $tool --root long screen ORDER --param1 1 --last 4000 2>pipe.err; echo $? >pipe.rc; } | head -1 >pipe.out
+  case $(cat pipe.rc) in 0 | 141) ;; *) fail "screen into a closed pipe: exit status $(cat pipe.rc)" ;; esac
+  [ ! -s pipe.err ] || fail "screen into a closed pipe: $(cat pipe.err)"
+  [ "$(cat pipe.out)" = "code,market,date,value,reason" ] || fail "screen into a closed pipe: $(cat pipe.out)"
+  # On a terminal the progress line shows, and is cleared before the CSV.
+  if command -v script >/dev/null 2>&1; then
+    mkdir -p many/data/sh/DAYSTAT
+    $statfile make long.csv many/data/sh/DAYSTAT/600000.DAT || fail "statfile make long.csv"
+    for i in $(seq 600001 602000); do ln many/data/sh/DAYSTAT/600000.DAT many/data/sh/DAYSTAT/$i.DAT; done
+    script -q -c "$tool --root many screen ORDER --param1 1 --top 1" /dev/null >tty.out 2>&1
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' tty.out | tr '\r' '\n' >tty.txt
+    grep -q 'datahost: screen: [0-9]* of 2001 instruments$' tty.txt || fail "no progress line on a terminal"
+    grep -q '^code,market,date,value,reason' tty.txt || fail "the CSV header does not begin a line of its own"
+    before=$(grep -B1 '^code,market,date,value,reason' tty.txt | head -n 1 | tr -d ' ')
+    [ -z "$before" ] || fail "the progress line is not cleared before the CSV: $before"
+  fi
   mkdir -p empty/data
   t --root empty screen ORDER --param1 1
   expect_error_prefix "datahost: no statistics file in "
@@ -428,7 +547,7 @@ errors)
   t TEXT a b c --csv
   expect_error "datahost: --csv does not apply to TEXT (see datahost --help)"
   t TEXT a '😀' c
-  expect_error "datahost: the begin marker holds characters that code page 936 cannot write; give its bytes in a file with --begin-file (see datahost --help)"
+  expect_error "datahost: the begin marker: character 1, \"😀\" (U+1F600), has no form in code page 936; give its bytes in a file with --begin-file"
   printf 'a\000b' >zero.txt
   t TEXT --source-file zero.txt b c
   expect_error "datahost: zero.txt holds a NUL byte at offset 1, where a text would end"
@@ -444,6 +563,13 @@ errors)
   t FIRST --bars cols.csv
   expect_error_prefix "datahost: cols.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)"
 
+  # A DLL in a folder whose name no ANSI code page spells whole.
+  mkdir "插件 한국"
+  cp "$bin/DATA.dll" "插件 한국/DATA.dll"
+  t FIRST --bars bars.csv --dll "插件 한국/DATA.dll"
+  expect_status 0
+  expect_out_has "DATA.dll $DATA_VERSION  "
+  expect_out_has "\\插件 한국\\DATA.dll"
   # DLLs that are not the plug-in.
   t FIRST --bars bars.csv --dll nosuch.dll
   expect_error_prefix "datahost: cannot open "
@@ -477,10 +603,28 @@ errors)
   done
   t screen --help
   expect_out_has "code,market,date,value,reason"
-  t --version
-  expect_out "datahost $DATA_VERSION"
-  t ORDER --version
-  expect_out "datahost $DATA_VERSION"
+  # --version after any command.
+  for command in "" BIGORDER ORDER FIRST TEXT "screen ORDER"; do
+    t $command --version
+    expect_status 0
+    expect_out "datahost $DATA_VERSION"
+  done
+  # Codes a host could not pass never reach the call: the character as typed, and its place.
+  tail=", which no host passes in a code (codes are ASCII letters and digits, such as 600519 or 1A0001) (see datahost --help)"
+  t ORDER --code '６００５１９' --param1 1
+  expect_error "datahost: --code \"６００５１９\": character 1, \"６\" (U+FF16), is a full-width digit$tail"
+  t ORDER --code '600519万' --param1 1
+  expect_error "datahost: --code \"600519万\": character 7, \"万\" (U+4E07), is a Chinese character$tail"
+  t BIGORDER --code 'sh\600000'
+  expect_error "datahost: --code \"sh\\600000\": character 3, \"\\\" (U+005C), is a path separator$tail"
+  # A parameter out of range is called that.
+  t ORDER --code 600000 --param1 1e10
+  expect_status 0
+  expect_out_has "field       none: param1 10000000000, which is out of range for a 32-bit whole number (read as -2147483648), picks no field"
+  t ORDER --code 600000 --param1 1e39
+  expect_error "datahost: --param1 1e39 is out of range: a 32-bit float lies within -3.4e38 to 3.4e38 (see datahost --help)"
+  t FIRST --bars .
+  expect_error "datahost: . is a folder, not a file"
   ;;
 
 *)

@@ -1,0 +1,114 @@
+#include "tools/datahost/code_page.h"
+
+#include "tools/datahost/text_encoding.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace datahost {
+
+namespace {
+
+std::wstring utf16Of(char32_t c) {
+    if (c < 0x10000) return std::wstring(1, static_cast<wchar_t>(c));
+    const char32_t v = c - 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))};
+}
+
+// The character in the code page, without a best-fit stand-in; nothing when it has no form there.
+bool convert(const std::wstring& wide, unsigned codePage, std::string& out) {
+    if (wide.empty()) return true;
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, &lost);
+    if (n <= 0 || lost) return false;
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), &bytes[0], n, nullptr,
+                        &lost);
+    if (lost) return false;
+    out += bytes;
+    return true;
+}
+
+}  // namespace
+
+std::string toCodePage(const std::string& utf8, unsigned codePage, const std::string& what, const std::string& fix,
+                       bool byteOffsets) {
+    const Utf8Text text = decodeUtf8(utf8);
+    if (text.badByte) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(utf8[*text.badByte]));
+        throw std::runtime_error(what + ": byte " + std::to_string(*text.badByte + 1) + " (" + hex + ") is not UTF-8" + fix);
+    }
+    std::wstring wide;
+    for (char32_t c : text.chars) wide += utf16Of(c);
+    std::string out;
+    if (convert(wide, codePage, out)) return out;
+    // The first character that has no form there, for the message.
+    for (std::size_t i = 0; i < text.chars.size(); ++i) {
+        std::string ignored;
+        if (convert(utf16Of(text.chars[i]), codePage, ignored)) continue;
+        const std::string place = byteOffsets ? "byte " + std::to_string(text.offsets[i] + 1) + ", the first of "
+                                              : "character " + std::to_string(i + 1) + ", ";
+        throw std::runtime_error(what + ": " + place + charShown(text.chars[i]) + ", has no form in code page " +
+                                 std::to_string(codePage) + fix);
+    }
+    throw std::runtime_error(what + ": cannot be written in code page " + std::to_string(codePage));
+}
+
+std::string fromCodePage(const std::string& bytes, unsigned codePage) {
+    if (bytes.empty()) return bytes;
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
+    std::string out;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        out += utf8Char(c);
+    }
+    return out;
+}
+
+std::string shownText(const std::string& bytes, unsigned codePage) {
+    std::string out = "\"";
+    bool plain = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        plain = plain && c < 0x80;
+        if (c >= 0x80) {
+            // One character of the code page: a lead byte and the byte after it, or one byte.
+            const int length = IsDBCSLeadByteEx(codePage, c) && i + 1 < bytes.size() ? 2 : 1;
+            wchar_t wide[2];
+            const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &bytes[i], length, wide, 2);
+            // A private-use character is the table's stand-in for a byte that is none.
+            if (n == 1 && wide[0] >= 0xA0 && !(wide[0] >= 0xE000 && wide[0] <= 0xF8FF)) {
+                out += utf8Char(wide[0]);
+                i += static_cast<std::size_t>(length) - 1;
+                continue;
+            }
+        }
+        if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            if (c == '"' || c == '\\') out += '\\';
+            out += static_cast<char>(c);
+        }
+    }
+    out += "\" (" + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
+    if (!plain) {
+        out += ":";
+        char hex[4];
+        for (unsigned char c : bytes) {
+            std::snprintf(hex, sizeof hex, " %02X", c);
+            out += hex;
+        }
+    }
+    return out + ")";
+}
+
+}  // namespace datahost

@@ -1,0 +1,215 @@
+// BIGORDER, ORDER and FIRST: one call of the indicator, then what it
+// returned, each bar's result and why each slot is what it is.
+#include "tools/datahost/session.h"
+
+#include "hostkit/record_builder.h"
+#include "tools/common/number_text.h"
+#include "tools/common/tool_main.h"
+#include "tools/common/tool_files.h"
+#include "tools/datahost/bar_file.h"
+#include "tools/datahost/call_notes.h"
+#include "tools/datahost/result_table.h"
+#include "tools/datahost/screen_run.h"
+#include "tools/datahost/slot_reasons.h"
+#include "tools/datahost/svg_chart.h"
+#include "tools/datahost/text_encoding.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace datahost {
+
+namespace {
+
+using toolcommon::UsageError;
+
+std::string paramText(const std::optional<std::uint32_t>& p) {
+    return p ? toolcommon::formatFloat32(*p) : std::string("not supplied");
+}
+
+bool exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The file's path as the user knows it: run by the wrapper's --root, the run
+// directory's data is a link to the user's tree, so name that tree, not the
+// temporary directory.
+std::string shownStatPath(const StatLocation& at) {
+    const std::string tree = environmentText("DATAHOST_TREE");
+    if (!tree.empty()) return tree + "/" + at.relativePath();
+    return ansiToUtf8(at.pluginPath);
+}
+
+// What the plug-in finds for the code, by the same rules, and the likely fix
+// when it finds nothing: the same code with or without the index flag.
+StatFileState inspectStatFile(const std::string& code, bool index) {
+    const auto at = locateStatFile(code, index);
+    const auto other = locateStatFile(code, !index);
+    const std::string otherKind = index ? "the stock " : "the index ";
+    const std::string otherFix = index ? ": leave out --index)" : ": add --index)";
+    if (!at) {
+        StatFileState s;
+        s.kind = StatFileState::NoMarket;
+        s.shown = code;
+        s.index = index;
+        if (other) s.hint = " (" + otherKind + code + " is read from " + other->relativePath(toolcommon::kPathSeparator) + otherFix;
+        return s;
+    }
+    const std::string shown = shownStatPath(*at);
+    // The plug-in's own path, in the ANSI code page, as the plug-in opens it.
+    const DWORD attributes = GetFileAttributesA(at->pluginPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        StatFileState s = statFileState(shown, std::nullopt);
+        if (other && other->pluginPath != at->pluginPath && exists(other->pluginPath))
+            s.hint = " (" + otherKind + code + " is read from " + other->relativePath(toolcommon::kPathSeparator) + otherFix;
+        return s;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        StatFileState s;
+        s.kind = StatFileState::NotAFile;
+        s.shown = shown;
+        return s;
+    }
+    return statFileState(shown, toolcommon::readFileBytes(ansiToUtf8(at->pluginPath)));
+}
+
+std::vector<std::int32_t> timesOf(const std::vector<hostkit::Bar>& bars) {
+    std::vector<std::int32_t> times;
+    for (const hostkit::Bar& b : bars) times.push_back(b.time);
+    return times;
+}
+
+void writeChart(const Options& o, const BarFile& bars, const std::vector<std::uint32_t>& slots, const std::string& title) {
+    std::vector<ChartPoint> points;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        ChartPoint p{barDate(bars.bars[i]), std::nullopt, std::nullopt};
+        const float v = hostkit::bitsFloat(slots[i]);
+        if (!untouched(slots[i]) && std::isfinite(v)) p.value = v;
+        if (o.priceWord) {
+            const float w = hostkit::bitsFloat(barWord(bars.bars[i], o.priceWord));
+            if (std::isfinite(w)) p.price = w;
+        }
+        points.push_back(p);
+    }
+    ChartOptions chart;
+    chart.title = title;
+    chart.width = o.width;
+    chart.height = o.height;
+    if (o.priceWord) {
+        const std::string word = "word" + std::to_string(o.priceWord);
+        const auto mapped = o.wordColumns.find(o.priceWord);
+        chart.priceLabel = mapped == o.wordColumns.end() ? word : mapped->second + " (" + word + ")";
+    }
+    writeResult(o.svg, svgChart(chart, points));
+}
+
+}  // namespace
+
+int runIndicator(const Options& o, const Session& session) {
+    const Indicator which = *o.which;
+    // A code the host could not pass never reaches the call.
+    if (o.code) {
+        if (const auto problem = codeProblem(*o.code)) throw UsageError(*problem);
+    }
+    const std::int32_t period = o.period.value_or(wantedPeriod(which));
+    std::optional<StatFileState> statFile;
+    if (which != Indicator::First && o.code) statFile = inspectStatFile(*o.code, o.index);
+
+    BarFile bars;
+    std::string barsText;
+    std::vector<std::string> warnings;
+    if (!o.bars.empty()) {
+        bars = readBarFile(o.bars, o.wordColumns);
+        noteIgnoredColumns(o.bars, bars.ignored);
+        barsText = (o.bars == "-" ? std::string("standard input") : o.bars) + ": ";
+    } else {
+        std::size_t leftOut = 0;
+        if (statFile) bars.bars = barsFromRecords(statFile->bytes, &leftOut);
+        barsText = "the statistics file's own days: ";
+        if (leftOut)
+            warnings.push_back(std::to_string(leftOut) + " of the file's days lie after 2038-01-19, which no bar time can hold; "
+                               "they are left out");
+    }
+    barsText += std::to_string(bars.bars.size()) + (bars.bars.size() == 1 ? " bar" : " bars");
+
+    RecordArena arena;
+    CallRecord record(arena.forBars(bars.bars.size()), o.code, o.index, period, o.params);
+    record.builder.bars = bars.bars;
+    const CallOutcome call = callIndicator(*session.dll, which, record);
+    const std::vector<std::uint32_t> slots = record.builder.results();
+
+    std::string callText = o.commandName;
+    if (o.code) callText += ", code " + *o.code + (o.index ? " (an index)" : " (not an index)");
+    callText += ", period type " + std::to_string(period) + ", param1 " + paramText(o.params[0]) + ", param2 " +
+                paramText(o.params[1]);
+    std::string returnedText = std::to_string(call.returned);
+    if (call.returned == -1)
+        returnedText += " (refused: " + refusalReason(call.refusal, which, period, statFile ? &*statFile : nullptr) + ")";
+    else if (which == Indicator::First)
+        returnedText += " (the last bar's slot)";
+
+    std::optional<FieldPick> field;
+    if (which != Indicator::First) field = fieldPick(which, o.params[0], o.params[1]);
+    // Why each slot is what it is: a line a kind.
+    std::vector<std::string> why;
+    const std::vector<std::int32_t> times = timesOf(bars.bars);
+    if (call.returned == -1 && !bars.bars.empty()) {
+        std::vector<std::size_t> all(bars.bars.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        why.push_back(barList(all, times) + ": " + (all.size() == 1 ? "left as the host passed it" : "left as the host passed them") +
+                      ": the call was refused");
+    } else if (call.returned != -1) {
+        if (field && !field->picked) warnings.push_back(field->note);
+        const auto barNotes = barWarnings(bars.bars, statFile ? &*statFile : nullptr);
+        warnings.insert(warnings.end(), barNotes.begin(), barNotes.end());
+        if (which == Indicator::First) {
+            std::vector<std::uint32_t> word7s;
+            for (const hostkit::Bar& b : bars.bars) word7s.push_back(b.first);
+            why = firstNotes(times, word7s);
+        } else if (statFile && statFile->kind == StatFileState::Usable) {
+            if (const auto days = fileDaysWarning(statFile->bytes)) warnings.push_back(*days);
+            WalkCall walk{&statFile->bytes, &times, &slots, field->picked};
+            const std::vector<SlotReason> reasons = walkReasons(statFile->bytes, times);
+            why = walkNotes(walk, reasons);
+            if (const auto mismatch = walkMismatch(walk, reasons)) warnings.push_back(*mismatch);
+        }
+    }
+
+    if (!o.svg.empty()) {
+        // Short enough for the chart: what was called, and what it read.
+        std::string title = o.commandName + (o.code ? " " + *o.code + (o.index ? " (index)" : "") : "");
+        if (call.returned == -1)
+            title += ": returned " + returnedText;
+        else if (field)
+            title += ": " + (field->picked ? field->field : std::string("no field picked"));
+        writeChart(o, bars, slots, title);
+    }
+
+    // With the table or the chart on standard output, the rest goes to standard error.
+    if (o.csv || o.svg == "-") {
+        note(callText + ": returned " + returnedText);
+        if (field && field->picked) note("field " + field->text());
+        for (const std::string& w : warnings) note("warning: " + w);
+        for (const std::string& w : why) note(w);
+        if (o.csv) writeResult("-", resultCsv(bars, slots));
+        return 0;
+    }
+    for (const std::string& w : warnings) note("warning: " + w);
+    std::printf("%s\n", session.dllLine.c_str());
+    printField("call", callText);
+    if (field) printField("field", field->text());
+    printField("bars", barsText);
+    if (statFile) printField("statistics", statFile->description());
+    printField("returned", returnedText);
+    for (const std::string& w : warnings) printField("warning", w);
+    for (const std::string& w : why) printField("why", w);
+    if (!bars.bars.empty()) {
+        std::printf("\n%s", resultTable(bars, slots).c_str());
+        // The legend of the table's one mark, where it occurs.
+        if (std::any_of(slots.begin(), slots.end(), untouched)) std::printf("\"-\": the call left the slot as the host passed it\n");
+    }
+    return 0;
+}
+
+}  // namespace datahost

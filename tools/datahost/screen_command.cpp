@@ -1,0 +1,119 @@
+// screen: one call of BIGORDER or ORDER for every statistics file of the data
+// tree, through the DLL loaded once, as the host's screen runs it.
+#include "tools/datahost/session.h"
+
+#include "tools/common/civil_date.h"
+#include "tools/common/tool_files.h"
+#include "tools/datahost/bar_file.h"
+#include "tools/datahost/call_notes.h"
+#include "tools/datahost/screen.h"
+#include "tools/datahost/screen_run.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
+namespace datahost {
+
+namespace {
+
+// A progress line on standard error while that is a console, at most four
+// times a second; cleared before anything else is written there.
+class Progress {
+public:
+    explicit Progress(std::size_t total) : total_(total) {
+        DWORD mode;
+        on_ = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+        active_ = this;
+    }
+    ~Progress() {
+        clear();
+        active_ = nullptr;
+    }
+    void show(std::size_t done) {
+        if (!on_ || GetTickCount() - last_ < 250) return;
+        last_ = GetTickCount();
+        std::fprintf(stderr, "\rdatahost: screen: %zu of %zu instruments", done, total_);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void clear() {
+        if (!shown_) return;
+        std::fprintf(stderr, "\r%*s\r", 60, "");
+        std::fflush(stderr);
+        shown_ = false;
+    }
+    static Progress* active() { return active_; }
+
+private:
+    static inline Progress* active_ = nullptr;
+    std::size_t total_;
+    bool on_ = false;
+    bool shown_ = false;
+    DWORD last_ = GetTickCount();
+};
+
+}  // namespace
+
+void clearProgress() {
+    if (Progress* p = Progress::active()) p->clear();
+}
+
+int runScreen(const Options& o, const Session& session) {
+    const Indicator which = *o.which;
+    const std::string tree = session.runFolder + "\\data";
+    const std::string shownTree = environmentText("DATAHOST_TREE");
+    const std::string treeName = shownTree.empty() ? tree : shownTree;
+    if (toolcommon::pathKind(tree) != toolcommon::PathKind::Folder) throw std::runtime_error("no data tree at " + treeName);
+    const std::vector<ScreenTarget> targets = screenTargets(tree, o.markets);
+    if (targets.empty()) throw std::runtime_error("no statistics file in " + treeName + " (its sh, sz and B$ DAYSTAT directories)");
+
+    std::optional<BarFile> sameBars;
+    if (!o.bars.empty()) {
+        sameBars = readBarFile(o.bars, o.wordColumns);
+        noteIgnoredColumns(o.bars, sameBars->ignored);
+    }
+    const FieldPick field = fieldPick(which, o.params[0], o.params[1]);
+    if (!field.picked) note("warning: " + field.note);
+
+    ScreenRequest request;
+    request.which = which;
+    request.params[0] = o.params[0];
+    request.params[1] = o.params[1];
+    request.sameBars = sameBars ? &sameBars->bars : nullptr;
+    request.pick.day = o.date;
+    request.pick.last = o.last.value_or(1);
+    std::vector<ScreenRow> rows;
+    {
+        Progress progress(targets.size());
+        rows = screenCalls(*session.dll, targets, request, [&](std::size_t done) { progress.show(done); });
+    }
+    if (o.date) {
+        // A day after every instrument's last bar: each row says so, and this once for all.
+        std::optional<std::int64_t> latest;
+        for (const ScreenRow& r : rows)
+            if (r.lastDay) latest = std::max(latest.value_or(*r.lastDay), *r.lastDay);
+        if (latest && *o.date > *latest)
+            note("warning: --date " + toolcommon::formatIsoDate(*o.date) + " lies past all the data: the last bar of any "
+                 "instrument is of " + toolcommon::formatIsoDate(*latest));
+    }
+    std::set<std::string> faultyFiles;
+    for (const ScreenRow& r : rows)
+        if (r.fileFault) faultyFiles.insert(r.market + "/" + r.code);
+    const std::size_t faulty = faultyFiles.size();
+    if (faulty)
+        note("warning: " + std::to_string(faulty) + (faulty == 1 ? " file's" : " files'") +
+             " days repeat or fall, which the reason column tells");
+    if (o.top || o.bottom) {
+        std::size_t leftOut = 0;
+        rows = ranked(rows, o.top.has_value(), o.top ? *o.top : *o.bottom, leftOut);
+        if (leftOut) note(std::to_string(leftOut) + " row" + (leftOut == 1 ? "" : "s") + " without a value left out of the ranking");
+    }
+    writeResult("-", screenCsv(rows));
+    return 0;
+}
+
+}  // namespace datahost

@@ -1,0 +1,130 @@
+#include "tools/datahost/session.h"
+
+#include "tools/common/plugin_rules.h"
+#include "tools/common/tool_files.h"
+#include "tools/common/win_unicode.h"
+#include "tools/datahost/pe_check.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace datahost {
+
+namespace {
+
+std::string fullPath(const std::string& path) {
+    const std::wstring wide = toolcommon::wideOf(path, "the DLL's path");
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, buffer, nullptr);
+    return n == 0 || n >= MAX_PATH * 4 ? path : toolcommon::utf8Of(buffer);
+}
+
+std::string dllVersion(const std::string& path) {
+    const std::wstring wide = toolcommon::wideOf(path, "the DLL's path");
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(wide.c_str(), &ignored);
+    std::vector<char> info(size);
+    void* fixed = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoW(wide.c_str(), 0, size, info.data()) ||
+        !VerQueryValueW(info.data(), L"\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO))
+        return "(no version resource)";
+    const auto* v = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    char text[64];
+    std::snprintf(text, sizeof text, "%u.%u.%u", static_cast<unsigned>(HIWORD(v->dwFileVersionMS)),
+                  static_cast<unsigned>(LOWORD(v->dwFileVersionMS)), static_cast<unsigned>(HIWORD(v->dwFileVersionLS)));
+    std::string out = text;
+    if (LOWORD(v->dwFileVersionLS)) out += "." + std::to_string(LOWORD(v->dwFileVersionLS));
+    return out;
+}
+
+// The path for LoadLibraryA, which takes the system's ANSI code page: a name
+// the code page cannot spell goes by its short form, which it can.
+std::string ansiPathOf(const std::string& utf8) {
+    auto ansi = [](const std::wstring& wide, std::string& out) {
+        BOOL lost = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lost);
+        if (n <= 0 || lost) return false;
+        out.assign(static_cast<std::size_t>(n), '\0');
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &out[0], n, nullptr, &lost);
+        out.resize(static_cast<std::size_t>(n) - 1);
+        return !lost;
+    };
+    const std::wstring wide = toolcommon::wideOf(utf8, "the DLL's path");
+    std::string out;
+    if (ansi(wide, out)) return out;
+    wchar_t shortPath[MAX_PATH * 4];
+    const DWORD n = GetShortPathNameW(wide.c_str(), shortPath, MAX_PATH * 4);
+    if (n > 0 && n < MAX_PATH * 4 && ansi(shortPath, out)) return out;
+    throw std::runtime_error("cannot load " + utf8 + ": the system's ANSI code page cannot spell its name, as LoadLibraryA needs");
+}
+
+}  // namespace
+
+std::string ansiToUtf8(const std::string& ansi) {
+    if (ansi.empty()) return ansi;
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], n);
+    return toolcommon::utf8Of(wide.c_str());
+}
+
+std::string environmentText(const char* name) {
+    const std::wstring wideName = toolcommon::wideOf(name);
+    wchar_t value[32768];
+    const DWORD n = GetEnvironmentVariableW(wideName.c_str(), value, sizeof value / sizeof value[0]);
+    return n == 0 || n >= sizeof value / sizeof value[0] ? std::string() : toolcommon::utf8Of(value);
+}
+
+Session openSession(const Options& o) {
+    Session s;
+    // The plug-in takes its own folder through the ANSI functions; so does its stand-in.
+    char exePath[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, exePath, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) throw std::runtime_error("cannot tell this program's own path");
+    toolcommon::setRunDirectory(std::string(exePath, length));
+    s.runDirectory = toolcommon::runDirectory();
+    wchar_t widePath[MAX_PATH * 4];
+    const DWORD wideLength = GetModuleFileNameW(nullptr, widePath, MAX_PATH * 4);
+    if (wideLength == 0 || wideLength >= MAX_PATH * 4) throw std::runtime_error("cannot tell this program's own path");
+    const std::string self = toolcommon::utf8Of(widePath);
+    s.runFolder = self.substr(0, self.find_last_of('\\'));
+
+    const std::string dllPath = o.dll.empty() ? s.runFolder + "\\DATA.dll" : fullPath(o.dll);
+    requireWin32Dll(dllPath, toolcommon::readFileBytes(dllPath));
+    // LoadLibraryA, as the host loads its plug-ins: the path in the ANSI code page.
+    s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? s.runDirectory + "\\DATA.dll" : ansiPathOf(dllPath));
+    s.dllLine = "DATA.dll " + dllVersion(dllPath) + "  " + dllPath;
+    return s;
+}
+
+void writeResult(const std::string& path, const std::string& text) {
+    try {
+        toolcommon::writeOutput(path, text);
+    } catch (const std::runtime_error&) {
+        const bool pipe = path == "-" && GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;
+        if (pipe && errno == EINVAL) throw toolcommon::OutputClosed{};
+        throw;
+    }
+}
+
+void note(const std::string& text) {
+    clearProgress();
+    std::fprintf(stderr, "datahost: %s\n", text.c_str());
+}
+
+void noteIgnoredColumns(const std::string& path, const std::vector<std::string>& ignored) {
+    if (ignored.empty()) return;
+    std::string names;
+    for (const std::string& n : ignored) names += (names.empty() ? "" : ", ") + n;
+    note("note: " + std::string(path == "-" ? "standard input" : path) + ": column" + (ignored.size() == 1 ? " " : "s ") +
+         names + " left out (the bars take date or time and word2 to word8; --word7 NAME takes word7 from column NAME)");
+}
+
+void printField(const char* name, const std::string& value) { std::printf("%-11s %s\n", name, value.c_str()); }
+
+}  // namespace datahost

@@ -1,0 +1,51 @@
+// What every command of datahost starts from (Windows only): the DLL loaded
+// and named, the run directory below which the plug-in looks for data, and
+// the lines the commands print.
+#pragma once
+
+#include "hostkit/dll_client.h"
+#include "tools/datahost/options.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace datahost {
+
+struct Session {
+    std::unique_ptr<hostkit::DataDll> dll;
+    std::string dllLine;        // "DATA.dll 1.0.0  Z:\...\DATA.dll"
+    std::string runDirectory;   // in the ANSI code page, as the plug-in has it
+    std::string runFolder;      // the same as UTF-8, for the tools' own files
+};
+
+// Sets the run directory from this program's path and loads the DLL that
+// the options name (or the one beside the program), checked to be a 32-bit DLL.
+Session openSession(const Options& o);
+
+// A text of the system's ANSI code page (a path the plug-in builds) as UTF-8.
+std::string ansiToUtf8(const std::string& ansi);
+// An environment variable as UTF-8; empty when it is not set.
+std::string environmentText(const char* name);
+
+// The output to standard output, or to the file path names; a reader that has
+// gone is a quiet end (toolcommon::OutputClosed) under Wine as well, where a
+// write into such a pipe reports nothing written and the C runtime calls it
+// an invalid argument.
+void writeResult(const std::string& path, const std::string& text);
+
+// "datahost: TEXT" on standard error.
+void note(const std::string& text);
+// The note of the columns a bars file gave that the bars do not take.
+void noteIgnoredColumns(const std::string& path, const std::vector<std::string>& ignored);
+// "NAME        VALUE" on standard output, the name in a column of its own.
+void printField(const char* name, const std::string& value);
+
+int runIndicator(const Options& o, const Session& s);
+int runText(const Options& o, const Session& s);
+int runScreen(const Options& o, const Session& s);
+
+// Clears the screen's progress line, if one is shown; for the crash report.
+void clearProgress();
+
+}  // namespace datahost
