@@ -130,7 +130,11 @@ std::vector<std::uint8_t> readInput(const std::string& path) {
 bool outputClosed() {
 #ifdef _WIN32
     const DWORD error = GetLastError();
-    return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    const int cause = errno;
+    if (cause == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return true;
+    // Under Wine a write into a pipe whose reader has gone reports nothing
+    // written and no error of its own, which the C runtime calls EINVAL.
+    return cause == EINVAL && GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;
 #else
     return errno == EPIPE;
 #endif

@@ -5,7 +5,9 @@
 
 #include "tools/common/tool_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -31,8 +33,13 @@ template <class Run>
 int runTool(const char* name, Run&& run) {
     try {
         const int status = run();
-        // What is left in the buffer goes now, where a closed pipe still shows.
-        if (std::fflush(stdout) != 0 && outputClosed()) return closedOutputStatus();
+        // What is left in the buffer goes now, where a closed pipe still shows;
+        // output lost otherwise is an error, never a quiet success.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            if (outputClosed()) return closedOutputStatus();
+            std::fprintf(stderr, "%s: cannot write standard output: %s\n", name, std::strerror(errno));
+            return 2;
+        }
         return status;
     } catch (const OutputClosed&) {
         return closedOutputStatus();

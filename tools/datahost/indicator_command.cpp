@@ -101,7 +101,7 @@ void writeChart(const Options& o, const BarFile& bars, const std::vector<std::ui
         const auto mapped = o.wordColumns.find(o.priceWord);
         chart.priceLabel = mapped == o.wordColumns.end() ? word : mapped->second + " (" + word + ")";
     }
-    writeResult(o.svg, svgChart(chart, points));
+    toolcommon::writeOutput(o.svg, svgChart(chart, points));
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ int runIndicator(const Options& o, const Session& session) {
         if (field && field->picked) note("field " + field->text());
         for (const std::string& w : warnings) note("warning: " + w);
         for (const std::string& w : why) note(w);
-        if (o.csv) writeResult("-", resultCsv(bars, slots));
+        if (o.csv) toolcommon::writeOutput("-", resultCsv(bars, slots));
         return 0;
     }
     for (const std::string& w : warnings) note("warning: " + w);

@@ -112,7 +112,7 @@ int runScreen(const Options& o, const Session& session) {
         rows = ranked(rows, o.top.has_value(), o.top ? *o.top : *o.bottom, leftOut);
         if (leftOut) note(std::to_string(leftOut) + " row" + (leftOut == 1 ? "" : "s") + " without a value left out of the ranking");
     }
-    writeResult("-", screenCsv(rows));
+    toolcommon::writeOutput("-", screenCsv(rows));
     return 0;
 }
 

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -100,16 +99,6 @@ Session openSession(const Options& o) {
     s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? s.runDirectory + "\\DATA.dll" : ansiPathOf(dllPath));
     s.dllLine = "DATA.dll " + dllVersion(dllPath) + "  " + dllPath;
     return s;
-}
-
-void writeResult(const std::string& path, const std::string& text) {
-    try {
-        toolcommon::writeOutput(path, text);
-    } catch (const std::runtime_error&) {
-        const bool pipe = path == "-" && GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_PIPE;
-        if (pipe && errno == EINVAL) throw toolcommon::OutputClosed{};
-        throw;
-    }
 }
 
 void note(const std::string& text) {

@@ -28,12 +28,6 @@ std::string ansiToUtf8(const std::string& ansi);
 // An environment variable as UTF-8; empty when it is not set.
 std::string environmentText(const char* name);
 
-// The output to standard output, or to the file path names; a reader that has
-// gone is a quiet end (toolcommon::OutputClosed) under Wine as well, where a
-// write into such a pipe reports nothing written and the C runtime calls it
-// an invalid argument.
-void writeResult(const std::string& path, const std::string& text);
-
 // "datahost: TEXT" on standard error.
 void note(const std::string& text);
 // The note of the columns a bars file gave that the bars do not take.

@@ -369,6 +369,7 @@ reasons)
   mkdir -p host/data/sh/DAYSTAT
   while IFS='|' read -r records cut bars expected; do
     { echo day,orderValue1; for d in $records; do echo "$d,7"; done; } >r.csv
+    rm -f host/data/sh/DAYSTAT/600519.DAT
     $statfile make --cut "$cut" r.csv host/data/sh/DAYSTAT/600519.DAT >/dev/null 2>&1 || fail "statfile make $records"
     { echo time; for d in $bars; do echo $((d * 86400)); done; } >b.csv
     t --root host ORDER --code 600519 --param1 1 --bars b.csv
@@ -388,12 +389,14 @@ CASES
 
   # The file's days that repeat or fall are a warning of their own.
   printf 'day,orderValue1\n10,1\n10,2\n9,3\n' >r.csv
+  rm -f host/data/sh/DAYSTAT/600519.DAT
   $statfile make r.csv host/data/sh/DAYSTAT/600519.DAT >/dev/null 2>&1
   t --root host ORDER --code 600519 --param1 1 --csv
   grep -qxF "datahost: warning: the statistics file's days do not rise from record to record: record 1 repeats 1970-01-11; record 2 falls back to 1970-01-10 after 1970-01-11; the walk expects them rising, so bars after that may get 0 or nothing" err ||
     fail "$last: no warning of the file's days"
   # The legend of "-" only where a slot shows it; every slot a plain value says nothing more.
   printf 'day,orderValue1\n10,1\n11,2\n' >r.csv
+  rm -f host/data/sh/DAYSTAT/600519.DAT
   $statfile make r.csv host/data/sh/DAYSTAT/600519.DAT >/dev/null 2>&1
   t --root host ORDER --code 600519 --param1 1
   expect_status 0

@@ -463,6 +463,13 @@ errors)
     case $(cat pipe.rc) in 0 | 141) ;; *) fail "dump into a closed pipe (SIGPIPE ignored: $ignore): exit status $(cat pipe.rc)" ;; esac
     [ ! -s pipe.err ] || fail "dump into a closed pipe (SIGPIPE ignored: $ignore): $(cat pipe.err)"
   done
+  # Output the system cannot take is an error, never a quiet success.
+  if [ -w /dev/full ]; then
+    $tool dump many.DAT >/dev/full 2>full.err
+    rc=$?
+    [ $rc -eq 2 ] && grep -q "^statfile: cannot write standard output: " full.err ||
+      fail "dump into a full device: exit status $rc, $(cat full.err)"
+  fi
   # Options after --, and - as a file name.
   cp two.csv ./--cut.csv
   t make -- --cut.csv dashed.DAT
