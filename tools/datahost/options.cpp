@@ -199,7 +199,7 @@ int wordNamed(const Options& o, const std::string& v) {
 
 #define WORD_OPTION(n) {"--word" #n, true, kForIndicators | kForScreen, setWordColumn}
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRow> kOptions = {
     {"--dll", true, kForAll, [](Options& o, const std::string&, const std::string& v) { o.dll = v; }},
     {"--code", true, kForIndicators, [](Options& o, const std::string&, const std::string& v) { o.code = v; }},
     {"--index", false, kForIndicators, [](Options& o, const std::string&, const std::string&) { o.index = true; }},
@@ -232,8 +232,8 @@ const std::vector<OptionSpec> kOptions = {
 
 #undef WORD_OPTION
 
-const OptionSpec* optionNamed(const std::string& name) {
-    for (const OptionSpec& s : kOptions)
+const OptionRow* optionNamed(const std::string& name) {
+    for (const OptionRow& s : kOptions)
         if (name == s.name) return &s;
     return nullptr;
 }
@@ -263,7 +263,7 @@ void checkCommand(const Options& o) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& optionTable() { return kOptions; }
+const std::vector<OptionRow>& optionTable() { return kOptions; }
 
 unsigned commandBit(const Options& o) {
     if (!o.command) return 0;
@@ -283,7 +283,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     Options o;
     toolcommon::ArgCursor cursor(args);
     struct Given {
-        const OptionSpec* spec;
+        const OptionRow* row;
         std::string name, value;
     };
     std::vector<Given> given;
@@ -316,21 +316,21 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.version = true;
             continue;
         }
-        const OptionSpec* spec = optionNamed(cursor.name());
-        if (!spec) throw cursor.unknown("");
+        const OptionRow* row = optionNamed(cursor.name());
+        if (!row) throw cursor.unknown("");
         std::string value;
-        if (spec->takesValue)
+        if (row->takesValue)
             value = cursor.value();
         else
             cursor.flag();
-        given.push_back({spec, cursor.name(), value});
+        given.push_back({row, cursor.name(), value});
     }
     if (o.help || o.version) return o;
     if (!o.command) throw UsageError("name a command: BIGORDER, ORDER, FIRST, TEXT or screen");
     const unsigned bit = commandBit(o);
     for (const Given& g : given)
-        if (!(g.spec->commands & bit)) throw UsageError(g.name + " does not apply to " + o.commandName);
-    for (const Given& g : given) g.spec->apply(o, g.name, g.value);
+        if (!(g.row->commands & bit)) throw UsageError(g.name + " does not apply to " + o.commandName);
+    for (const Given& g : given) g.row->apply(o, g.name, g.value);
     if (!o.priceName.empty()) o.priceWord = wordNamed(o, o.priceName);
     checkCommand(o);
     return o;

@@ -57,7 +57,7 @@ enum : unsigned {
     kForAll = kForIndicators | kForText | kForScreen,
 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     bool takesValue;
     unsigned commands;
@@ -65,7 +65,7 @@ struct OptionSpec {
     void (*apply)(Options& o, const std::string& name, const std::string& value);
 };
 
-const std::vector<OptionSpec>& optionTable();
+const std::vector<OptionRow>& optionTable();
 // The bit of the command the options name (the indicator's, for one).
 unsigned commandBit(const Options& o);
 

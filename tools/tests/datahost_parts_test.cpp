@@ -542,13 +542,13 @@ TEST(Options, OneTableForWhatAppliesWhereAndTheUsageShowsIt) {
         Options o = parseOptions(command);
         EXPECT_EQ(commandBit(o), bit);
         const std::string usage = usageText(o);
-        for (const OptionSpec& spec : optionTable()) {
-            const std::string name = spec.name;
+        for (const OptionRow& row : optionTable()) {
+            const std::string name = row.name;
             const bool word = name.compare(0, 6, "--word") == 0;
             std::vector<std::string> args = command;
             args.push_back(name);
-            if (spec.takesValue) args.push_back(name == "--svg" ? "x.svg" : name == "--code-page" ? "1252" : name == "--encoding" ? "gbk" : name == "--date" ? "2024-01-02" : name == "--market" ? "sh" : name == "--size" ? "300x200" : "2");
-            if (spec.commands & bit) {
+            if (row.takesValue) args.push_back(name == "--svg" ? "x.svg" : name == "--code-page" ? "1252" : name == "--encoding" ? "gbk" : name == "--date" ? "2024-01-02" : name == "--market" ? "sh" : name == "--size" ? "300x200" : "2");
+            if (row.commands & bit) {
                 EXPECT_NE(usage.find(word ? "--word2..--word8" : name + " "), std::string::npos) << name << " in " << command[0];
             } else {
                 try {
