@@ -7,6 +7,7 @@
 // Leaks are caught by the leak checker at exit.
 #include "daystat/run_directory.h"
 #include "tests/stress/fake_platform.h"
+#include "tests/support/call_outcome.h"
 #include "tests/support/stat_file_builder.h"
 #include "indicators/bigorder.h"
 #include "indicators/first.h"
@@ -57,17 +58,7 @@ const LocalTime kStampX{2011, 3, 4, 15, 0, 0};
 const LocalTime kStampX2{2011, 3, 4, 15, 0, 1};
 const LocalTime kStampY{2011, 3, 5, 9, 30, 0};
 
-struct Outcome {
-    std::int32_t ret;
-    std::vector<std::uint32_t> results;
-    bool operator==(const Outcome& o) const { return ret == o.ret && results == o.results; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    os << "return " << o.ret << ", slots";
-    for (auto r : o.results) os << ' ' << std::hex << r << std::dec;
-    return os;
-}
+using Outcome = testsupport::CallOutcome;
 
 using Indicator = std::int32_t (*)(const void*);
 
@@ -78,12 +69,6 @@ struct Field {
 };
 const Field kBigOrder12{10, 2, 1000};  // parameters 1, 2
 const Field kOrderValue1{2, 3, 1};     // parameter 1
-
-std::uint32_t floatBitsOf(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
 
 // What BIGORDER or ORDER gives for bars of days kFirstDay... when the seam
 // delivered these bytes of a file laid out by statFile: refused below 34
@@ -100,7 +85,7 @@ Outcome expectedFrom(const Bytes& seen, Field f) {
         std::uint32_t v = 0;
         for (int k = 0; k < f.width; ++k)
             if (at + f.offset + k < seen.size()) v |= static_cast<std::uint32_t>(seen[at + f.offset + k]) << (8 * k);
-        o.results[n] = floatBitsOf(static_cast<float>(static_cast<double>(v) / f.divisor));
+        o.slots[n] = hostkit::floatBits(static_cast<float>(static_cast<double>(v) / f.divisor));
     }
     return o;
 }
@@ -121,7 +106,7 @@ Outcome call(Indicator fn, const std::string& code, std::int32_t period = data::
     for (int n = 0; n < kRecords; ++n) {
         hostkit::Bar bar;
         bar.time = (kFirstDay + n) * 86400 + 43200;
-        bar.first = n == 2 ? floatBitsOf(2.5f) : 0;
+        bar.first = n == 2 ? hostkit::floatBits(2.5f) : 0;
         b.bars.push_back(bar);
     }
     b.setParam(1, 1.0f);
@@ -135,7 +120,7 @@ Outcome call(Indicator fn, const std::string& code, std::int32_t period = data::
     return {ret, b.results()};
 }
 
-Outcome refused() { return {-1, std::vector<std::uint32_t>(kRecords, hostkit::kUntouched)}; }
+Outcome refused() { return testsupport::refusedCall(kRecords); }
 
 class FaultInjection : public ::testing::Test {
 protected:
@@ -267,7 +252,7 @@ struct EntryCase {
 
 TEST_F(FaultInjection, EachAllocationOfAnIndicatorCallFailingInTurn) {
     std::vector<std::uint32_t> firstSlots(kRecords, hostkit::kUntouched);
-    firstSlots[kRecords - 1] = floatBitsOf(2.5f);
+    firstSlots[kRecords - 1] = hostkit::floatBits(2.5f);
     const std::vector<EntryCase> cases = {
         {"BIGORDER, a cache miss", data::BIGORDER, kCodeY, data::kDailyPeriod, expectedFrom(kFileY, kBigOrder12)},
         {"BIGORDER, a cache hit", data::BIGORDER, kCodeX, data::kDailyPeriod, expectedFrom(kFileX, kBigOrder12)},

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/win32/system_calls.h"
 #include "plugin/module_lifecycle.h"
+#include "tests/support/call_outcome.h"
 #include "tests/support/stat_file_builder.h"
 
 #include <gtest/gtest.h>
@@ -234,23 +235,7 @@ Bytes statFile(std::uint32_t seed) {
     return testsupport::statFileBytes(records);
 }
 
-std::uint32_t floatBits(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
-struct Outcome {
-    std::int32_t ret;
-    std::vector<std::uint32_t> slots;
-    bool operator==(const Outcome& o) const { return ret == o.ret && slots == o.slots; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    os << "return " << o.ret << ", slots";
-    for (std::uint32_t s : o.slots) os << ' ' << std::hex << s << std::dec;
-    return os;
-}
+using Outcome = testsupport::CallOutcome;
 
 // BIGORDER's full result on file with parameters 1 and 2: bigOrder12 / 1000.
 Outcome fullResult(const Bytes& file) {
@@ -258,12 +243,12 @@ Outcome fullResult(const Bytes& file) {
     for (int n = 0; n < kDays; ++n) {
         const std::size_t at = 6 + 28 * static_cast<std::size_t>(n) + 10;
         const unsigned v = file[at] | file[at + 1] << 8;
-        o.slots.push_back(floatBits(static_cast<float>(v / 1000.0)));
+        o.slots.push_back(hostkit::floatBits(static_cast<float>(v / 1000.0)));
     }
     return o;
 }
 
-Outcome refused() { return {-1, std::vector<std::uint32_t>(kDays, hostkit::kUntouched)}; }
+Outcome refused() { return testsupport::refusedCall(kDays); }
 
 class SeamFaults : public ::testing::Test {
 protected:
