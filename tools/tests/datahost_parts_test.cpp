@@ -14,6 +14,7 @@
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
 #include "tests/literal/walk.h"
+#include "tools/tests/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,7 @@ BarFile bars(const std::string& text) {
 }
 
 std::string barError(const std::string& text) {
-    try {
-        bars(text);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
+    return tooltests::errorText([&] { bars(text); });
 }
 
 TEST(BarFile, DatesAreMidnightAndWordsLandInTheirBytes) {
@@ -65,12 +61,8 @@ TEST(BarFile, OtherColumnsAreLeftOutOrTakenAsAWordByName) {
     ASSERT_EQ(f.bars.size(), 1u);
     EXPECT_EQ(f.bars[0].first, hostkit::floatBits(9.5f));
     EXPECT_EQ(f.bars[0].words[1], hostkit::floatBits(7.0f));
-    try {
-        readBarFile("bars.csv", {{7, "Close"}});
-        ADD_FAILURE() << "a column not in the file was taken";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "bars.csv:1: no column \"Close\" for --word7 (the columns are Open, date, close, word1, vol)");
-    }
+    EXPECT_EQ(tooltests::errorText([] { readBarFile("bars.csv", {{7, "Close"}}); }),
+              "bars.csv:1: no column \"Close\" for --word7 (the columns are Open, date, close, word1, vol)");
 }
 
 TEST(BarFile, TimesAreTakenAsGiven) {
@@ -117,12 +109,7 @@ std::vector<std::uint8_t> peFile(std::uint16_t machine, std::uint16_t characteri
 }
 
 std::string peError(const std::vector<std::uint8_t>& bytes) {
-    try {
-        requireWin32Dll("x.dll", bytes);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
+    return tooltests::errorText([&] { requireWin32Dll("x.dll", bytes); });
 }
 
 TEST(PeCheck, TellsWhatTheFileIsInsteadOfA32BitDll) {
@@ -551,24 +538,15 @@ TEST(Options, OneTableForWhatAppliesWhereAndTheUsageShowsIt) {
             if (row.commands & bit) {
                 EXPECT_NE(usage.find(word ? "--word2..--word8" : name + " "), std::string::npos) << name << " in " << command[0];
             } else {
-                try {
-                    parseOptions(args);
-                    ADD_FAILURE() << name << " taken by " << command[0];
-                } catch (const toolcommon::UsageError& e) {
-                    EXPECT_EQ(e.what(), name + " does not apply to " + command[0]);
-                }
+                EXPECT_EQ(tooltests::errorText<toolcommon::UsageError>([&] { parseOptions(args); }),
+                          name + " does not apply to " + command[0]);
             }
         }
     }
 }
 
 std::string usageError(const std::vector<std::string>& args) {
-    try {
-        parseOptions(args);
-    } catch (const toolcommon::UsageError& e) {
-        return e.what();
-    }
-    return "no error";
+    return tooltests::errorText<toolcommon::UsageError>([&] { parseOptions(args); });
 }
 
 TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {

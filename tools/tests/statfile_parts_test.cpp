@@ -4,6 +4,7 @@
 #include "tools/statfile/install_rules.h"
 #include "tools/statfile/stat_check.h"
 #include "tools/statfile/stat_records.h"
+#include "tools/tests/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -140,12 +141,7 @@ toolcommon::CsvTable table(const std::string& text) {
 }
 
 std::string makeError(const std::string& text) {
-    try {
-        statfile::statFileFromCsv(table(text), std::nullopt);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
+    return tooltests::errorText([&] { statfile::statFileFromCsv(table(text), std::nullopt); });
 }
 
 TEST(StatFileFromCsv, LaysEveryFieldAtItsOffsetLittleEndian) {

@@ -3,6 +3,7 @@
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
 #include "tools/common/tool_files.h"
+#include "tools/tests/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -96,12 +97,7 @@ TEST(NumberText, FormattedFloatsAreShortAndReadBackExactly) {
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string csvError(const std::string& path) {
-    try {
-        readCsv(path);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
+    return tooltests::errorText([&] { readCsv(path); });
 }
 
 TEST(CsvTable, SkipsCommentsAndBlankLinesAndCountsThem) {
@@ -143,28 +139,16 @@ TEST(CsvTable, ColumnsMustBeKnownAndNamedOnce) {
     writeText("cols.csv", "# x\nword7,date\n");
     EXPECT_EQ(readCsv("cols.csv").columnsOf({"date", "time", "word7"}), (std::vector<std::size_t>{2, 0}));
     writeText("cols.csv", "date,price\n");
-    try {
-        readCsv("cols.csv").columnsOf({"date", "time"});
-        ADD_FAILURE();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "cols.csv:1: unknown column \"price\" (the columns are date, time)");
-    }
+    EXPECT_EQ(tooltests::errorText([] { readCsv("cols.csv").columnsOf({"date", "time"}); }),
+              "cols.csv:1: unknown column \"price\" (the columns are date, time)");
     writeText("cols.csv", "date,date\n");
-    try {
-        readCsv("cols.csv").columnsOf({"date", "time"});
-        ADD_FAILURE();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "cols.csv:1: column \"date\" is named twice");
-    }
+    EXPECT_EQ(tooltests::errorText([] { readCsv("cols.csv").columnsOf({"date", "time"}); }),
+              "cols.csv:1: column \"date\" is named twice");
 }
 
 TEST(ToolFiles, AMissingFileIsNamedWithTheReason) {
-    try {
-        readFileBytes("no-such-file.csv");
-        ADD_FAILURE();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "cannot open no-such-file.csv: No such file or directory");
-    }
+    EXPECT_EQ(tooltests::errorText([] { readFileBytes("no-such-file.csv"); }),
+              "cannot open no-such-file.csv: No such file or directory");
 }
 
 // Nothing but the named files in dir: no temporary file left behind.
@@ -194,20 +178,11 @@ TEST(ToolFiles, AtomicWritesReplaceWholeOrLeaveAllAsItWas) {
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"out.bin", "sub"}));
 }
 
-std::string errorOf(void (*f)(const std::string&), const std::string& path) {
-    try {
-        f(path);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 TEST(ToolFiles, AFolderGivenForAFileIsCalledAFolder) {
     fs::create_directories("a folder");
     EXPECT_EQ(pathKind("a folder"), PathKind::Folder);
-    EXPECT_EQ(errorOf([](const std::string& p) { readFileBytes(p); }, "a folder"), "a folder is a folder, not a file");
-    EXPECT_EQ(errorOf([](const std::string& p) { writeFileAtomically(p, std::string("x")); }, "a folder"),
+    EXPECT_EQ(tooltests::errorText([] { readFileBytes("a folder"); }), "a folder is a folder, not a file");
+    EXPECT_EQ(tooltests::errorText([] { writeFileAtomically("a folder", std::string("x")); }),
               "a folder is a folder, not a file");
     EXPECT_TRUE(fs::is_directory("a folder"));
 }
