@@ -51,8 +51,6 @@ bool ArgCursor::isVersion() const {
     return true;
 }
 
-const char* toolVersion() { return DATA_TOOLS_VERSION; }
-
 int printVersion(const char* tool) {
     std::printf("%s %s\n", tool, DATA_TOOLS_VERSION);
     return 0;

@@ -44,8 +44,6 @@ private:
     std::string value_;
 };
 
-// The version of the tools, the project's own.
-const char* toolVersion();
 // Prints "TOOL VERSION" on standard output; the exit status 0.
 int printVersion(const char* tool);
 

@@ -1,13 +1,13 @@
 #include "tools/common/tool_files.h"
 
 #include "tools/common/ascii_case.h"
-#include "tools/common/tool_main.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -44,6 +44,7 @@ std::runtime_error folderError(const std::string& path) {
 int errnoOf(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
            : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
+           : error == ERROR_ALREADY_EXISTS                                     ? EEXIST
                                                                               : EIO;
 }
 
@@ -151,12 +152,16 @@ int closedOutputStatus() {
 #endif
 }
 
+void flushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    if (outputClosed()) throw OutputClosed{};
+    throw fileError("cannot write", "standard output", errno);
+}
+
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (path != "-") return writeFileAtomically(path, bytes);
-    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) || std::fflush(stdout) != 0) {
-        if (outputClosed()) throw OutputClosed{};
-        throw fileError("cannot write", "standard output", errno);
-    }
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    flushStandardOutput();
 }
 
 void writeOutput(const std::string& path, const std::string& text) {
@@ -224,9 +229,24 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + kPathSeparator + name;
 }
 
+std::string keepCopy(const std::function<std::string(const std::string& tag)>& pathFor,
+                     const std::vector<std::uint8_t>& bytes) {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    for (int n = 1;; ++n) {
+        const std::string path = pathFor(n == 1 ? stamp : std::string(stamp) + "-" + std::to_string(n));
+        if (pathKind(path) != PathKind::Missing) continue;
+        writeFileAtomically(path, bytes);
+        return path;
+    }
+}
+
 bool makeFolder(const std::string& path) {
 #ifdef _WIN32
-    return CreateDirectoryW(wideOf(path).c_str(), nullptr) != 0;
+    if (CreateDirectoryW(wideOf(path).c_str(), nullptr)) return true;
+    errno = errnoOf(GetLastError());
+    return false;
 #else
     return mkdir(path.c_str(), 0777) == 0;
 #endif

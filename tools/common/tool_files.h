@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ void writeOutput(const std::string& path, const std::string& text);
 struct OutputClosed {};
 // Whether standard output failed because its reader closed it.
 bool outputClosed();
+// The exit status of a tool whose standard output was closed by its reader:
+// that of SIGPIPE, as the other tools in the pipe end, and 0 on Windows.
+int closedOutputStatus();
+// Flushes standard output; what it could not take, now or in an earlier
+// write, throws OutputClosed for a reader that has gone, else the error.
+void flushStandardOutput();
 
 enum class PathKind { Missing, File, Folder };
 PathKind pathKind(const std::string& path);
@@ -45,6 +52,13 @@ constexpr char kPathSeparator = '/';
 #endif
 // dir and name joined with kPathSeparator.
 std::string joinPath(const std::string& dir, const std::string& name);
+
+// Keeps bytes that a tool is about to replace, at pathFor(TAG): TAG the local
+// time to the second, 20241225-093000, then 20241225-093000-2 and so on, the
+// first whose path names nothing yet (pathFor makes the folders it needs).
+// Gives that path.
+std::string keepCopy(const std::function<std::string(const std::string& tag)>& pathFor,
+                     const std::vector<std::uint8_t>& bytes);
 
 // Makes the folder; false when it cannot (one that exists included).
 bool makeFolder(const std::string& path);

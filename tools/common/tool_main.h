@@ -5,9 +5,7 @@
 
 #include "tools/common/tool_files.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -24,10 +22,6 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The exit status of a tool whose standard output was closed by its reader:
-// that of SIGPIPE, as the other tools in the pipe end, and 0 on Windows.
-int closedOutputStatus();
-
 // Runs the tool's work and turns whatever it throws into that one line.
 template <class Run>
 int runTool(const char* name, Run&& run) {
@@ -35,11 +29,7 @@ int runTool(const char* name, Run&& run) {
         const int status = run();
         // What is left in the buffer goes now, where a closed pipe still shows;
         // output lost otherwise is an error, never a quiet success.
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            if (outputClosed()) return closedOutputStatus();
-            std::fprintf(stderr, "%s: cannot write standard output: %s\n", name, std::strerror(errno));
-            return 2;
-        }
+        flushStandardOutput();
         return status;
     } catch (const OutputClosed&) {
         return closedOutputStatus();

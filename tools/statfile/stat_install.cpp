@@ -158,20 +158,16 @@ std::string relativeTo(const std::string& root, const std::string& path) {
 // second: statfile-replaced/20241225-093000/sh/DAYSTAT/600000.DAT, then
 // statfile-replaced/20241225-093000-2/... .
 std::string keepReplaced(const std::string& root, const toolcommon::StatLocation& at, const std::vector<std::uint8_t>& bytes) {
-    const std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
     const std::string kept = subdirectory(root, kKeptFolder);
-    for (int n = 1;; ++n) {
-        const std::string folder = joinPath(kept, n == 1 ? stamp : std::string(stamp) + "-" + std::to_string(n));
-        if (toolcommon::pathKind(folder) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(folder))
-            throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno) + "; nothing installed");
-        const std::string path = joinPath(subdirectory(subdirectory(folder, at.directory), toolcommon::kStatFolder),
-                                          toolcommon::statFileName(at.fileCode));
-        if (toolcommon::pathKind(path) != toolcommon::PathKind::Missing) continue;
-        toolcommon::writeFileAtomically(path, bytes);
-        return path;
-    }
+    return toolcommon::keepCopy(
+        [&](const std::string& tag) {
+            const std::string folder = joinPath(kept, tag);
+            if (toolcommon::pathKind(folder) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(folder))
+                throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno) + "; nothing installed");
+            return joinPath(subdirectory(subdirectory(folder, at.directory), toolcommon::kStatFolder),
+                            toolcommon::statFileName(at.fileCode));
+        },
+        bytes);
 }
 
 }  // namespace

@@ -259,20 +259,6 @@ std::array<std::uint8_t, 6> parseHeader(const std::string& hex) {
 
 std::string contentText(const std::vector<std::uint8_t>& bytes);
 
-// Where make keeps the file it replaces: beside it, under a name that no
-// reader of statistics files takes for one (it does not end in .DAT).
-std::string keepBeside(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    for (int n = 1;; ++n) {
-        const std::string kept = path + ".replaced-" + stamp + (n == 1 ? "" : "-" + std::to_string(n));
-        if (toolcommon::pathKind(kept) != toolcommon::PathKind::Missing) continue;
-        toolcommon::writeFileAtomically(kept, bytes);
-        return kept;
-    }
-}
-
 int make(ArgCursor& args) {
     std::optional<std::array<std::uint8_t, 6>> header;
     std::uint32_t cut = 0;
@@ -328,19 +314,22 @@ int make(ArgCursor& args) {
                      shownName(csv).c_str(), table.rows[s.record].line, what.c_str(), more.c_str());
     }
     bytes.resize(bytes.size() - cut);
-    if (out != "-" && toolcommon::pathKind(out) == toolcommon::PathKind::File) {
-        const std::vector<std::uint8_t> old = toolcommon::readFileBytes(out);
-        if (old == bytes) return 0;
+    // An output that exists is replaced only by --force, and kept first: beside
+    // itself, under a name no reader of statistics files takes for one.
+    std::optional<std::vector<std::uint8_t>> old;
+    if (out != "-" && toolcommon::pathKind(out) == toolcommon::PathKind::File) old = toolcommon::readFileBytes(out);
+    if (old == bytes) return 0;
+    std::string kept;
+    if (old) {
         if (!force)
-            throw std::runtime_error(out + " exists, " + contentText(old) +
+            throw std::runtime_error(out + " exists, " + contentText(*old) +
                                      ": make replaces it only with --force, which keeps a copy; nothing written");
-        const std::string kept = keepBeside(out, old);
-        toolcommon::writeOutput(out, bytes);
-        std::fprintf(stderr, "statfile: replaced %s; the file it was, %s, is kept as %s\n", out.c_str(),
-                     contentText(old).c_str(), kept.c_str());
-        return 0;
+        kept = toolcommon::keepCopy([&](const std::string& tag) { return out + ".replaced-" + tag; }, *old);
     }
     toolcommon::writeOutput(out, bytes);
+    if (old)
+        std::fprintf(stderr, "statfile: replaced %s; the file it was, %s, is kept as %s\n", out.c_str(),
+                     contentText(*old).c_str(), kept.c_str());
     return 0;
 }
 
