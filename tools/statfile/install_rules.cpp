@@ -2,6 +2,7 @@
 
 #include "daystat/day_stat_file.h"
 #include "tools/common/civil_date.h"
+#include "tools/common/number_text.h"
 #include "tools/statfile/stat_check.h"
 
 #include <map>
@@ -10,15 +11,11 @@ namespace statfile {
 
 namespace {
 
-std::string count(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string dateOf(std::int32_t day) { return toolcommon::formatIsoDate(day); }
 
 // "3 days of the file in place missing (the first 2024-01-03)", "1 day ... (2024-01-03)"
 std::string daysText(std::uint64_t n, const char* what, std::int32_t first) {
-    return count(n, "day", "days") + what + " (" + (n == 1 ? "" : "the first ") + dateOf(first) + ")";
+    return toolcommon::countText(n, "day", "days") + what + " (" + (n == 1 ? "" : "the first ") + dateOf(first) + ")";
 }
 
 std::string joined(const std::vector<std::string>& phrases) {
@@ -43,7 +40,7 @@ std::map<std::int32_t, std::vector<std::uint8_t>> recordsByDay(const std::vector
 InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old) {
     InstallJudgement j;
     const StatFindings f = checkStatFile(data::spanOf(fresh));
-    if (f.tooShort) j.faults.push_back(count(f.size, "byte", "bytes") + ", fewer than the 34 that BIGORDER and ORDER need");
+    if (f.tooShort) j.faults.push_back(toolcommon::countText(f.size, "byte", "bytes") + ", fewer than the 34 that BIGORDER and ORDER need");
     if (f.cutBytes)
         j.faults.push_back("record " + std::to_string(f.wholeRecords) + " cut short (" + std::to_string(f.cutBytes) +
                            " of its 28 bytes)");
@@ -51,13 +48,13 @@ InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std:
         const DayStep& s = f.disorder.front();
         j.faults.push_back(std::string("days that repeat or fall, from record ") + std::to_string(s.record) + " (" +
                            dateOf(s.day) + " after " + dateOf(s.previousDay) + ")" +
-                           (f.disorder.size() > 1 ? ", " + count(f.disorder.size(), "record", "records") + " in all" : ""));
+                           (f.disorder.size() > 1 ? ", " + toolcommon::countText(f.disorder.size(), "record", "records") + " in all" : ""));
     }
     if (!old) return j;
 
     const StatFindings o = checkStatFile(data::spanOf(*old));
     if (f.recordCount < o.recordCount)
-        j.losses.push_back(count(o.recordCount - f.recordCount, "record", "records") + " fewer than the " +
+        j.losses.push_back(toolcommon::countText(o.recordCount - f.recordCount, "record", "records") + " fewer than the " +
                            std::to_string(o.recordCount) + " in place");
     const auto freshDays = recordsByDay(fresh, f.recordCount);
     const auto oldDays = recordsByDay(*old, o.recordCount);

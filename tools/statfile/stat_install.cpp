@@ -219,11 +219,10 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
     }
     r.judgement = judgeInstall(bytes, old);
     if (r.judgement.refused() && !force) throw std::runtime_error(refusalText(r.judgement, r.target));
-    r.forced = r.judgement.refused();
     if (old) {
         r.replaced = true;
         r.old = std::move(*old);
-        if (r.forced || r.judgement.rewrittenDays) r.kept = keepReplaced(root, *at, r.old);
+        if (r.judgement.refused() || r.judgement.rewrittenDays) r.kept = keepReplaced(root, *at, r.old);
     }
     if (target.empty()) {
         target = joinPath(subdirectory(subdirectory(dataDir, at->directory), toolcommon::kStatFolder),

@@ -19,8 +19,8 @@ struct InstallResult {
     bool replaced = false;  // there was a file before
     bool unchanged = false;  // with the same bytes: left as it was
     std::vector<std::uint8_t> old;  // its bytes
-    InstallJudgement judgement;     // what the new file costs and rewrites
-    bool forced = false;            // installed over a refusal, by force
+    InstallJudgement judgement;     // what the new file costs and rewrites; refused() and
+                                    // still installed: by force
     std::string kept;       // where the replaced bytes are kept, or empty
     std::string note;       // something the user should know, or empty
 };

@@ -83,17 +83,13 @@ using toolcommon::UsageError;
 
 std::string dateOf(std::int32_t day) { return toolcommon::formatIsoDate(day); }
 
-std::string plural(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string shownName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // "FILE: 314 bytes: a 6-byte header and 11 whole records, then 6 bytes of record 11"
 std::string layoutLine(const std::string& path, const statfile::StatFindings& f) {
-    std::string line = path + ": " + plural(f.size, "byte", "bytes");
+    std::string line = path + ": " + toolcommon::countText(f.size, "byte", "bytes");
     if (f.size < data::kStatHeaderSize) return line + ", shorter than the 6-byte header";
-    line += ": a 6-byte header and " + plural(f.wholeRecords, "whole record", "whole records");
+    line += ": a 6-byte header and " + toolcommon::countText(f.wholeRecords, "whole record", "whole records");
     if (f.cutBytes) line += ", then " + std::to_string(f.cutBytes) + " bytes of record " + std::to_string(f.wholeRecords);
     return line;
 }
@@ -179,7 +175,7 @@ std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& b
     if (f.problems() == 0)
         std::printf("ok: days rise from record to record\n");
     else
-        std::printf("%s\n", plural(f.problems(), "problem", "problems").c_str());
+        std::printf("%s\n", toolcommon::countText(f.problems(), "problem", "problems").c_str());
     return f.problems();
 }
 
@@ -241,8 +237,8 @@ int check(ArgCursor& args) {
         problems += n;
         ++(n ? unsound : sound);
     }
-    std::printf("%s checked: %zu sound, %zu with problems (%s)", plural(files.size(), "file", "files").c_str(), sound,
-                unsound, plural(problems, "problem", "problems").c_str());
+    std::printf("%s checked: %zu sound, %zu with problems (%s)", toolcommon::countText(files.size(), "file", "files").c_str(), sound,
+                unsound, toolcommon::countText(problems, "problem", "problems").c_str());
     if (failed) std::printf(", %zu not readable", failed);
     std::printf("\n");
     return failed ? 2 : unsound ? 1 : 0;
@@ -307,7 +303,7 @@ int make(ArgCursor& args) {
         const statfile::DayStep& s = f.disorder.front();
         const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + dateOf(s.day)
                                                         : "falls back to " + dateOf(s.day) + " from " + dateOf(s.previousDay);
-        const std::string more = f.disorder.size() > 1 ? " (" + plural(f.disorder.size(), "line", "lines") + " in all)" : "";
+        const std::string more = f.disorder.size() > 1 ? " (" + toolcommon::countText(f.disorder.size(), "line", "lines") + " in all)" : "";
         std::fprintf(stderr,
                      "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
                      "written all the same\n",
@@ -336,9 +332,9 @@ int make(ArgCursor& args) {
 // "230 bytes (8 records, 2024-01-02 to 2024-01-12)"
 std::string contentText(const std::vector<std::uint8_t>& bytes) {
     const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
-    std::string text = plural(f.size, "byte", "bytes");
+    std::string text = toolcommon::countText(f.size, "byte", "bytes");
     if (f.recordCount)
-        text += " (" + plural(f.recordCount, "record", "records") + ", " + dateOf(f.firstDay) + " to " + dateOf(f.lastDay) + ")";
+        text += " (" + toolcommon::countText(f.recordCount, "record", "records") + ", " + dateOf(f.firstDay) + " to " + dateOf(f.lastDay) + ")";
     return text;
 }
 
@@ -388,7 +384,7 @@ int install(ArgCursor& args) {
                 line += "new, " + contentText(bytes);
             const std::string rewrite = statfile::rewriteText(r.judgement);
             if (!rewrite.empty()) line += "; " + rewrite;
-            if (r.forced) line += "; " + statfile::overriddenText(r.judgement);
+            if (r.judgement.refused()) line += "; " + statfile::overriddenText(r.judgement);
             std::printf("%s\n", line.c_str());
             if (!r.kept.empty()) std::printf("  the file it replaced is kept as %s\n", r.kept.c_str());
             if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());

@@ -14,6 +14,8 @@ case $tool in *.exe) sep='\' ;; esac
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 # make_anew ARGS... OUT: statfile make into an OUT made before, which make
 # replaces only with --force.
+# tree_sums DIR: a checksum line for each file below DIR, in name order.
+tree_sums() { (cd "$1" && find . -type f | sort | xargs cksum); }
 make_anew() {
   eval "rm -f \"\${$#}\""
   $tool make "$@"
@@ -275,7 +277,7 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
   printf 'day,orderValue1\n19724,1\n19725,1\n19726,1\n' >base.csv
   make_anew base.csv host/Data/sh/DAYSTAT/600000.DAT
   cp host/Data/sh/DAYSTAT/600000.DAT base.DAT
-  before=$(cd host && find . -type f | sort | xargs cksum)
+  before=$(tree_sums host)
   keep="$target is left as it was (--force installs it all the same and keeps a copy of the file it replaces)"
   while IFS='|' read -r days cut why; do
     printf 'day,orderValue1\n' >case.csv
@@ -283,7 +285,7 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
     make_anew --cut "$cut" case.csv new/600000.DAT 2>/dev/null
     t install new/600000.DAT --root host
     expect_error "statfile: new/600000.DAT: not installed: $why; $keep"
-    [ "$(cd host && find . -type f | sort | xargs cksum)" = "$before" ] || fail "$last: the tree changed"
+    [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
   done <<CASES
 19724 19725|0|$target would lose data: 1 record fewer than the 3 in place, 1 day of the file in place missing (2024-01-04), its last day, 2024-01-03, older than the 2024-01-04 in place
 19724 19726 19727|0|$target would lose data: 1 day of the file in place missing (2024-01-03)
@@ -324,7 +326,7 @@ CASES
 
   # A name that is no CODE.DAT of a market goes nowhere, --force or not; the
   # rest still goes in.
-  before=$(cd host && find . -type f | sort | xargs cksum)
+  before=$(tree_sums host)
   cp new/000002.DAT new/399001.DAT
   cp new/000002.DAT "new/600000 (1).DAT"
   cp new/000002.DAT new/600000.DAT.bak
@@ -336,7 +338,7 @@ CASES
   printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz${sep}DAYSTAT${sep}399001.DAT: add --index): the plug-in would never read it" \
     "statfile: new/600000 (1).DAT: $name_it" "statfile: new/600000.DAT.bak: $name_it" "statfile: new/notes.csv: $name_it" >expected
   cmp -s err expected || { fail "$last: not the four refusals"; diff expected err; }
-  [ "$(cd host && find . -type f | sort | xargs cksum)" = "$before" ] || fail "$last: the tree changed"
+  [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
   t install new/600000.DAT --root host/Data
   expect_error "statfile: new/600000.DAT: host/Data is the data tree itself: give the folder above it, the host's own, as --root"
   t install new/600000.DAT
