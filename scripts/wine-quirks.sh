@@ -1,7 +1,8 @@
 # shellcheck shell=sh
-# Sourced by scripts/wine-env.sh and tools/datahost/datahost before they run
-# Wine: what Debian 13's Wine 10 needs of the environment, and Debian 12's
-# Wine 8 takes as well.
+# Sourced by scripts/wine-env.sh and tools/datahost/datahost (beside whose
+# copy in the build tree the build puts one of this too) before they run Wine:
+# what Debian 13's Wine 10 needs of the environment, and Debian 12's Wine 8
+# takes as well.
 #
 # Wine 10 dies before it runs anything whenever TMPDIR is set, to any
 # directory, /tmp itself included: `TMPDIR=/tmp wine cmd /c exit` ends with
