@@ -29,11 +29,24 @@ namespace {
 
 using toolcommon::joinPath;
 
+// dir/name as the tree spells it, whatever the case of name; as given where
+// neither it nor dir exists yet.
+std::string spelled(const std::string& dir, const std::string& name) {
+    if (toolcommon::pathKind(dir) == toolcommon::PathKind::Folder)
+        if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return joinPath(dir, *found);
+    return joinPath(dir, name);
+}
+
+// The folder, made when missing.
+void makeWhenMissing(const std::string& path) {
+    if (toolcommon::pathKind(path) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(path))
+        throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
+}
+
 // dir/name, made when missing.
 std::string subdirectory(const std::string& dir, const std::string& name) {
-    if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return joinPath(dir, *found);
-    const std::string path = joinPath(dir, name);
-    if (!toolcommon::makeFolder(path)) throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
+    const std::string path = spelled(dir, name);
+    makeWhenMissing(path);
     return path;
 }
 
@@ -197,21 +210,14 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
     const std::string dataDir = joinPath(root, *data);
 
     InstallResult r;
-    r.target = joinPath(joinPath(joinPath(*data, at->directory), toolcommon::kStatFolder),
-                        toolcommon::statFileName(at->fileCode));
+    const std::string marketDir = spelled(dataDir, at->directory);
+    const std::string statDir = spelled(marketDir, toolcommon::kStatFolder);
+    const std::string target = joinPath(statDir, toolcommon::statFileName(at->fileCode));
+    r.target = relativeTo(root, target);
     std::optional<std::vector<std::uint8_t>> old;
-    std::string target;
-    if (const auto market = toolcommon::subdirectoryNamed(dataDir, at->directory)) {
-        const std::string marketDir = joinPath(dataDir, *market);
-        if (const auto stats = toolcommon::subdirectoryNamed(marketDir, toolcommon::kStatFolder)) {
-            target = joinPath(joinPath(marketDir, *stats), toolcommon::statFileName(at->fileCode));
-            r.target = relativeTo(root, target);
-            const toolcommon::PathKind kind = toolcommon::pathKind(target);
-            if (kind == toolcommon::PathKind::Folder)
-                throw std::runtime_error(r.target + " is a folder, not a file: nothing installed");
-            if (kind == toolcommon::PathKind::File) old = toolcommon::readFileBytes(target);
-        }
-    }
+    const toolcommon::PathKind kind = toolcommon::pathKind(target);
+    if (kind == toolcommon::PathKind::Folder) throw std::runtime_error(r.target + " is a folder, not a file: nothing installed");
+    if (kind == toolcommon::PathKind::File) old = toolcommon::readFileBytes(target);
     if (old && *old == bytes) {
         r.replaced = r.unchanged = true;
         r.old = std::move(*old);
@@ -224,11 +230,8 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
         r.old = std::move(*old);
         if (r.judgement.refused() || r.judgement.rewrittenDays) r.kept = keepReplaced(root, *at, r.old);
     }
-    if (target.empty()) {
-        target = joinPath(subdirectory(subdirectory(dataDir, at->directory), toolcommon::kStatFolder),
-                          toolcommon::statFileName(at->fileCode));
-        r.target = relativeTo(root, target);
-    }
+    makeWhenMissing(marketDir);
+    makeWhenMissing(statDir);
     const std::string fresh = target + "." + std::to_string(toolcommon::processId()) + ".new";
     try {
         toolcommon::writeFileAtomically(fresh, bytes);
