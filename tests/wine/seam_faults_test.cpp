@@ -18,6 +18,7 @@
 #include "tests/support/call_outcome.h"
 #include "tests/literal/ratio.h"
 #include "tests/support/stat_file_builder.h"
+#include "tests/wine/fake_system_calls.h"
 #include "tests/winkit/e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,6 @@ using Bytes = std::vector<std::uint8_t>;
 // Each entry's failure, as the system reports one.
 NTSTATUS NTAPI failQuery(POBJECT_ATTRIBUTES, PFILE_NETWORK_OPEN_INFORMATION) {
     return static_cast<NTSTATUS>(0xC0000022);  // STATUS_ACCESS_DENIED
-}
-BOOL WINAPI failAttributes(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-}
-BOOL WINAPI failAttributesWide(LPCWSTR, GET_FILEEX_INFO_LEVELS, LPVOID) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
 }
 HANDLE WINAPI failOpen(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
     SetLastError(ERROR_SHARING_VIOLATION);
@@ -96,10 +89,6 @@ DWORD WINAPI moduleNameNeverFits(HMODULE, LPSTR into, DWORD capacity) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return capacity;
 }
-NTSTATUS NTAPI failConversion(PWCH, ULONG, PULONG, const CHAR*, ULONG) {
-    return static_cast<NTSTATUS>(0xC0000001);  // STATUS_UNSUCCESSFUL
-}
-BOOL WINAPI oemFileApis() { return FALSE; }
 ULONG NTAPI everyNameADevice(PCWSTR) { return 3; }
 
 // What the seam is asked, each a bit of a fault's mask.
@@ -134,9 +123,9 @@ constexpr unsigned kStamps = kStampPlain | kStampRewritten | kStampLong;
 const Fault kFaults[] = {
     {"queryFullAttributesFile", [](SystemCalls& c) { c.queryFullAttributesFile = failQuery; },
      kStampPlain | kStampLong, 0, Call::Full, Call::Full},
-    {"getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = failAttributes; }, kStampRewritten,
+    {"getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = fakes::failAttributes<ERROR_ACCESS_DENIED>; }, kStampRewritten,
      kStampPlain | kStampRewritten, Call::Full, Call::Full},
-    {"getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = failAttributesWide; }, 0, kStampLong,
+    {"getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = fakes::failAttributesWide<ERROR_ACCESS_DENIED>; }, 0, kStampLong,
      Call::Full, Call::Full},
     {"createFileA", [](SystemCalls& c) { c.createFileA = failOpen; }, kReadTimed | kReadSized,
      kReadTimed | kReadSized, Call::Refused, Call::Full},
@@ -159,14 +148,14 @@ const Fault kFaults[] = {
      kExecutablePath, kExecutablePath, Call::Full, Call::Full},
     // A plain path whose native form cannot be made goes through the Win32
     // layer; a long one has only the long form.
-    {"multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = failConversion; }, kStampLong | kReadLong,
+    {"multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = fakes::failConversion; }, kStampLong | kReadLong,
      kStampLong | kReadLong, Call::Full, Call::Full},
     {"oemToUnicodeN, the file functions taking ANSI paths",
-     [](SystemCalls& c) { c.oemToUnicodeN = failConversion; }, 0, 0, Call::Full, Call::Full},
+     [](SystemCalls& c) { c.oemToUnicodeN = fakes::failConversion; }, 0, 0, Call::Full, Call::Full},
     {"oemToUnicodeN, the file functions taking OEM paths",
      [](SystemCalls& c) {
-         c.areFileApisANSI = oemFileApis;
-         c.oemToUnicodeN = failConversion;
+         c.areFileApisANSI = fakes::oemFileApis;
+         c.oemToUnicodeN = fakes::failConversion;
      },
      kStampLong | kReadLong, kStampLong | kReadLong, Call::Full, Call::Full},
     // A name taken for a device goes through the Win32 layer.
@@ -236,7 +225,7 @@ protected:
     }
     static void TearDownTestSuite() { data::unloadRoutine(); }
 
-    void TearDown() override { systemCalls = kSystemCalls; }
+    const fakes::SystemCallsGuard restore_;
 
     static std::string statPath(int i) { return e2e::statPath(e2e::kSh, code(i)); }
     static std::string code(int i) { return "60000" + std::to_string(i); }
@@ -307,6 +296,7 @@ TEST_F(SeamFaults, EachEntryFailingGivesNothingOrTheSame) {
             ASSERT_TRUE(whole.back().given) << "probe " << p << " with the table whole";
         }
         for (const Fault& f : kFaults) {
+            const fakes::SystemCallsGuard restore;
             f.apply(systemCalls);
             const unsigned fails = native ? f.failsNative : f.failsWin32;
             for (std::size_t k = 0; k < std::size(kProbes); ++k) {
@@ -315,8 +305,6 @@ TEST_F(SeamFaults, EachEntryFailingGivesNothingOrTheSame) {
                 EXPECT_EQ(got, expected) << f.entry << " failing, probe " << kProbes[k] << ", "
                                          << (native ? "native" : "Win32") << " route";
             }
-            systemCalls = kSystemCalls;
-            systemCalls.lookUpAttributes = route;
         }
     }
 }
@@ -328,18 +316,22 @@ TEST_F(SeamFaults, BigOrderGivesItsResultOrRefusesWhateverEntryFails) {
         for (const Fault& f : kFaults) {
             const std::string context = std::string(f.entry) + " failing, " +
                                         (route == data::platform::nativeFirstLookup ? "native" : "Win32") + " route";
-            // A file not in the cache, the cache empty.
-            systemCalls.lookUpAttributes = route;
-            data::statFileCache().releaseStatCache();
-            f.apply(systemCalls);
-            EXPECT_EQ(bigOrder(1), f.miss == Call::Full ? full1 : refused()) << context << ", a miss";
-            // The cached file, unchanged.
-            systemCalls = kSystemCalls;
-            systemCalls.lookUpAttributes = route;
-            ASSERT_EQ(bigOrder(0), full0) << context;
-            f.apply(systemCalls);
-            EXPECT_EQ(bigOrder(0), f.hit == Call::Full ? full0 : refused()) << context << ", a hit";
-            systemCalls = kSystemCalls;
+            {
+                const fakes::SystemCallsGuard whole;
+                systemCalls.lookUpAttributes = route;
+                // A file not in the cache, the cache empty.
+                data::statFileCache().releaseStatCache();
+                {
+                    const fakes::SystemCallsGuard restore;
+                    f.apply(systemCalls);
+                    EXPECT_EQ(bigOrder(1), f.miss == Call::Full ? full1 : refused()) << context << ", a miss";
+                }
+                // The cached file, unchanged.
+                ASSERT_EQ(bigOrder(0), full0) << context;
+                const fakes::SystemCallsGuard restore;
+                f.apply(systemCalls);
+                EXPECT_EQ(bigOrder(0), f.hit == Call::Full ? full0 : refused()) << context << ", a hit";
+            }
             EXPECT_EQ(bigOrder(0), full0) << context << ", the table whole again";
         }
     }
@@ -350,11 +342,13 @@ TEST_F(SeamFaults, BigOrderGivesItsResultOrRefusesWhateverEntryFails) {
 TEST_F(SeamFaults, StartUpWithoutTheProgramsPathFindsNoFile) {
     for (auto moduleName : {failModuleName, moduleNameNeverFits}) {
         data::unloadRoutine();
-        systemCalls.getModuleFileNameA = moduleName;
-        data::startUp();
-        EXPECT_FALSE(data::runDirectory().has_value());
-        EXPECT_EQ(bigOrder(0), refused());
-        systemCalls = kSystemCalls;
+        {
+            const fakes::SystemCallsGuard restore;
+            systemCalls.getModuleFileNameA = moduleName;
+            data::startUp();
+            EXPECT_FALSE(data::runDirectory().has_value());
+            EXPECT_EQ(bigOrder(0), refused());
+        }
         data::unloadRoutine();
         data::startUp();
         ASSERT_EQ(data::runDirectory(), std::string_view(e2e::runDir()));
