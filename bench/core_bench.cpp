@@ -1,7 +1,7 @@
 // Micro-benchmarks of the portable core, for profiling: the walk with the
 // indicators' extractors, field reads, the text search and the float
 // conversion. Build without sanitizers for figures that mean anything.
-#include "indicators/align_bars.h"
+#include "tests/support/align_bars.h"
 #include "daystat/day_stat_file.h"
 #include "tests/literal/ratio.h"
 #include "hostkit/record_builder.h"
@@ -55,7 +55,7 @@ void walk(benchmark::State& state, MakeExtract makeExtract) {
     Chart chart(static_cast<std::size_t>(state.range(0)));
     const auto extract = makeExtract(chart.view);
     for (auto _ : state) {
-        data::alignBars(chart.view, chart.span(), chart.view.barCount(), extract);
+        testsupport::alignBars(chart.view, chart.span(), chart.view.barCount(), extract);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
