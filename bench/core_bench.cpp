@@ -1,15 +1,18 @@
-// Micro-benchmarks of the portable core, for profiling: the walk with the
-// indicators' extractors, field reads, the text search and the float
+// Micro-benchmarks of the portable core, for profiling: the walk as BIGORDER
+// and ORDER write their fields, field reads, the text search and the float
 // conversion. Build without sanitizers for figures that mean anything.
-#include "indicators/align_bars.h"
 #include "daystat/day_stat_file.h"
-#include "tests/literal/ratio.h"
+#include "host/float_conversion.h"
 #include "hostkit/record_builder.h"
+#include "indicators/stat_indicator.h"
 #include "textutil/text_between.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ struct Chart {
     hostkit::RecordBuilder builder{memory};
     data::HostRecordView view;
     std::vector<std::uint8_t> file;
+    data::InstrumentStats stats;
 
     explicit Chart(std::size_t n) {
         file.assign(6, 0);
@@ -44,48 +48,37 @@ struct Chart {
             file.insert(file.end(), record, record + 28);
         }
         view.attach(builder.build());
+        // The accepted file, in the shared block a call holds.
+        stats.file.bytes = data::SharedBytes::allocate(file.size());
+        if (stats.file.bytes.size() != file.size()) throw std::bad_alloc();
+        std::memcpy(stats.file.bytes.writableData(), file.data(), file.size());
     }
-    ByteSpan span() const { return {file.data(), file.size()}; }
 };
 
-// The extractors of BIGORDER (a 16-bit field / 1000) and ORDER (a 24-bit field
-// unscaled), written as the indicators write theirs, and one that writes nothing.
-template <class MakeExtract>
-void walk(benchmark::State& state, MakeExtract makeExtract) {
+// The walk and the writes of BIGORDER (a 16-bit field / 1000) and ORDER (a
+// 24-bit field unscaled) as the indicators make them, with the field chosen
+// or, for a parameter that chooses none, without.
+template <int Width, std::uint32_t Denominator>
+void walk(benchmark::State& state, const std::optional<data::StatField>& chosen) {
     Chart chart(static_cast<std::size_t>(state.range(0)));
-    const auto extract = makeExtract(chart.view);
     for (auto _ : state) {
-        data::alignBars(chart.view, chart.span(), chart.view.barCount(), extract);
+        data::writeStatField<Width, Denominator>(chart.view, chart.stats, chart.view.barCount(), chosen);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_WalkBigOrder(benchmark::State& state) {
-    walk(state, [](const data::HostRecordView& view) {
-        return [host = view.clone(), offset = data::field::bigOrder12.offset](ByteSpan rec, std::int32_t slot) {
-            const auto v = static_cast<std::uint32_t>(data::readField(rec, offset, 2));
-            host.setResult(slot, literal::ratioToFloat32(v, 1000));
-        };
-    });
-}
-
-void BM_WalkOrder(benchmark::State& state) {
-    walk(state, [](const data::HostRecordView& view) {
-        return [host = view.clone(), offset = data::field::orderValue1.offset](ByteSpan rec, std::int32_t slot) {
-            const auto v = static_cast<std::uint32_t>(data::readField(rec, offset, 3));
-            host.setResult(slot, literal::ratioToFloat32(v, 1));
-        };
-    });
-}
-
+void BM_WalkBigOrder(benchmark::State& state) { walk<2, 1000>(state, data::field::bigOrder12); }
+void BM_WalkOrder(benchmark::State& state) { walk<3, 1>(state, data::field::orderValue1); }
+template <int Width, std::uint32_t Denominator>
 void BM_WalkNothingChosen(benchmark::State& state) {
-    walk(state, [](const data::HostRecordView&) { return [](ByteSpan, std::int32_t) {}; });
+    walk<Width, Denominator>(state, std::nullopt);
 }
 
 BENCHMARK(BM_WalkBigOrder)->Arg(250)->Arg(2500)->Arg(25000);
 BENCHMARK(BM_WalkOrder)->Arg(250)->Arg(2500)->Arg(25000);
-BENCHMARK(BM_WalkNothingChosen)->Arg(2500);
+BENCHMARK_TEMPLATE(BM_WalkNothingChosen, 2, 1000)->Arg(2500);
+BENCHMARK_TEMPLATE(BM_WalkNothingChosen, 3, 1)->Arg(2500);
 
 // Every field of every record, whole records and the cut-short end alike.
 void BM_ReadField(benchmark::State& state) {
@@ -101,16 +94,20 @@ void BM_ReadField(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadField);
 
-void BM_RatioToFloat32(benchmark::State& state) {
+// The module's one float conversion, in the runs of 512 values the walk hands it.
+void BM_StoreQuotients(benchmark::State& state) {
     const auto denominator = static_cast<std::uint32_t>(state.range(0));
+    std::vector<std::uint32_t> values(65536);
+    for (std::uint32_t v = 0; v < values.size(); ++v) values[v] = v;
+    std::vector<std::uint8_t> out(4 * values.size());
     for (auto _ : state) {
-        std::uint32_t sum = 0;
-        for (std::uint32_t v = 0; v < 65536; ++v) sum += literal::ratioToFloat32(v, denominator).bits;
-        benchmark::DoNotOptimize(sum);
+        for (std::size_t at = 0; at < values.size(); at += 512)
+            data::storeQuotients(values.data() + at, 512, denominator, out.data() + 4 * at);
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 65536);
 }
-BENCHMARK(BM_RatioToFloat32)->Arg(1)->Arg(1000)->Arg(999983);
+BENCHMARK(BM_StoreQuotients)->Arg(1)->Arg(1000)->Arg(999983);
 
 // Key-value text of code page 936 with the wanted pair at the end.
 std::string markedText(std::size_t size) {

@@ -14,7 +14,7 @@
 //   flags bit 4, 5: parameter 1, 2 not supplied
 //   flags bit 6: no file at all
 //   flags bit 7: the record gives a bar count of 0 or less
-#include "indicators/align_bars.h"
+#include "tests/support/align_bars.h"
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
@@ -133,7 +133,7 @@ void checkWalk(hostkit::HostMemory& memory, const Input& in) {
     data::HostRecordView view;
     view.attach(b.build());
     std::vector<Extraction> calls;
-    data::alignBars(view, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
+    testsupport::alignBars(view, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
         calls.emplace_back(slot, rec.size > 0 ? rec.data - in.file.data() : -1, rec.size);
     });
     require(b.guardsIntact(), "walk wrote outside the result slots");

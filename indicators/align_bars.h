@@ -3,7 +3,6 @@
 
 #include "daystat/civil_days.h"
 #include "daystat/day_stat_file.h"
-#include "host/float32.h"
 #include "host/host_record_view.h"
 
 #include <cstdint>
@@ -130,24 +129,6 @@ void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Si
         }
         ++slot;
     }
-}
-
-// The walk with an extractor: extract(ByteSpan record, int32_t slot) writes the
-// paired bar's slot; the walk itself writes the 0.0 slots through the view.
-template <class Extract>
-void alignBars(const HostRecordView& view, ByteSpan file, std::int32_t barCount, Extract&& extract) {
-    struct Sink {
-        const HostRecordView host;
-        Extract& extract;
-        void wholeRun(std::int32_t slot, const std::uint8_t* records, std::uint32_t n) {
-            for (std::uint32_t k = 0; k < n; ++k)
-                extract(ByteSpan{records + static_cast<std::size_t>(kStatRecordSize) * k, kStatRecordSize},
-                        slot + static_cast<std::int32_t>(k));
-        }
-        void paired(std::int32_t slot, ByteSpan record) { extract(record, slot); }
-        void zero(std::int32_t slot) { host.setResult(slot, kFloatZero); }
-    } sink{view.clone(), extract};
-    walkBars(view.barArray(), file, barCount, sink);
 }
 
 }  // namespace data

@@ -1,4 +1,4 @@
-#include "indicators/align_bars.h"
+#include "tests/support/align_bars.h"
 #include "tests/cases/walk_cases.h"
 #include "tests/literal/walk.h"
 #include "tests/support/stat_file_builder.h"
@@ -95,7 +95,7 @@ WalkResult runWalk(hostkit::HostMemory& memory, const WalkInput& in) {
     data::HostRecordView view;
     view.attach(builder.build());
     WalkResult out;
-    data::alignBars(view, ByteSpan{in.file.data(), in.file.size()}, view.barCount(),
+    testsupport::alignBars(view, ByteSpan{in.file.data(), in.file.size()}, view.barCount(),
                     [&](ByteSpan r, std::int32_t slot) {
                         out.pairings.push_back({slot, std::vector<std::uint8_t>(r.data, r.data + r.size)});
                         view.setResult(slot, data::Float32{markerOf(r.data, r.size)});

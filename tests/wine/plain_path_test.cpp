@@ -4,6 +4,7 @@
 // and find nothing, so that no file is needed and nothing else is asked.
 #include "platform/platform.h"
 #include "platform/win32/system_calls.h"
+#include "tests/wine/fake_system_calls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -30,23 +31,7 @@ NTSTATUS NTAPI recordNative(POBJECT_ATTRIBUTES attributes, PFILE_NETWORK_OPEN_IN
     return static_cast<NTSTATUS>(0xC0000034);  // STATUS_OBJECT_NAME_NOT_FOUND
 }
 
-BOOL WINAPI recordWin32(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID) {
-    asked = Route::Win32;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-}
-
-BOOL WINAPI recordWin32Wide(LPCWSTR, GET_FILEEX_INFO_LEVELS, LPVOID) {
-    asked = Route::Win32;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-}
-
-NTSTATUS NTAPI failConversion(PWCH, ULONG, PULONG, const CHAR*, ULONG) {
-    return static_cast<NTSTATUS>(0xC0000001);  // STATUS_UNSUCCESSFUL
-}
-
-BOOL WINAPI oemFileApis() { return FALSE; }
+void noteWin32() { asked = Route::Win32; }
 
 std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
@@ -61,10 +46,9 @@ class PlainPathRule : public ::testing::Test {
 protected:
     void SetUp() override {
         systemCalls.queryFullAttributesFile = recordNative;
-        systemCalls.getFileAttributesExA = recordWin32;
-        systemCalls.getFileAttributesExW = recordWin32Wide;
+        systemCalls.getFileAttributesExA = fakes::failAttributes<ERROR_FILE_NOT_FOUND, noteWin32>;
+        systemCalls.getFileAttributesExW = fakes::failAttributesWide<ERROR_FILE_NOT_FOUND, noteWin32>;
     }
-    void TearDown() override { systemCalls = saved_; }
 
     // Which the lookup asked for path, and the native name it gave.
     static Route lookUp(const std::string& path) {
@@ -87,7 +71,7 @@ protected:
         }
     }
 
-    const data::platform::SystemCalls saved_ = systemCalls;
+    const fakes::SystemCallsGuard restore_;
 };
 
 struct Spelling {
@@ -170,13 +154,13 @@ TEST_F(PlainPathRule, NamesTakeTheFileFunctionsCodePage) {
 
     // The OEM conversion serves once the file functions take OEM paths, and
     // the ANSI one then is never asked.
-    systemCalls.areFileApisANSI = oemFileApis;
-    systemCalls.multiByteToUnicodeN = failConversion;
+    systemCalls.areFileApisANSI = fakes::oemFileApis;
+    systemCalls.multiByteToUnicodeN = fakes::failConversion;
     EXPECT_EQ(lookUp(path), Route::Native);
     EXPECT_EQ(nativeName, L"\\??\\" + converted(CP_OEMCP, path));
 
     // A conversion that fails leaves the path to the Win32 layer.
-    systemCalls.oemToUnicodeN = failConversion;
+    systemCalls.oemToUnicodeN = fakes::failConversion;
     EXPECT_EQ(lookUp(path), Route::Win32);
 }
 

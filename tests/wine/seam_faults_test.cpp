@@ -16,7 +16,10 @@
 #include "platform/win32/system_calls.h"
 #include "plugin/module_lifecycle.h"
 #include "tests/support/call_outcome.h"
+#include "tests/literal/ratio.h"
 #include "tests/support/stat_file_builder.h"
+#include "tests/wine/fake_system_calls.h"
+#include "tests/winkit/e2e_support.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -38,14 +41,6 @@ using Bytes = std::vector<std::uint8_t>;
 // Each entry's failure, as the system reports one.
 NTSTATUS NTAPI failQuery(POBJECT_ATTRIBUTES, PFILE_NETWORK_OPEN_INFORMATION) {
     return static_cast<NTSTATUS>(0xC0000022);  // STATUS_ACCESS_DENIED
-}
-BOOL WINAPI failAttributes(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-}
-BOOL WINAPI failAttributesWide(LPCWSTR, GET_FILEEX_INFO_LEVELS, LPVOID) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
 }
 HANDLE WINAPI failOpen(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) {
     SetLastError(ERROR_SHARING_VIOLATION);
@@ -94,10 +89,6 @@ DWORD WINAPI moduleNameNeverFits(HMODULE, LPSTR into, DWORD capacity) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return capacity;
 }
-NTSTATUS NTAPI failConversion(PWCH, ULONG, PULONG, const CHAR*, ULONG) {
-    return static_cast<NTSTATUS>(0xC0000001);  // STATUS_UNSUCCESSFUL
-}
-BOOL WINAPI oemFileApis() { return FALSE; }
 ULONG NTAPI everyNameADevice(PCWSTR) { return 3; }
 
 // What the seam is asked, each a bit of a fault's mask.
@@ -132,9 +123,9 @@ constexpr unsigned kStamps = kStampPlain | kStampRewritten | kStampLong;
 const Fault kFaults[] = {
     {"queryFullAttributesFile", [](SystemCalls& c) { c.queryFullAttributesFile = failQuery; },
      kStampPlain | kStampLong, 0, Call::Full, Call::Full},
-    {"getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = failAttributes; }, kStampRewritten,
+    {"getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = fakes::failAttributes<ERROR_ACCESS_DENIED>; }, kStampRewritten,
      kStampPlain | kStampRewritten, Call::Full, Call::Full},
-    {"getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = failAttributesWide; }, 0, kStampLong,
+    {"getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = fakes::failAttributesWide<ERROR_ACCESS_DENIED>; }, 0, kStampLong,
      Call::Full, Call::Full},
     {"createFileA", [](SystemCalls& c) { c.createFileA = failOpen; }, kReadTimed | kReadSized,
      kReadTimed | kReadSized, Call::Refused, Call::Full},
@@ -157,14 +148,14 @@ const Fault kFaults[] = {
      kExecutablePath, kExecutablePath, Call::Full, Call::Full},
     // A plain path whose native form cannot be made goes through the Win32
     // layer; a long one has only the long form.
-    {"multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = failConversion; }, kStampLong | kReadLong,
+    {"multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = fakes::failConversion; }, kStampLong | kReadLong,
      kStampLong | kReadLong, Call::Full, Call::Full},
     {"oemToUnicodeN, the file functions taking ANSI paths",
-     [](SystemCalls& c) { c.oemToUnicodeN = failConversion; }, 0, 0, Call::Full, Call::Full},
+     [](SystemCalls& c) { c.oemToUnicodeN = fakes::failConversion; }, 0, 0, Call::Full, Call::Full},
     {"oemToUnicodeN, the file functions taking OEM paths",
      [](SystemCalls& c) {
-         c.areFileApisANSI = oemFileApis;
-         c.oemToUnicodeN = failConversion;
+         c.areFileApisANSI = fakes::oemFileApis;
+         c.oemToUnicodeN = fakes::failConversion;
      },
      kStampLong | kReadLong, kStampLong | kReadLong, Call::Full, Call::Full},
     // A name taken for a device goes through the Win32 layer.
@@ -192,38 +183,10 @@ std::ostream& operator<<(std::ostream& os, const Answer& a) {
               << '"';
 }
 
-std::string programDirectory() {
-    char path[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.rfind('\\'));
-}
-
-std::wstring wide(const std::string& text) {
-    std::wstring out(text.size(), L'\0');
-    out.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                                            &out[0], static_cast<int>(out.size()))));
-    return out;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    const std::wstring name = wide(path.size() < MAX_PATH ? path : "\\\\?\\" + path);
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    DWORD done = 0;
-    EXPECT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
-    CloseHandle(h);
-}
-
-void makeDirectory(const std::string& path) {
-    const std::wstring name = wide(path.size() < MAX_PATH ? path : "\\\\?\\" + path);
-    ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) << path;
-}
-
 constexpr int kDays = 5;
 constexpr int kFirstDay = 15000;
 
-Bytes statFile(std::uint32_t seed) {
+std::vector<testsupport::StatFileRecord> statRecords(std::uint32_t seed) {
     std::vector<testsupport::StatFileRecord> records;
     for (int n = 0; n < kDays; ++n) {
         testsupport::StatFileRecord r;
@@ -232,19 +195,18 @@ Bytes statFile(std::uint32_t seed) {
             r.big[k] = static_cast<std::uint16_t>(seed * 1009u + static_cast<std::uint32_t>(n * 97 + k * 13));
         records.push_back(r);
     }
-    return testsupport::statFileBytes(records);
+    return records;
 }
+
+Bytes statFile(std::uint32_t seed) { return testsupport::statFileBytes(statRecords(seed)); }
 
 using Outcome = testsupport::CallOutcome;
 
-// BIGORDER's full result on file with parameters 1 and 2: bigOrder12 / 1000.
-Outcome fullResult(const Bytes& file) {
+// BIGORDER's full result on the file of seed with parameters 1 and 2: bigOrder12 / 1000.
+Outcome fullResult(std::uint32_t seed) {
     Outcome o{0, {}};
-    for (int n = 0; n < kDays; ++n) {
-        const std::size_t at = 6 + 28 * static_cast<std::size_t>(n) + 10;
-        const unsigned v = file[at] | file[at + 1] << 8;
-        o.slots.push_back(hostkit::floatBits(static_cast<float>(v / 1000.0)));
-    }
+    for (const testsupport::StatFileRecord& r : statRecords(seed))
+        o.slots.push_back(literal::ratioToFloat32(r.big[1], 1000).bits);
     return o;
 }
 
@@ -253,24 +215,19 @@ Outcome refused() { return testsupport::refusedCall(kDays); }
 class SeamFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new std::string(programDirectory());
-        for (const char* d : {"\\data", "\\data\\sh", "\\data\\sh\\DAYSTAT"}) makeDirectory(*dir_ + d);
-        for (int i = 0; i < 3; ++i) writeFile(statPath(i), statFile(static_cast<std::uint32_t>(i + 1)));
+        for (int i = 0; i < 3; ++i) e2e::writeFile(statPath(i), statFile(static_cast<std::uint32_t>(i + 1)));
         // A file below a folder path longer than the ANSI functions take.
-        std::string longDir = *dir_;
-        while (longDir.size() < MAX_PATH) {
-            longDir += "\\folder-of-a-deep-tree";
-            makeDirectory(longDir);
-        }
+        std::string longDir = e2e::runDir();
+        while (longDir.size() < MAX_PATH) longDir += "\\folder-of-a-deep-tree";
         longPath_ = new std::string(longDir + "\\600000.DAT");
-        writeFile(*longPath_, statFile(9));
+        e2e::writeFile(*longPath_, statFile(9));
         data::startUp();
     }
     static void TearDownTestSuite() { data::unloadRoutine(); }
 
-    void TearDown() override { systemCalls = kSystemCalls; }
+    const fakes::SystemCallsGuard restore_;
 
-    static std::string statPath(int i) { return *dir_ + "\\data\\sh\\DAYSTAT\\" + code(i) + ".DAT"; }
+    static std::string statPath(int i) { return e2e::statPath(e2e::kSh, code(i)); }
     static std::string code(int i) { return "60000" + std::to_string(i); }
 
     static Answer probe(unsigned which) {
@@ -313,15 +270,10 @@ protected:
 
     // BIGORDER for the daily bars of file i's days.
     static Outcome bigOrder(int i) {
-        static hostkit::HostMemory memory(1u << 20);
-        memory.reset();
-        hostkit::RecordBuilder b(memory);
-        b.code = code(i);
-        for (int n = 0; n < kDays; ++n) {
-            hostkit::Bar bar;
-            bar.time = (kFirstDay + n) * 86400 + 36000;
-            b.bars.push_back(bar);
-        }
+        std::vector<std::int32_t> days;
+        for (int n = 0; n < kDays; ++n) days.push_back(kFirstDay + n);
+        e2e::DailyRequest request(code(i), days);
+        hostkit::RecordBuilder& b = request.record;
         b.setParam(1, 1.0f);
         b.setParam(2, 2.0f);
         const std::int32_t ret = data::BIGORDER(b.build());
@@ -329,11 +281,9 @@ protected:
         return {ret, b.results()};
     }
 
-    static std::string* dir_;
     static std::string* longPath_;
 };
 
-std::string* SeamFaults::dir_ = nullptr;
 std::string* SeamFaults::longPath_ = nullptr;
 
 TEST_F(SeamFaults, EachEntryFailingGivesNothingOrTheSame) {
@@ -346,6 +296,7 @@ TEST_F(SeamFaults, EachEntryFailingGivesNothingOrTheSame) {
             ASSERT_TRUE(whole.back().given) << "probe " << p << " with the table whole";
         }
         for (const Fault& f : kFaults) {
+            const fakes::SystemCallsGuard restore;
             f.apply(systemCalls);
             const unsigned fails = native ? f.failsNative : f.failsWin32;
             for (std::size_t k = 0; k < std::size(kProbes); ++k) {
@@ -354,31 +305,33 @@ TEST_F(SeamFaults, EachEntryFailingGivesNothingOrTheSame) {
                 EXPECT_EQ(got, expected) << f.entry << " failing, probe " << kProbes[k] << ", "
                                          << (native ? "native" : "Win32") << " route";
             }
-            systemCalls = kSystemCalls;
-            systemCalls.lookUpAttributes = route;
         }
     }
 }
 
 TEST_F(SeamFaults, BigOrderGivesItsResultOrRefusesWhateverEntryFails) {
-    const Outcome full0 = fullResult(statFile(1)), full1 = fullResult(statFile(2));
+    const Outcome full0 = fullResult(1), full1 = fullResult(2);
     ASSERT_EQ(bigOrder(0), full0);
     for (const auto route : {data::platform::nativeFirstLookup, data::platform::win32Lookup}) {
         for (const Fault& f : kFaults) {
             const std::string context = std::string(f.entry) + " failing, " +
                                         (route == data::platform::nativeFirstLookup ? "native" : "Win32") + " route";
-            // A file not in the cache, the cache empty.
-            systemCalls.lookUpAttributes = route;
-            data::statFileCache().releaseStatCache();
-            f.apply(systemCalls);
-            EXPECT_EQ(bigOrder(1), f.miss == Call::Full ? full1 : refused()) << context << ", a miss";
-            // The cached file, unchanged.
-            systemCalls = kSystemCalls;
-            systemCalls.lookUpAttributes = route;
-            ASSERT_EQ(bigOrder(0), full0) << context;
-            f.apply(systemCalls);
-            EXPECT_EQ(bigOrder(0), f.hit == Call::Full ? full0 : refused()) << context << ", a hit";
-            systemCalls = kSystemCalls;
+            {
+                const fakes::SystemCallsGuard whole;
+                systemCalls.lookUpAttributes = route;
+                // A file not in the cache, the cache empty.
+                data::statFileCache().releaseStatCache();
+                {
+                    const fakes::SystemCallsGuard restore;
+                    f.apply(systemCalls);
+                    EXPECT_EQ(bigOrder(1), f.miss == Call::Full ? full1 : refused()) << context << ", a miss";
+                }
+                // The cached file, unchanged.
+                ASSERT_EQ(bigOrder(0), full0) << context;
+                const fakes::SystemCallsGuard restore;
+                f.apply(systemCalls);
+                EXPECT_EQ(bigOrder(0), f.hit == Call::Full ? full0 : refused()) << context << ", a hit";
+            }
             EXPECT_EQ(bigOrder(0), full0) << context << ", the table whole again";
         }
     }
@@ -389,15 +342,17 @@ TEST_F(SeamFaults, BigOrderGivesItsResultOrRefusesWhateverEntryFails) {
 TEST_F(SeamFaults, StartUpWithoutTheProgramsPathFindsNoFile) {
     for (auto moduleName : {failModuleName, moduleNameNeverFits}) {
         data::unloadRoutine();
-        systemCalls.getModuleFileNameA = moduleName;
-        data::startUp();
-        EXPECT_FALSE(data::runDirectory().has_value());
-        EXPECT_EQ(bigOrder(0), refused());
-        systemCalls = kSystemCalls;
+        {
+            const fakes::SystemCallsGuard restore;
+            systemCalls.getModuleFileNameA = moduleName;
+            data::startUp();
+            EXPECT_FALSE(data::runDirectory().has_value());
+            EXPECT_EQ(bigOrder(0), refused());
+        }
         data::unloadRoutine();
         data::startUp();
-        ASSERT_EQ(data::runDirectory(), std::string_view(*dir_));
-        EXPECT_EQ(bigOrder(0), fullResult(statFile(1)));
+        ASSERT_EQ(data::runDirectory(), std::string_view(e2e::runDir()));
+        EXPECT_EQ(bigOrder(0), fullResult(1));
     }
 }
 

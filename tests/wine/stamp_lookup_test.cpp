@@ -8,6 +8,7 @@
 // routes, so that the native one stays the default only while it holds.
 #include "platform/platform.h"
 #include "platform/win32/system_calls.h"
+#include "tests/wine/fake_system_calls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -60,11 +61,10 @@ Found searched(const std::string& path) {
 
 // The seam's lookup with its table's route set to route.
 Found lookedUp(const std::string& path, data::platform::AttributeLookup route) {
-    const data::platform::SystemCalls saved = data::platform::systemCalls;
+    const fakes::SystemCallsGuard restore;
     data::platform::systemCalls.lookUpAttributes = route;
     Found f;
     f.found = data::platform::lastWriteLocalTime(path.c_str(), f.time, &f.size);
-    data::platform::systemCalls = saved;
     return f;
 }
 
