@@ -13,6 +13,7 @@
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
+#include "tools/statfile/stat_check.h"
 
 #include <windows.h>
 
@@ -168,8 +169,9 @@ int runIndicator(const Options& o, const Session& session) {
             for (const hostkit::Bar& b : bars.bars) word7s.push_back(b.first);
             why = firstNotes(times, word7s);
         } else if (statFile && statFile->kind == StatFileState::Usable) {
-            if (const auto days = fileDaysWarning(statFile->bytes)) warnings.push_back(*days);
-            WalkCall walk{&statFile->bytes, &times, &slots, field->picked};
+            const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(statFile->bytes));
+            if (const auto days = fileDaysWarning(findings)) warnings.push_back(*days);
+            WalkCall walk{&statFile->bytes, &findings, &times, &slots, field->picked};
             const std::vector<SlotReason> reasons = walkReasons(statFile->bytes, times);
             why = walkNotes(walk, reasons);
             if (const auto mismatch = walkMismatch(walk, reasons)) warnings.push_back(*mismatch);

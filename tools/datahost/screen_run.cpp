@@ -4,6 +4,7 @@
 #include "hostkit/export_names.h"
 #include "hostkit/record_builder.h"
 #include "tools/datahost/slot_reasons.h"
+#include "tools/statfile/stat_check.h"
 #include "tools/common/tool_files.h"
 
 #include <algorithm>
@@ -119,12 +120,13 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         };
         // Why a slot is what it is, worked out only for a shown slot that is
         // no plain value: left alone, 0, or from a file with a record cut short.
-        const bool cutShort =
-            bytes.size() > data::kStatHeaderSize && (bytes.size() - data::kStatHeaderSize) % data::kStatRecordSize != 0;
+        const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(bytes));
+        const bool cutShort = findings.cutBytes != 0;
         std::vector<std::int32_t> times;
         std::vector<SlotReason> reasons;
         WalkCall walk;
         walk.file = &bytes;
+        walk.findings = &findings;
         walk.barTimes = &times;
         walk.fieldPicked = fieldPicked;
         auto reasonAt = [&](std::size_t i) {
@@ -136,7 +138,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             }
             return slotReasonText(walk, reasons, i);
         };
-        const auto daysWarning = fileDaysWarning(bytes);
+        const auto daysWarning = fileDaysWarning(findings);
         addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }, reasonAt, daysWarning.value_or("")},
                       request.pick, rows);
     }
