@@ -572,6 +572,7 @@ TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
         const char* error;
     } cases[] = {
         {{"ORDER", "--code", "600000", "--param1", "1e40"}, "--param1 1e40 is out of range: a 32-bit float lies within -3.4e38 to 3.4e38"},
+        {{"ORDER", "--code", "600000", "--param1", " 1"}, "--param1 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \" 1\""},
         {{"ORDER", "--code", "600000", "--param2", "one"}, "--param2 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"one\""},
         {{"ORDER", "--code", "600000", "--period", "99999999999"}, "--period 99999999999 is out of range: a period type is a 32-bit whole number"},
         {{"screen", "ORDER", "--top", "5000000000"}, "--top 5000000000 is out of range: it takes a whole number from 1 to 1000000000"},
