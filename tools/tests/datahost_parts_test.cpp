@@ -601,9 +601,15 @@ TEST(TextEncoding, CodesAHostCouldNotPassAreNamedByTheirCharacter) {
         {"60 00", "--code \"60 00\": character 3, \" \" (U+0020), is a space"},
         {"60\t1", "--code: character 3, U+0009, is a control character"},
         {"6\xC3\xA9", "--code \"6\xC3\xA9\": character 2, \"\xC3\xA9\" (U+00E9), is a character outside ASCII"},
+        {"60-001", "--code \"60-001\": character 3, \"-\" (U+002D), is a character that is no ASCII letter or digit"},
+        {"600.00", "--code \"600.00\": character 4, \".\" (U+002E), is a character that is no ASCII letter or digit"},
+        {"60_1", "--code \"60_1\": character 3, \"_\" (U+005F), is a character that is no ASCII letter or digit"},
+        {"60#1", "--code \"60#1\": character 3, \"#\" (U+0023), is a character that is no ASCII letter or digit"},
     };
     const std::string tail = ", which no host passes in a code (codes are ASCII letters and digits, such as 600519 or 1A0001)";
     for (const Case& c : cases) EXPECT_EQ(codeProblem(c.code).value_or("none"), c.problem ? c.problem + tail : "none") << c.code;
+    EXPECT_EQ(codeProblem("").value_or("none"),
+              "--code \"\": the code is empty (codes are ASCII letters and digits, such as 600519 or 1A0001)");
 }
 
 TEST(TextEncoding, Utf8IsDecodedStrictlyWithTheFirstBadByte) {
