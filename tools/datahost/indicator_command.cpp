@@ -8,6 +8,7 @@
 #include "tools/common/tool_files.h"
 #include "tools/datahost/bar_file.h"
 #include "tools/datahost/call_notes.h"
+#include "tools/datahost/code_page.h"
 #include "tools/datahost/result_table.h"
 #include "tools/datahost/screen_run.h"
 #include "tools/datahost/slot_reasons.h"
@@ -39,7 +40,7 @@ bool exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_
 std::string shownStatPath(const StatLocation& at) {
     const std::string tree = environmentText("DATAHOST_TREE");
     if (!tree.empty()) return tree + "/" + at.relativePath();
-    return ansiToUtf8(at.pluginPath);
+    return fromCodePage(at.pluginPath, CP_ACP);
 }
 
 // What the plug-in finds for the code, by the same rules, and the likely fix
@@ -72,7 +73,7 @@ StatFileState inspectStatFile(const std::string& code, bool index) {
         s.shown = shown;
         return s;
     }
-    return statFileState(shown, toolcommon::readFileBytes(ansiToUtf8(at->pluginPath)));
+    return statFileState(shown, toolcommon::readFileBytes(fromCodePage(at->pluginPath, CP_ACP)));
 }
 
 std::vector<std::int32_t> timesOf(const std::vector<hostkit::Bar>& bars) {

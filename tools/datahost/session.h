@@ -23,8 +23,6 @@ struct Session {
 // the options name (or the one beside the program), checked to be a 32-bit DLL.
 Session openSession(const Options& o);
 
-// A text of the system's ANSI code page (a path the plug-in builds) as UTF-8.
-std::string ansiToUtf8(const std::string& ansi);
 // An environment variable as UTF-8; empty when it is not set.
 std::string environmentText(const char* name);
 
