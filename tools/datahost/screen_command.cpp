@@ -4,6 +4,7 @@
 
 #include "tools/common/civil_date.h"
 #include "tools/common/tool_files.h"
+#include "tools/common/win_unicode.h"
 #include "tools/datahost/bar_file.h"
 #include "tools/datahost/call_notes.h"
 #include "tools/datahost/screen.h"
@@ -24,11 +25,7 @@ namespace {
 // times a second; cleared before anything else is written there.
 class Progress {
 public:
-    explicit Progress(std::size_t total) : total_(total) {
-        DWORD mode;
-        on_ = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-        active_ = this;
-    }
+    explicit Progress(std::size_t total) : total_(total), on_(toolcommon::isConsole(STD_ERROR_HANDLE)) { active_ = this; }
     ~Progress() {
         clear();
         active_ = nullptr;
@@ -51,7 +48,7 @@ public:
 private:
     static inline Progress* active_ = nullptr;
     std::size_t total_;
-    bool on_ = false;
+    bool on_;
     bool shown_ = false;
     DWORD last_ = GetTickCount();
 };
