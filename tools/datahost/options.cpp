@@ -267,7 +267,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     toolcommon::ArgCursor cursor(args);
     struct Given {
         const OptionRow* row;
-        std::string name, value;
+        std::string value;
     };
     std::vector<Given> given;
     for (toolcommon::ArgCursor::Kind k; (k = cursor.next()) != toolcommon::ArgCursor::End;) {
@@ -306,14 +306,14 @@ Options parseOptions(const std::vector<std::string>& args) {
             value = cursor.value();
         else
             cursor.flag();
-        given.push_back({row, cursor.name(), value});
+        given.push_back({row, value});
     }
     if (o.help || o.version) return o;
     if (!o.command) throw UsageError("name a command: BIGORDER, ORDER, FIRST, TEXT or screen");
     const unsigned bit = commandBit(o);
     for (const Given& g : given)
-        if (!(g.row->commands & bit)) throw UsageError(g.name + " does not apply to " + o.commandName);
-    for (const Given& g : given) g.row->apply(o, g.name, g.value);
+        if (!(g.row->commands & bit)) throw UsageError(std::string(g.row->name) + " does not apply to " + o.commandName);
+    for (const Given& g : given) g.row->apply(o, g.row->name, g.value);
     if (!o.priceName.empty()) o.priceWord = wordNamed(o, o.priceName);
     checkCommand(o);
     return o;
