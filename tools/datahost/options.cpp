@@ -147,6 +147,12 @@ void setEncoding(Options& o, const std::string&, const std::string& v) {
         throw UsageError("--encoding takes gbk (the bytes as they are) or utf-8, not \"" + v + "\"");
 }
 
+// What a host's ANSI code page can be: the single- and double-byte ones a
+// system runs in (936, 1252, 950 and the like), by number.
+bool hostCodePage(unsigned cp) {
+    return cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950 || (cp >= 1250 && cp <= 1258);
+}
+
 void setCodePage(Options& o, const std::string& name, const std::string& v) {
     const auto n = toolcommon::parseUnsigned(v, 65535);
     if (!n || !hostCodePage(*n))
@@ -256,10 +262,6 @@ unsigned commandBit(const Options& o) {
         case Command::Indicator: break;
     }
     return *o.which == Indicator::BigOrder ? kForBigOrder : *o.which == Indicator::Order ? kForOrder : kForFirst;
-}
-
-bool hostCodePage(unsigned cp) {
-    return cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950 || (cp >= 1250 && cp <= 1258);
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
