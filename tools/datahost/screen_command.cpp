@@ -80,6 +80,7 @@ int runScreen(const Options& o, const Session& session) {
     request.which = which;
     request.params[0] = o.params[0];
     request.params[1] = o.params[1];
+    request.fieldPicked = field.picked;
     request.sameBars = sameBars ? &sameBars->bars : nullptr;
     request.pick.day = o.date;
     request.pick.last = o.last.value_or(1);

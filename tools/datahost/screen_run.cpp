@@ -74,7 +74,6 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
     std::vector<ScreenRow> rows;
     RecordArena arena;
     const std::int32_t period = wantedPeriod(request.which);
-    const bool fieldPicked = fieldPick(request.which, request.params[0], request.params[1]).picked;
     for (std::size_t k = 0; k < targets.size(); ++k) {
         progress(k);
         const ScreenTarget& t = targets[k];
@@ -128,7 +127,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         walk.file = &bytes;
         walk.findings = &findings;
         walk.barTimes = &times;
-        walk.fieldPicked = fieldPicked;
+        walk.fieldPicked = request.fieldPicked;
         auto reasonAt = [&](std::size_t i) {
             const std::uint32_t slot = b.resultAt(i);
             if (slot != hostkit::kUntouched && slot != 0 && !cutShort) return std::string();
