@@ -34,13 +34,9 @@ std::string paramText(const std::optional<std::uint32_t>& p) {
 
 bool exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The file's path as the user knows it: run by the wrapper's --root, the run
-// directory's data is a link to the user's tree, so name that tree, not the
-// temporary directory.
+// The file's path as the user knows it, not the temporary run directory's.
 std::string shownStatPath(const StatLocation& at) {
-    const std::string tree = environmentText("DATAHOST_TREE");
-    if (!tree.empty()) return tree + "/" + at.relativePath();
-    return fromCodePage(at.pluginPath, CP_ACP);
+    return shownDataPath(at.relativePath(), fromCodePage(at.pluginPath, CP_ACP));
 }
 
 // What the plug-in finds for the code, by the same rules, and the likely fix

@@ -62,8 +62,7 @@ void clearProgress() {
 int runScreen(const Options& o, const Session& session) {
     const Indicator which = *o.which;
     const std::string tree = session.runFolder + "\\data";
-    const std::string shownTree = environmentText("DATAHOST_TREE");
-    const std::string treeName = shownTree.empty() ? tree : shownTree;
+    const std::string treeName = shownDataPath("", tree);
     if (toolcommon::pathKind(tree) != toolcommon::PathKind::Folder) throw std::runtime_error("no data tree at " + treeName);
     const std::vector<ScreenTarget> targets = screenTargets(tree, o.markets);
     if (targets.empty()) throw std::runtime_error("no statistics file in " + treeName + " (its sh, sz and B$ DAYSTAT directories)");
