@@ -12,6 +12,14 @@ namespace toolcommon {
 
 namespace {
 
+std::uint32_t bitsOf(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+}  // namespace
+
 bool allDigits(const std::string& s, std::size_t from) {
     if (from >= s.size()) return false;
     for (std::size_t i = from; i < s.size(); ++i)
@@ -19,7 +27,6 @@ bool allDigits(const std::string& s, std::size_t from) {
     return true;
 }
 
-// [+-] (digits [. digits*] | . digits) [(e|E) [+-] digits]
 bool isDecimal(const std::string& s) {
     std::size_t i = 0;
     auto digits = [&] {
@@ -41,14 +48,6 @@ bool isDecimal(const std::string& s) {
     }
     return i == s.size();
 }
-
-std::uint32_t bitsOf(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
-}  // namespace
 
 std::optional<std::uint32_t> parseUnsigned(const std::string& text, std::uint32_t max) {
     if (!allDigits(text, 0) || text.size() > 10) return std::nullopt;

@@ -8,6 +8,12 @@
 
 namespace toolcommon {
 
+// Decimal digits only, from the character at from to the end, and at least one.
+bool allDigits(const std::string& text, std::size_t from = 0);
+// A decimal number of any size: [+-] (digits [. digits] | . digits) [(e|E) [+-] digits],
+// nothing before or after it.
+bool isDecimal(const std::string& text);
+
 // Decimal digits only, at most max.
 std::optional<std::uint32_t> parseUnsigned(const std::string& text, std::uint32_t max);
 // Decimal digits with an optional '-', within the signed 32-bit range.

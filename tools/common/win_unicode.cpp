@@ -52,12 +52,12 @@ BOOL WINAPI restoreOnBreak(DWORD) {
     return FALSE;
 }
 
-bool isConsole(DWORD which) {
+}  // namespace
+
+bool isConsole(unsigned long which) {
     DWORD mode;
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
-
-}  // namespace
 
 void setUpConsole() {
     _setmode(_fileno(stdout), _O_BINARY);

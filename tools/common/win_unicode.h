@@ -23,6 +23,8 @@ std::vector<std::string> commandLineArguments();
 // Standard output and error as raw bytes (no CR before LF), and a console
 // among them showing UTF-8, set back to its own code page when the tool ends.
 void setUpConsole();
+// Whether a standard handle (STD_OUTPUT_HANDLE, STD_ERROR_HANDLE) is a console.
+bool isConsole(unsigned long which);
 
 // The system's message for an error code, as UTF-8 without the final period.
 std::string systemMessage(unsigned long error);

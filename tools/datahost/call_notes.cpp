@@ -3,6 +3,8 @@
 #include "tools/common/civil_date.h"
 #include "daystat/day_stat_file.h"
 #include "tools/common/number_text.h"
+#include "indicators/align_bars.h"
+#include "tools/statfile/stat_check.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,12 +17,12 @@ namespace {
 using toolcommon::kSecondsPerDay;
 constexpr std::int32_t kLastBarDay = 24855;  // 2038-01-19, the last whole day of signed 32-bit seconds
 
-std::int32_t dayOf(std::int32_t time) { return time / kSecondsPerDay; }
+std::int32_t dayOf(std::int32_t time) { return data::barDayNumber(time); }
 std::string dateOf(std::int64_t day) { return toolcommon::formatIsoDate(day); }
 
+// Whole records and one cut short, as statfile counts them.
 std::uint64_t recordCount(const std::vector<std::uint8_t>& file) {
-    if (file.size() <= data::kStatHeaderSize) return 0;
-    return (file.size() - data::kStatHeaderSize + data::kStatRecordSize - 1) / data::kStatRecordSize;
+    return statfile::checkStatFile(data::spanOf(file)).recordCount;
 }
 
 // "param1 3", "param1 2.5, which truncates to 2", "param1 not supplied, which reads as 0".
@@ -54,10 +56,11 @@ std::string StatFileState::description() const {
                    ", too short to use (34 at least)";
         case Usable: break;
     }
-    const std::uint64_t whole = (bytes.size() - data::kStatHeaderSize) / data::kStatRecordSize;
+    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+    const std::uint64_t whole = f.wholeRecords;
     std::string text = shown + ": " + std::to_string(bytes.size()) + " bytes, " + std::to_string(whole) + " whole record" +
                        (whole == 1 ? "" : "s");
-    if ((bytes.size() - data::kStatHeaderSize) % data::kStatRecordSize) text += " and one cut short";
+    if (f.cutBytes) text += " and one cut short";
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/datahost/code_page.h"
 
+#include "tools/common/win_unicode.h"
 #include "tools/datahost/text_encoding.h"
 
 #include <windows.h>
@@ -17,8 +18,9 @@ std::wstring utf16Of(char32_t c) {
     return {static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))};
 }
 
-// The character in the code page, without a best-fit stand-in; nothing when it has no form there.
-bool convert(const std::wstring& wide, unsigned codePage, std::string& out) {
+}  // namespace
+
+bool appendInCodePage(const std::wstring& wide, unsigned codePage, std::string& out) {
     if (wide.empty()) return true;
     BOOL lost = FALSE;
     const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
@@ -32,8 +34,6 @@ bool convert(const std::wstring& wide, unsigned codePage, std::string& out) {
     return true;
 }
 
-}  // namespace
-
 std::string toCodePage(const std::string& utf8, unsigned codePage, const std::string& what, const std::string& fix,
                        bool byteOffsets) {
     const Utf8Text text = decodeUtf8(utf8);
@@ -45,11 +45,11 @@ std::string toCodePage(const std::string& utf8, unsigned codePage, const std::st
     std::wstring wide;
     for (char32_t c : text.chars) wide += utf16Of(c);
     std::string out;
-    if (convert(wide, codePage, out)) return out;
+    if (appendInCodePage(wide, codePage, out)) return out;
     // The first character that has no form there, for the message.
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         std::string ignored;
-        if (convert(utf16Of(text.chars[i]), codePage, ignored)) continue;
+        if (appendInCodePage(utf16Of(text.chars[i]), codePage, ignored)) continue;
         const std::string place = byteOffsets ? "byte " + std::to_string(text.offsets[i] + 1) + ", the first of "
                                               : "character " + std::to_string(i + 1) + ", ";
         throw std::runtime_error(what + ": " + place + charShown(text.chars[i]) + ", has no form in code page " +
@@ -63,13 +63,7 @@ std::string fromCodePage(const std::string& bytes, unsigned codePage) {
     const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
-    std::string out;
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = wide[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
-        out += utf8Char(c);
-    }
-    return out;
+    return toolcommon::utf8Of(wide.c_str());
 }
 
 std::string shownText(const std::string& bytes, unsigned codePage) {

@@ -13,7 +13,12 @@ namespace datahost {
 std::string toCodePage(const std::string& utf8, unsigned codePage, const std::string& what, const std::string& fix,
                        bool byteOffsets = false);
 
-// Bytes in the code page as UTF-8, for a name such as the text export's.
+// UTF-16 text in the code page, added to out, without a best-fit stand-in;
+// false when a character has no form there.
+bool appendInCodePage(const std::wstring& wide, unsigned codePage, std::string& out);
+
+// Bytes in the code page as UTF-8: a name such as the text export's, or a
+// path the plug-in spells in the system's ANSI code page (CP_ACP).
 std::string fromCodePage(const std::string& bytes, unsigned codePage);
 
 // Bytes in the code page, quoted for a UTF-8 terminal, with their count and,

@@ -8,11 +8,13 @@
 #include "tools/common/tool_files.h"
 #include "tools/datahost/bar_file.h"
 #include "tools/datahost/call_notes.h"
+#include "tools/datahost/code_page.h"
 #include "tools/datahost/result_table.h"
 #include "tools/datahost/screen_run.h"
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
+#include "tools/statfile/stat_check.h"
 
 #include <windows.h>
 
@@ -32,13 +34,9 @@ std::string paramText(const std::optional<std::uint32_t>& p) {
 
 bool exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The file's path as the user knows it: run by the wrapper's --root, the run
-// directory's data is a link to the user's tree, so name that tree, not the
-// temporary directory.
+// The file's path as the user knows it, not the temporary run directory's.
 std::string shownStatPath(const StatLocation& at) {
-    const std::string tree = environmentText("DATAHOST_TREE");
-    if (!tree.empty()) return tree + "/" + at.relativePath();
-    return ansiToUtf8(at.pluginPath);
+    return shownDataPath(at.relativePath(), fromCodePage(at.pluginPath, CP_ACP));
 }
 
 // What the plug-in finds for the code, by the same rules, and the likely fix
@@ -71,7 +69,7 @@ StatFileState inspectStatFile(const std::string& code, bool index) {
         s.shown = shown;
         return s;
     }
-    return statFileState(shown, toolcommon::readFileBytes(ansiToUtf8(at->pluginPath)));
+    return statFileState(shown, toolcommon::readFileBytes(fromCodePage(at->pluginPath, CP_ACP)));
 }
 
 std::vector<std::int32_t> timesOf(const std::vector<hostkit::Bar>& bars) {
@@ -168,8 +166,9 @@ int runIndicator(const Options& o, const Session& session) {
             for (const hostkit::Bar& b : bars.bars) word7s.push_back(b.first);
             why = firstNotes(times, word7s);
         } else if (statFile && statFile->kind == StatFileState::Usable) {
-            if (const auto days = fileDaysWarning(statFile->bytes)) warnings.push_back(*days);
-            WalkCall walk{&statFile->bytes, &times, &slots, field->picked};
+            const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(statFile->bytes));
+            if (const auto days = fileDaysWarning(findings)) warnings.push_back(*days);
+            WalkCall walk{&statFile->bytes, &findings, &times, &slots, field->picked};
             const std::vector<SlotReason> reasons = walkReasons(statFile->bytes, times);
             why = walkNotes(walk, reasons);
             if (const auto mismatch = walkMismatch(walk, reasons)) warnings.push_back(*mismatch);

@@ -5,8 +5,6 @@
 #include "tools/common/cli_args.h"
 #include "tools/common/number_text.h"
 
-#include <cctype>
-#include <cstdlib>
 
 namespace datahost {
 
@@ -86,25 +84,10 @@ std::optional<Indicator> indicatorNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// A decimal number of any size, as strtod reads the whole of it (no hex, nan or inf).
-bool decimalNumber(const std::string& v) {
-    if (v.empty() || !(std::isdigit(static_cast<unsigned char>(v.back())) || v.back() == '.')) return false;
-    char* end = nullptr;
-    std::strtod(v.c_str(), &end);
-    return end == v.c_str() + v.size() && v.find_first_of("xXnN") == std::string::npos;
-}
-
-bool wholeDigits(const std::string& v, std::size_t from) {
-    if (from >= v.size()) return false;
-    for (std::size_t i = from; i < v.size(); ++i)
-        if (v[i] < '0' || v[i] > '9') return false;
-    return true;
-}
-
 std::size_t countValue(const std::string& option, const std::string& v) {
     constexpr std::uint32_t kMax = 1000000000;
     const auto n = toolcommon::parseUnsigned(v, kMax);
-    if (!n && wholeDigits(v, 0))
+    if (!n && toolcommon::allDigits(v, 0))
         throw UsageError(option + " " + v + " is out of range: it takes a whole number from 1 to " + std::to_string(kMax));
     if (!n || *n == 0) throw UsageError(option + " takes a whole number of 1 or more, not \"" + v + "\"");
     return *n;
@@ -114,7 +97,7 @@ void setParam(Options& o, const std::string& name, const std::string& v) {
     auto& p = o.params[name == "--param1" ? 0 : 1];
     p = toolcommon::parseFloat32Bits(v);
     if (p) return;
-    if (decimalNumber(v))
+    if (toolcommon::isDecimal(v))
         throw UsageError(name + " " + v + " is out of range: a 32-bit float lies within -3.4e38 to 3.4e38");
     throw UsageError(name + " takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" +
                      v + "\"");
@@ -123,7 +106,7 @@ void setParam(Options& o, const std::string& name, const std::string& v) {
 void setPeriod(Options& o, const std::string& name, const std::string& v) {
     o.period = toolcommon::parseInt32(v);
     if (o.period) return;
-    if (wholeDigits(v, v.compare(0, 1, "-") == 0 ? 1 : 0))
+    if (toolcommon::allDigits(v, v.compare(0, 1, "-") == 0 ? 1 : 0))
         throw UsageError(name + " " + v + " is out of range: a period type is a 32-bit whole number");
     throw UsageError(name + " takes a whole number such as 8 or 2, not \"" + v + "\"");
 }
@@ -162,6 +145,12 @@ void setEncoding(Options& o, const std::string&, const std::string& v) {
         o.encoding = TextEncoding::Utf8;
     else
         throw UsageError("--encoding takes gbk (the bytes as they are) or utf-8, not \"" + v + "\"");
+}
+
+// What a host's ANSI code page can be: the single- and double-byte ones a
+// system runs in (936, 1252, 950 and the like), by number.
+bool hostCodePage(unsigned cp) {
+    return cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950 || (cp >= 1250 && cp <= 1258);
 }
 
 void setCodePage(Options& o, const std::string& name, const std::string& v) {
@@ -275,16 +264,12 @@ unsigned commandBit(const Options& o) {
     return *o.which == Indicator::BigOrder ? kForBigOrder : *o.which == Indicator::Order ? kForOrder : kForFirst;
 }
 
-bool hostCodePage(unsigned cp) {
-    return cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950 || (cp >= 1250 && cp <= 1258);
-}
-
 Options parseOptions(const std::vector<std::string>& args) {
     Options o;
     toolcommon::ArgCursor cursor(args);
     struct Given {
         const OptionRow* row;
-        std::string name, value;
+        std::string value;
     };
     std::vector<Given> given;
     for (toolcommon::ArgCursor::Kind k; (k = cursor.next()) != toolcommon::ArgCursor::End;) {
@@ -323,14 +308,14 @@ Options parseOptions(const std::vector<std::string>& args) {
             value = cursor.value();
         else
             cursor.flag();
-        given.push_back({row, cursor.name(), value});
+        given.push_back({row, value});
     }
     if (o.help || o.version) return o;
     if (!o.command) throw UsageError("name a command: BIGORDER, ORDER, FIRST, TEXT or screen");
     const unsigned bit = commandBit(o);
     for (const Given& g : given)
-        if (!(g.row->commands & bit)) throw UsageError(g.name + " does not apply to " + o.commandName);
-    for (const Given& g : given) g.row->apply(o, g.name, g.value);
+        if (!(g.row->commands & bit)) throw UsageError(std::string(g.row->name) + " does not apply to " + o.commandName);
+    for (const Given& g : given) g.row->apply(o, g.row->name, g.value);
     if (!o.priceName.empty()) o.priceWord = wordNamed(o, o.priceName);
     checkCommand(o);
     return o;

@@ -75,8 +75,4 @@ Options parseOptions(const std::vector<std::string>& args);
 // The usage text of the command, or of datahost itself.
 const char* usageText(const Options& o);
 
-// What a host's ANSI code page can be: the single- and double-byte ones a
-// system runs in (936, 1252, 950 and the like), by number.
-bool hostCodePage(unsigned codePage);
-
 }  // namespace datahost

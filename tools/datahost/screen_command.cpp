@@ -4,6 +4,7 @@
 
 #include "tools/common/civil_date.h"
 #include "tools/common/tool_files.h"
+#include "tools/common/win_unicode.h"
 #include "tools/datahost/bar_file.h"
 #include "tools/datahost/call_notes.h"
 #include "tools/datahost/screen.h"
@@ -24,11 +25,7 @@ namespace {
 // times a second; cleared before anything else is written there.
 class Progress {
 public:
-    explicit Progress(std::size_t total) : total_(total) {
-        DWORD mode;
-        on_ = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-        active_ = this;
-    }
+    explicit Progress(std::size_t total) : total_(total), on_(toolcommon::isConsole(STD_ERROR_HANDLE)) { active_ = this; }
     ~Progress() {
         clear();
         active_ = nullptr;
@@ -51,7 +48,7 @@ public:
 private:
     static inline Progress* active_ = nullptr;
     std::size_t total_;
-    bool on_ = false;
+    bool on_;
     bool shown_ = false;
     DWORD last_ = GetTickCount();
 };
@@ -65,8 +62,7 @@ void clearProgress() {
 int runScreen(const Options& o, const Session& session) {
     const Indicator which = *o.which;
     const std::string tree = session.runFolder + "\\data";
-    const std::string shownTree = environmentText("DATAHOST_TREE");
-    const std::string treeName = shownTree.empty() ? tree : shownTree;
+    const std::string treeName = shownDataPath("", tree);
     if (toolcommon::pathKind(tree) != toolcommon::PathKind::Folder) throw std::runtime_error("no data tree at " + treeName);
     const std::vector<ScreenTarget> targets = screenTargets(tree, o.markets);
     if (targets.empty()) throw std::runtime_error("no statistics file in " + treeName + " (its sh, sz and B$ DAYSTAT directories)");
@@ -83,6 +79,7 @@ int runScreen(const Options& o, const Session& session) {
     request.which = which;
     request.params[0] = o.params[0];
     request.params[1] = o.params[1];
+    request.fieldPicked = field.picked;
     request.sameBars = sameBars ? &sameBars->bars : nullptr;
     request.pick.day = o.date;
     request.pick.last = o.last.value_or(1);

@@ -4,6 +4,7 @@
 #include "hostkit/export_names.h"
 #include "hostkit/record_builder.h"
 #include "tools/datahost/slot_reasons.h"
+#include "tools/statfile/stat_check.h"
 #include "tools/common/tool_files.h"
 
 #include <algorithm>
@@ -73,7 +74,6 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
     std::vector<ScreenRow> rows;
     RecordArena arena;
     const std::int32_t period = wantedPeriod(request.which);
-    const bool fieldPicked = fieldPick(request.which, request.params[0], request.params[1]).picked;
     for (std::size_t k = 0; k < targets.size(); ++k) {
         progress(k);
         const ScreenTarget& t = targets[k];
@@ -119,14 +119,15 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         };
         // Why a slot is what it is, worked out only for a shown slot that is
         // no plain value: left alone, 0, or from a file with a record cut short.
-        const bool cutShort =
-            bytes.size() > data::kStatHeaderSize && (bytes.size() - data::kStatHeaderSize) % data::kStatRecordSize != 0;
+        const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(bytes));
+        const bool cutShort = findings.cutBytes != 0;
         std::vector<std::int32_t> times;
         std::vector<SlotReason> reasons;
         WalkCall walk;
         walk.file = &bytes;
+        walk.findings = &findings;
         walk.barTimes = &times;
-        walk.fieldPicked = fieldPicked;
+        walk.fieldPicked = request.fieldPicked;
         auto reasonAt = [&](std::size_t i) {
             const std::uint32_t slot = b.resultAt(i);
             if (slot != hostkit::kUntouched && slot != 0 && !cutShort) return std::string();
@@ -136,7 +137,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             }
             return slotReasonText(walk, reasons, i);
         };
-        const auto daysWarning = fileDaysWarning(bytes);
+        const auto daysWarning = fileDaysWarning(findings);
         addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }, reasonAt, daysWarning.value_or("")},
                       request.pick, rows);
     }

@@ -55,6 +55,7 @@ CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallReco
 struct ScreenRequest {
     Indicator which = Indicator::Order;
     std::optional<std::uint32_t> params[2];
+    bool fieldPicked = true;  // fieldPick(which, params...).picked: else paired bars get no value
     const std::vector<hostkit::Bar>* sameBars = nullptr;  // else each file's own days
     ScreenPick pick;
 };

@@ -3,6 +3,7 @@
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/win_unicode.h"
+#include "tools/datahost/code_page.h"
 #include "tools/datahost/pe_check.h"
 
 #include <windows.h>
@@ -45,38 +46,32 @@ std::string dllVersion(const std::string& path) {
 // the code page cannot spell goes by its short form, which it can.
 std::string ansiPathOf(const std::string& utf8) {
     auto ansi = [](const std::wstring& wide, std::string& out) {
-        BOOL lost = FALSE;
-        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lost);
-        if (n <= 0 || lost) return false;
-        out.assign(static_cast<std::size_t>(n), '\0');
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &out[0], n, nullptr, &lost);
-        out.resize(static_cast<std::size_t>(n) - 1);
-        return !lost;
+        out.clear();
+        return appendInCodePage(wide, CP_ACP, out);
     };
     const std::wstring wide = toolcommon::wideOf(utf8, "the DLL's path");
     std::string out;
     if (ansi(wide, out)) return out;
     wchar_t shortPath[MAX_PATH * 4];
     const DWORD n = GetShortPathNameW(wide.c_str(), shortPath, MAX_PATH * 4);
-    if (n > 0 && n < MAX_PATH * 4 && ansi(shortPath, out)) return out;
+    if (n > 0 && n < MAX_PATH * 4 && ansi(std::wstring(shortPath, n), out)) return out;
     throw std::runtime_error("cannot load " + utf8 + ": the system's ANSI code page cannot spell its name, as LoadLibraryA needs");
 }
 
-}  // namespace
-
-std::string ansiToUtf8(const std::string& ansi) {
-    if (ansi.empty()) return ansi;
-    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], n);
-    return toolcommon::utf8Of(wide.c_str());
-}
-
+// An environment variable as UTF-8; empty when it is not set.
 std::string environmentText(const char* name) {
     const std::wstring wideName = toolcommon::wideOf(name);
     wchar_t value[32768];
     const DWORD n = GetEnvironmentVariableW(wideName.c_str(), value, sizeof value / sizeof value[0]);
     return n == 0 || n >= sizeof value / sizeof value[0] ? std::string() : toolcommon::utf8Of(value);
+}
+
+}  // namespace
+
+std::string shownDataPath(const std::string& belowTree, const std::string& runPath) {
+    const std::string tree = environmentText("DATAHOST_TREE");
+    if (tree.empty()) return runPath;
+    return belowTree.empty() ? tree : tree + "/" + belowTree;
 }
 
 Session openSession(const Options& o) {

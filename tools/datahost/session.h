@@ -23,10 +23,11 @@ struct Session {
 // the options name (or the one beside the program), checked to be a 32-bit DLL.
 Session openSession(const Options& o);
 
-// A text of the system's ANSI code page (a path the plug-in builds) as UTF-8.
-std::string ansiToUtf8(const std::string& ansi);
-// An environment variable as UTF-8; empty when it is not set.
-std::string environmentText(const char* name);
+// A path of the data tree as the user knows it: run by the wrapper's --root,
+// the run directory's data is a link to the user's tree, which DATAHOST_TREE
+// names, so belowTree there (the tree itself when empty, else joined by '/');
+// else runPath, the path in the run directory.
+std::string shownDataPath(const std::string& belowTree, const std::string& runPath);
 
 // "datahost: TEXT" on standard error.
 void note(const std::string& text);

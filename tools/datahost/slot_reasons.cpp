@@ -41,8 +41,7 @@ std::string leftWords(std::size_t count) {
 
 // The words for one kind: what the slot got and why.
 std::string kindWords(Kind kind, std::size_t count, const WalkCall& call) {
-    const std::vector<std::uint8_t>& file = *call.file;
-    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(file));
+    const statfile::StatFindings& f = *call.findings;
     switch (kind) {
         case Kind::Paired:
             return leftWords(count) + (count == 1 ? ": paired with the record of its day" : ": paired with the records of their days") +
@@ -208,8 +207,7 @@ std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, c
     return out;
 }
 
-std::optional<std::string> fileDaysWarning(const std::vector<std::uint8_t>& file) {
-    const auto f = statfile::checkStatFile(data::spanOf(file));
+std::optional<std::string> fileDaysWarning(const statfile::StatFindings& f) {
     if (f.disorder.empty()) return std::nullopt;
     std::size_t repeats = 0, falls = 0;
     const statfile::DayStep* firstRepeat = nullptr;

@@ -1,5 +1,7 @@
 #include "tools/datahost/text_encoding.h"
 
+#include "tools/common/plugin_rules.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -65,6 +67,9 @@ std::string charShown(char32_t c) {
 }
 
 std::optional<std::string> codeProblem(const std::string& code) {
+    if (toolcommon::isCodeText(code)) return std::nullopt;
+    const std::string codes = "codes are ASCII letters and digits, such as 600519 or 1A0001";
+    if (code.empty()) return "--code \"\": the code is empty (" + codes + ")";
     const Utf8Text text = decodeUtf8(code);
     if (text.badByte)
         return "--code: byte " + std::to_string(*text.badByte + 1) + " is not UTF-8 text, which the command line gives";
@@ -74,7 +79,9 @@ std::optional<std::string> codeProblem(const std::string& code) {
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) shownCode.clear();
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         const char32_t c = text.chars[i];
-        const char* what = nullptr;
+        if (c < 0x80 && toolcommon::isCodeText(std::string(1, static_cast<char>(c)))) continue;
+        // The kinds a user is likely to type by mistake, named for the message; any other is the last.
+        const char* what = "a character that is no ASCII letter or digit";
         if (c >= 0xFF10 && c <= 0xFF19)
             what = "a full-width digit";
         else if ((c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
@@ -93,11 +100,10 @@ std::optional<std::string> codeProblem(const std::string& code) {
             what = "a path separator";
         else if (c == '"' || c == '<' || c == '>' || c == '|')
             what = "a character no file name holds";
-        if (what)
-            return "--code" + shownCode + ": character " + std::to_string(i + 1) + ", " + charShown(c) + ", is " + what +
-                   ", which no host passes in a code (codes are ASCII letters and digits, such as 600519 or 1A0001)";
+        return "--code" + shownCode + ": character " + std::to_string(i + 1) + ", " + charShown(c) + ", is " + what +
+               ", which no host passes in a code (" + codes + ")";
     }
-    return std::nullopt;
+    return std::nullopt;  // not reached: a code that is no code text holds a character that is no letter or digit
 }
 
 }  // namespace datahost

@@ -13,6 +13,7 @@
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
+#include "tools/statfile/stat_check.h"
 #include "tests/literal/walk.h"
 #include "tools/tests/error_text.h"
 
@@ -258,6 +259,8 @@ std::vector<std::uint8_t> statFile(const std::vector<std::uint16_t>& days) {
     return bytes;
 }
 
+statfile::StatFindings findingsOf(const std::vector<std::uint8_t>& file) { return statfile::checkStatFile(data::spanOf(file)); }
+
 std::vector<hostkit::Bar> barsOn(const std::vector<std::int32_t>& days) {
     std::vector<hostkit::Bar> out;
     for (std::int32_t d : days) {
@@ -451,14 +454,16 @@ TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
         std::vector<std::int32_t> times;
         for (std::int32_t d : c.bars) times.push_back(d * 86400);
         const std::vector<std::uint32_t> slots(times.size(), 0);
-        const WalkCall call{&file, &times, &slots, true};
+        const statfile::StatFindings findings = findingsOf(file);
+        const WalkCall call{&file, &findings, &times, &slots, true};
         EXPECT_EQ(walkNotes(call, walkReasons(file, times)), c.notes) << c.notes.size();
     }
     // No field picked: the paired bars are left alone, and said so once.
     const std::vector<std::uint8_t> file = statFile({10, 11});
     const std::vector<std::int32_t> times = {10 * 86400, 11 * 86400, 12 * 86400};
     const std::vector<std::uint32_t> slots(3, hostkit::kUntouched);
-    const WalkCall none{&file, &times, &slots, false};
+    const statfile::StatFindings findings = findingsOf(file);
+    const WalkCall none{&file, &findings, &times, &slots, false};
     const auto reasons = walkReasons(file, times);
     EXPECT_EQ(walkNotes(none, reasons),
               (std::vector<std::string>{
@@ -474,6 +479,7 @@ TEST(SlotReasons, ADllThatPairsOtherwiseIsCalledOut) {
     const std::vector<std::uint8_t> file = statFile({10, 11, 13});
     const std::vector<std::int32_t> times = {10 * 86400, 11 * 86400, 12 * 86400, 13 * 86400, 14 * 86400};
     const auto reasons = walkReasons(file, times);
+    const statfile::StatFindings findings = findingsOf(file);
     const std::uint32_t one = hostkit::floatBits(1), none = hostkit::kUntouched;
     const std::string tail = "): this DLL pairs bars with records in another way";
     struct Case {
@@ -486,7 +492,7 @@ TEST(SlotReasons, ADllThatPairsOtherwiseIsCalledOut) {
         {{none, one, 0, one, none}, "bar 1 (1970-01-11): the slot is not what the walk's rules give (a value for bar 1" + tail},
     };
     for (const Case& c : cases) {
-        const WalkCall call{&file, &times, &c.slots, true};
+        const WalkCall call{&file, &findings, &times, &c.slots, true};
         EXPECT_EQ(walkMismatch(call, reasons).value_or("none"), c.mismatch);
     }
 }
@@ -501,8 +507,8 @@ TEST(SlotReasons, BarListsAreRunsAndLongOnesEndInACount) {
 }
 
 TEST(SlotReasons, FilesWhoseDaysRepeatOrFallAreNamed) {
-    EXPECT_FALSE(fileDaysWarning(statFile({10, 11, 20})));
-    EXPECT_EQ(fileDaysWarning(statFile({10, 10, 11, 11, 9})).value_or(""),
+    EXPECT_FALSE(fileDaysWarning(findingsOf(statFile({10, 11, 20}))));
+    EXPECT_EQ(fileDaysWarning(findingsOf(statFile({10, 10, 11, 11, 9}))).value_or(""),
               "the statistics file's days do not rise from record to record: record 1 repeats 1970-01-11 and 1 more; "
               "record 4 falls back to 1970-01-10 after 1970-01-12; the walk expects them rising, so bars after that may "
               "get 0 or nothing");
@@ -566,6 +572,7 @@ TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
         const char* error;
     } cases[] = {
         {{"ORDER", "--code", "600000", "--param1", "1e40"}, "--param1 1e40 is out of range: a 32-bit float lies within -3.4e38 to 3.4e38"},
+        {{"ORDER", "--code", "600000", "--param1", " 1"}, "--param1 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \" 1\""},
         {{"ORDER", "--code", "600000", "--param2", "one"}, "--param2 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"one\""},
         {{"ORDER", "--code", "600000", "--period", "99999999999"}, "--period 99999999999 is out of range: a period type is a 32-bit whole number"},
         {{"screen", "ORDER", "--top", "5000000000"}, "--top 5000000000 is out of range: it takes a whole number from 1 to 1000000000"},
@@ -594,9 +601,15 @@ TEST(TextEncoding, CodesAHostCouldNotPassAreNamedByTheirCharacter) {
         {"60 00", "--code \"60 00\": character 3, \" \" (U+0020), is a space"},
         {"60\t1", "--code: character 3, U+0009, is a control character"},
         {"6\xC3\xA9", "--code \"6\xC3\xA9\": character 2, \"\xC3\xA9\" (U+00E9), is a character outside ASCII"},
+        {"60-001", "--code \"60-001\": character 3, \"-\" (U+002D), is a character that is no ASCII letter or digit"},
+        {"600.00", "--code \"600.00\": character 4, \".\" (U+002E), is a character that is no ASCII letter or digit"},
+        {"60_1", "--code \"60_1\": character 3, \"_\" (U+005F), is a character that is no ASCII letter or digit"},
+        {"60#1", "--code \"60#1\": character 3, \"#\" (U+0023), is a character that is no ASCII letter or digit"},
     };
     const std::string tail = ", which no host passes in a code (codes are ASCII letters and digits, such as 600519 or 1A0001)";
     for (const Case& c : cases) EXPECT_EQ(codeProblem(c.code).value_or("none"), c.problem ? c.problem + tail : "none") << c.code;
+    EXPECT_EQ(codeProblem("").value_or("none"),
+              "--code \"\": the code is empty (codes are ASCII letters and digits, such as 600519 or 1A0001)");
 }
 
 TEST(TextEncoding, Utf8IsDecodedStrictlyWithTheFirstBadByte) {
