@@ -20,10 +20,9 @@ constexpr std::int32_t kLastBarDay = 24855;  // 2038-01-19, the last whole day o
 std::int32_t dayOf(std::int32_t time) { return data::barDayNumber(time); }
 std::string dateOf(std::int64_t day) { return toolcommon::formatIsoDate(day); }
 
-// Whole records and one cut short, as statfile counts them.
-std::uint64_t recordCount(const std::vector<std::uint8_t>& file) {
-    return statfile::checkStatFile(data::spanOf(file)).recordCount;
-}
+// Whole records and one cut short, as statfile counts them: from the size,
+// once or twice for each file of a screen.
+std::uint64_t recordCount(const std::vector<std::uint8_t>& file) { return statfile::recordLayout(file.size()).count; }
 
 // "param1 3", "param1 2.5, which truncates to 2", "param1 not supplied, which reads as 0".
 std::string parameterText(const char* name, const std::optional<std::uint32_t>& bits) {
@@ -56,8 +55,8 @@ std::string StatFileState::description() const {
                    ", too short to use (34 at least)";
         case Usable: break;
     }
-    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
-    const std::uint64_t whole = f.wholeRecords;
+    const statfile::RecordLayout f = statfile::recordLayout(bytes.size());
+    const std::uint64_t whole = f.whole;
     std::string text = shown + ": " + std::to_string(bytes.size()) + " bytes, " + std::to_string(whole) + " whole record" +
                        (whole == 1 ? "" : "s");
     if (f.cutBytes) text += " and one cut short";

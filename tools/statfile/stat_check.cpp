@@ -4,16 +4,25 @@
 
 namespace statfile {
 
+RecordLayout recordLayout(std::uint64_t size) {
+    RecordLayout l;
+    if (size > data::kStatHeaderSize) {
+        const std::uint64_t body = size - data::kStatHeaderSize;
+        l.whole = body / data::kStatRecordSize;
+        l.cutBytes = body % data::kStatRecordSize;
+        l.count = l.whole + (l.cutBytes ? 1 : 0);
+    }
+    return l;
+}
+
 StatFindings checkStatFile(data::ByteSpan file) {
     StatFindings f;
     f.size = file.size;
     f.tooShort = file.size < data::kMinStatFileSize;
-    if (file.size > data::kStatHeaderSize) {
-        const std::uint64_t body = file.size - data::kStatHeaderSize;
-        f.wholeRecords = body / data::kStatRecordSize;
-        f.cutBytes = body % data::kStatRecordSize;
-        f.recordCount = f.wholeRecords + (f.cutBytes ? 1 : 0);
-    }
+    const RecordLayout l = recordLayout(file.size);
+    f.wholeRecords = l.whole;
+    f.cutBytes = l.cutBytes;
+    f.recordCount = l.count;
     // The walk reads a record's day wherever the record begins inside the
     // file, so a cut record takes part as far as its bytes go.
     for (std::uint64_t n = 0; n < f.recordCount; ++n) {

@@ -33,4 +33,11 @@ struct StatFindings {
 
 StatFindings checkStatFile(data::ByteSpan file);
 
+// A file of size bytes as records, from its size alone: the whole ones, the
+// bytes of one cut short, and both together.
+struct RecordLayout {
+    std::uint64_t whole = 0, cutBytes = 0, count = 0;
+};
+RecordLayout recordLayout(std::uint64_t size);
+
 }  // namespace statfile
