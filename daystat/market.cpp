@@ -52,22 +52,10 @@ std::optional<ResolvedInstrument> resolveMarket(std::string_view code, bool isIn
     return isIndex ? resolveIndex(code) : resolveNonIndex(code);
 }
 
-const char* marketTagText(MarketTag tag) {
-    switch (tag) {
-        case MarketTag::SH: return "SH";
-        case MarketTag::SZ: return "SZ";
-        case MarketTag::BDollar: return "B$";
-    }
-    return "";
-}
-
 std::optional<platform::Text> statPath(MarketTag tag, std::string_view fileCode) {
     const auto run = runDirectory();
     if (!run) return std::nullopt;
-    const char* dir = "\\data\\sh\\DAYSTAT\\";
-    if (tag == MarketTag::SZ) dir = "\\data\\sz\\DAYSTAT\\";
-    if (tag == MarketTag::BDollar) dir = "\\data\\B$\\DAYSTAT\\";
-    return platform::Text::join({*run, dir, fileCode, ".DAT"});
+    return platform::Text::join({*run, "\\data\\", marketOf(tag).folder, "\\", kStatFolder, "\\", fileCode, ".DAT"});
 }
 
 }  // namespace data

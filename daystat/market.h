@@ -7,8 +7,27 @@
 
 namespace data {
 
-// The market an instrument's statistics are filed under: "SH", "SZ" or "B$".
+// The market an instrument's statistics are filed under.
 enum class MarketTag { SH, SZ, BDollar };
+
+// Each market, in MarketTag order: its tag as the tools show it, and the
+// folder below the run directory's data\ whose kStatFolder holds its files.
+struct Market {
+    MarketTag tag;
+    const char* text;    // "SH", "SZ", "B$"
+    const char* folder;  // "sh", "sz", "B$"
+};
+inline constexpr Market kMarkets[] = {
+    {MarketTag::SH, "SH", "sh"},
+    {MarketTag::SZ, "SZ", "sz"},
+    {MarketTag::BDollar, "B$", "B$"},
+};
+inline constexpr const char* kStatFolder = "DAYSTAT";
+
+constexpr const Market& marketOf(MarketTag tag) { return kMarkets[static_cast<int>(tag)]; }
+static_assert(marketOf(MarketTag::SH).tag == MarketTag::SH && marketOf(MarketTag::SZ).tag == MarketTag::SZ &&
+                  marketOf(MarketTag::BDollar).tag == MarketTag::BDollar,
+              "kMarkets is in MarketTag order");
 
 struct ResolvedInstrument {
     MarketTag market;
@@ -20,9 +39,7 @@ struct ResolvedInstrument {
 // statistics directory are refused.
 std::optional<ResolvedInstrument> resolveMarket(std::string_view code, bool isIndex);
 
-const char* marketTagText(MarketTag tag);
-
-// runDirectory + the market's statistics directory + file code + ".DAT";
+// runDirectory + "\\data\\" + the market's folder + "\\DAYSTAT\\" + file code + ".DAT";
 // nothing when the run directory is unknown or memory runs out.
 std::optional<platform::Text> statPath(MarketTag tag, std::string_view fileCode);
 

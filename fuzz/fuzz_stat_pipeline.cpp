@@ -1,7 +1,8 @@
 // The statistics pipeline on arbitrary file bytes, bars and parameters.
-// First the fast walk alone against the literal one; then BIGORDER and ORDER
-// end to end on the same bytes written as the instrument's file, twice (a
-// disk read, then a cache hit), against the literal walk and field reads.
+// First the fast walk alone against its reference form; then BIGORDER and
+// ORDER end to end on the same bytes written as the instrument's file, twice
+// (a disk read, then a cache hit), against the reference walk and the literal
+// field reads.
 // Every result slot must be what the rules give, and the guard words around
 // the slots must stay as they were.
 //
@@ -14,13 +15,12 @@
 //   flags bit 4, 5: parameter 1, 2 not supplied
 //   flags bit 6: no file at all
 //   flags bit 7: the record gives a bar count of 0 or less
-#include "tests/support/align_bars.h"
+#include "tests/support/walk.h"
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
 #include "tests/literal/fields.h"
 #include "hostkit/record_builder.h"
-#include "tests/literal/walk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,10 +65,7 @@ struct Input {
     data::ByteSpan span() const { return {file.data(), file.size()}; }
 };
 
-std::uint32_t word(const std::uint8_t* p) {
-    return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-           static_cast<std::uint32_t>(p[3]) << 24;
-}
+using data::hostmem::word;
 
 bool parse(const std::uint8_t* data, std::size_t size, Input& in) {
     if (size < 10) return false;
@@ -133,24 +130,24 @@ void checkWalk(hostkit::HostMemory& memory, const Input& in) {
     data::HostRecordView view;
     view.attach(b.build());
     std::vector<Extraction> calls;
-    testsupport::alignBars(view, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
+    testsupport::walkExtracting(view, in.span(), in.barCount, [&](data::ByteSpan rec, std::int32_t slot) {
         calls.emplace_back(slot, rec.size > 0 ? rec.data - in.file.data() : -1, rec.size);
     });
     require(b.guardsIntact(), "walk wrote outside the result slots");
     std::vector<Extraction> ruled;
     std::vector<std::uint32_t> slots(in.bars.size(), hostkit::kUntouched);
-    const auto pairings = literal::alignBars(in.file, timesSeen(in));
-    for (std::size_t i = 0; i < pairings.size(); ++i) {
-        if (pairings[i].kind == literal::Pairing::Zero) slots[i] = 0;
-        if (pairings[i].kind != literal::Pairing::Pair) continue;
-        const std::size_t size = literal::recordBytes(in.file, pairings[i].record).size();
-        const std::ptrdiff_t at = size > 0 ? static_cast<std::ptrdiff_t>(6 + 28 * pairings[i].record) : -1;
+    const auto reasons = testsupport::walkReasons(in.file, timesSeen(in));
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
+        if (reasons[i].zero()) slots[i] = 0;
+        if (!reasons[i].paired()) continue;
+        const std::size_t size = testsupport::recordBytes(in.file, reasons[i].record).size();
+        const std::ptrdiff_t at = size > 0 ? static_cast<std::ptrdiff_t>(6 + 28 * reasons[i].record) : -1;
         ruled.emplace_back(static_cast<std::int32_t>(i), at, size);
     }
     require(calls == ruled, "the walk paired bars and records otherwise than the rules");
     const std::vector<std::uint32_t> written = b.results();
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        const bool paired = i < pairings.size() && pairings[i].kind == literal::Pairing::Pair;
+        const bool paired = i < reasons.size() && reasons[i].paired();
         if (!paired) require(written[i] == slots[i], "the walk wrote a slot the rules leave or give 0.0");
     }
 }
@@ -159,11 +156,11 @@ void checkWalk(hostkit::HostMemory& memory, const Input& in) {
 std::vector<std::uint32_t> expectedSlots(const Input& in, bool accepted, std::optional<literal::Field> field) {
     std::vector<std::uint32_t> slots(in.bars.size(), hostkit::kUntouched);
     if (!accepted) return slots;
-    const auto pairings = literal::alignBars(in.file, timesSeen(in));
-    for (std::size_t i = 0; i < pairings.size(); ++i) {
-        if (pairings[i].kind == literal::Pairing::Zero) slots[i] = 0;
-        if (pairings[i].kind == literal::Pairing::Pair && field)
-            slots[i] = literal::valueBits(literal::recordBytes(in.file, pairings[i].record), *field);
+    const auto reasons = testsupport::walkReasons(in.file, timesSeen(in));
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
+        if (reasons[i].zero()) slots[i] = 0;
+        if (reasons[i].paired() && field)
+            slots[i] = literal::valueBits(testsupport::recordBytes(in.file, reasons[i].record), *field);
     }
     return slots;
 }

@@ -5,17 +5,6 @@
 
 namespace hostkit {
 
-std::uint32_t floatBits(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
-float bitsFloat(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
 
 namespace {
 // Little-endian, as every target of these tools is: one store, not four.

@@ -4,6 +4,7 @@
 // left alone can be told from one it wrote.
 #pragma once
 
+#include "hostkit/float_bits.h"
 #include "hostkit/host_memory.h"
 #include "host/host_calc_record.h"
 
@@ -26,9 +27,6 @@ struct Bar {
     std::uint32_t last = 0;    // bytes 28 to 31
 };
 static_assert(sizeof(Bar) == data::kBarRecordSize, "a Bar is laid out as the host's bar record");
-
-std::uint32_t floatBits(float f);
-float bitsFloat(std::uint32_t bits);
 
 class RecordBuilder {
 public:

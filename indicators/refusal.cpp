@@ -12,7 +12,7 @@ const char* refusalText(Refusal r) {
         case Refusal::NoRunDirectory: return "the program's own folder is unknown";
         case Refusal::NoFile: return "no statistics file";
         case Refusal::UnreadableFile: return "the statistics file could not be read";
-        case Refusal::FileTooShort: return "the statistics file holds fewer than 34 bytes";
+        case Refusal::FileTooShort: return "the statistics file is shorter than its header and one record";
         case Refusal::OutOfMemory: return "out of memory";
     }
     return "unknown";

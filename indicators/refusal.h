@@ -16,7 +16,7 @@ enum class Refusal : std::uint8_t {
     NoRunDirectory,  // the program's folder could not be had at load
     NoFile,          // nothing under the statistics path
     UnreadableFile,  // there, but could not be opened or read (or memory for its bytes ran out)
-    FileTooShort,    // fewer than 34 bytes: not one whole record
+    FileTooShort,    // fewer than kMinStatFileSize bytes: not one whole record
     OutOfMemory,     // for the code's copy or the path
 };
 

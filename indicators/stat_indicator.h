@@ -2,7 +2,7 @@
 // statistics file.
 #pragma once
 
-#include "indicators/align_bars.h"
+#include "indicators/walk_bars.h"
 #include "daystat/stat_file_cache.h"
 #include "host/float_conversion.h"
 #include "host/host_record_view.h"

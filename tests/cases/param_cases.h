@@ -4,8 +4,9 @@
 // nothing stands for a parameter the host does not supply.
 #pragma once
 
+#include "hostkit/float_bits.h"
+
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -13,11 +14,7 @@ namespace cases {
 
 using Param = std::optional<std::uint32_t>;
 
-inline Param P(float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
+inline Param P(float f) { return hostkit::floatBits(f); }
 inline const Param kMissing = std::nullopt;
 constexpr std::uint32_t kQNaN = 0x7FC00000, kSNaN = 0x7F800001, kNegQNaN = 0xFFC00000, kNegSNaN = 0xFFC00001,
                         kInf = 0x7F800000, kNegInf = 0xFF800000, kDenorm = 0x00000001, kNegZero = 0x80000000;

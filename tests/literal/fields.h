@@ -2,9 +2,11 @@
 // the truncated parameters choose, and the value a paired bar receives.
 #pragma once
 
+#include "hostkit/float_bits.h"
+#include "tests/literal/ratio.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -22,15 +24,13 @@ inline std::uint32_t readField(const std::vector<std::uint8_t>& b, std::size_t o
 
 // A parameter as the indicators take it: the float truncated toward zero.
 inline bool paramIs(std::uint32_t bits, int value) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return std::trunc(static_cast<double>(f)) == value;
+    return std::trunc(static_cast<double>(hostkit::bitsFloat(bits))) == value;
 }
 
 struct Field {
     std::size_t offset;
     int width;
-    double divisor;
+    std::uint32_t divisor;
 };
 
 inline std::optional<Field> bigOrderField(std::uint32_t param1, std::uint32_t param2) {
@@ -52,12 +52,9 @@ inline std::optional<Field> orderField(std::uint32_t param1) {
     return std::nullopt;
 }
 
-// The field divided in double precision, rounded to the nearest float.
+// The field over its divisor, rounded to the nearest float.
 inline std::uint32_t valueBits(const std::vector<std::uint8_t>& record, Field f) {
-    const float v = static_cast<float>(literal::readField(record, f.offset, f.width) / f.divisor);
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return bits;
+    return ratioToFloat32(readField(record, f.offset, f.width), f.divisor).bits;
 }
 
 }  // namespace literal

@@ -9,6 +9,7 @@
 #include "tests/stress/fake_platform.h"
 #include "tests/support/call_outcome.h"
 #include "tests/support/stat_file_builder.h"
+#include "tests/literal/fields.h"
 #include "indicators/bigorder.h"
 #include "indicators/first.h"
 #include "indicators/order.h"
@@ -65,27 +66,25 @@ using Indicator = std::int32_t (*)(const void*);
 struct Field {
     int offset;
     int width;
-    int divisor;
+    std::uint32_t divisor;
 };
 const Field kBigOrder12{10, 2, 1000};  // parameters 1, 2
 const Field kOrderValue1{2, 3, 1};     // parameter 1
 
 // What BIGORDER or ORDER gives for bars of days kFirstDay... when the seam
-// delivered these bytes of a file laid out by statFile: refused below 34
-// bytes; else each bar whose record begins inside the bytes is paired, with
+// delivered these bytes of a file laid out by statFile: refused below
+// kMinStatFileSize bytes; else each bar whose record begins inside the bytes is paired, with
 // the field's missing bytes read as 0, and from the first record past the end
 // on, the bars are left alone.
 Outcome expectedFrom(const Bytes& seen, Field f) {
     Outcome o{-1, std::vector<std::uint32_t>(kRecords, hostkit::kUntouched)};
-    if (seen.size() < 34) return o;
+    if (seen.size() < data::kMinStatFileSize) return o;
     o.ret = 0;
     for (int n = 0; n < kRecords; ++n) {
         const std::size_t at = 6 + 28 * static_cast<std::size_t>(n);
         if (at >= seen.size()) break;
-        std::uint32_t v = 0;
-        for (int k = 0; k < f.width; ++k)
-            if (at + f.offset + k < seen.size()) v |= static_cast<std::uint32_t>(seen[at + f.offset + k]) << (8 * k);
-        o.slots[n] = hostkit::floatBits(static_cast<float>(static_cast<double>(v) / f.divisor));
+        const std::uint32_t v = literal::readField(seen, at + static_cast<std::size_t>(f.offset), f.width);
+        o.slots[n] = literal::ratioToFloat32(v, f.divisor).bits;
     }
     return o;
 }

@@ -53,9 +53,7 @@ TEST_F(FirstTest, NullRecordOrResultBufferIsRefused) {
 }
 
 bool literalExceeds(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return static_cast<double>(f) > 1e-7;
+    return static_cast<double>(hostkit::bitsFloat(bits)) > 1e-7;
 }
 
 // The threshold test works on bits; the rule is a comparison of the widened

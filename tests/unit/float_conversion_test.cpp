@@ -87,9 +87,7 @@ TEST(RatioToFloat32, RandomQuotientsAreTheNearestFloat) {
 }
 
 std::int32_t referenceTruncate(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    const double d = f;
+    const double d = hostkit::bitsFloat(bits);
     if (std::isnan(d) || d >= 2147483648.0 || d < -2147483648.0) return INT32_MIN;
     return static_cast<std::int32_t>(d);
 }

@@ -84,10 +84,16 @@ TEST(ResolveMarket, OtherBytesResolveAsBefore) {
     expectResolutions(true, {{"9.x", MarketTag::BDollar, "9.x"}});
 }
 
-TEST(MarketTag, Texts) {
-    EXPECT_STREQ(data::marketTagText(MarketTag::SH), "SH");
-    EXPECT_STREQ(data::marketTagText(MarketTag::SZ), "SZ");
-    EXPECT_STREQ(data::marketTagText(MarketTag::BDollar), "B$");
+TEST(MarketTag, TextsAndFolders) {
+    const struct {
+        MarketTag tag;
+        const char *text, *folder;
+    } cases[] = {{MarketTag::SH, "SH", "sh"}, {MarketTag::SZ, "SZ", "sz"}, {MarketTag::BDollar, "B$", "B$"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(data::marketOf(c.tag).tag, c.tag);
+        EXPECT_STREQ(data::marketOf(c.tag).text, c.text);
+        EXPECT_STREQ(data::marketOf(c.tag).folder, c.folder);
+    }
 }
 
 std::string pathOf(MarketTag tag, const char* code) {

@@ -3,9 +3,9 @@
 #include "indicators/bigorder.h"
 #include "tests/cases/cache_sequences.h"
 #include "tests/cases/param_cases.h"
-#include "tests/literal/walk.h"
+#include "tests/support/walk.h"
 #include "tests/support/stat_file_builder.h"
-#include "tests/literal/ratio.h"
+#include "tests/literal/fields.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
 #include "host/host_calc_record.h"
@@ -451,15 +451,13 @@ TEST_F(StatIndicatorTest, LongChartsMatchTheLiteralWalk) {
             std::vector<std::int32_t> times;
             for (const auto& b : builder.bars) times.push_back(b.time);
             std::vector<std::uint32_t> expected;
-            for (const literal::Pairing& p : literal::alignBars(file, times)) {
-                if (p.kind != literal::Pairing::Pair) {
-                    expected.push_back(p.kind == literal::Pairing::Zero ? Z : U);
+            for (const data::WalkReason& p : testsupport::walkReasons(file, times)) {
+                if (!p.paired()) {
+                    expected.push_back(p.zero() ? Z : U);
                     continue;
                 }
-                const literal::Bytes r = literal::recordBytes(file, p.record);
-                std::uint32_t v = 0;
-                for (int k = 0; k < use.width; ++k)
-                    if (use.offset + k < static_cast<int>(r.size())) v |= static_cast<std::uint32_t>(r[use.offset + k]) << (8 * k);
+                const std::vector<std::uint8_t> r = testsupport::recordBytes(file, p.record);
+                const std::uint32_t v = literal::readField(r, static_cast<std::size_t>(use.offset), use.width);
                 expected.push_back(literal::ratioToFloat32(v, use.denominator).bits);
             }
             ASSERT_EQ(got.result, 0);

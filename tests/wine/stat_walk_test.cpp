@@ -1,7 +1,8 @@
 // The pairing of daily bars with file records, end to end: the worked examples,
-// and random files and bars against the rule-by-rule walk.
+// and random files and bars against the reference walk.
 #include "tests/cases/walk_cases.h"
-#include "tests/literal/walk.h"
+#include "tests/literal/fields.h"
+#include "tests/support/walk.h"
 #include "tests/winkit/e2e_support.h"
 
 #include <random>
@@ -9,13 +10,6 @@
 
 namespace e2e {
 namespace {
-
-std::uint32_t fileBytesAt(const Bytes& file, std::uint64_t offset, int width) {
-    std::uint32_t v = 0;
-    for (int k = 0; k < width; ++k)
-        if (offset + k < file.size()) v |= static_cast<std::uint32_t>(file[offset + k]) << (8 * k);
-    return v;
-}
 
 // An indicator call and what it writes for a paired record.
 struct Extractor {
@@ -25,17 +19,17 @@ struct Extractor {
     std::uint32_t offset;
     int width;
     std::uint32_t value(const Bytes& file, std::uint64_t n) const {
-        const std::uint32_t v = fileBytesAt(file, 6 + 28 * n + offset, width);
+        const std::uint32_t v = literal::readField(file, data::recordOffset(n) + offset, width);
         return big ? thousandthBits(v) : orderSlot(v);
     }
 };
 
 Slots expectedSlots(const Bytes& file, const std::vector<std::int32_t>& times, const Extractor& x) {
     Slots slots;
-    for (const literal::Pairing& o : literal::alignBars(file, times)) {
-        if (o.kind == literal::Pairing::Zero)
+    for (const data::WalkReason& o : testsupport::walkReasons(file, times)) {
+        if (o.zero())
             slots.push_back(Z);
-        else if (o.kind == literal::Pairing::Pair && x.width > 0)
+        else if (o.paired() && x.width > 0)
             slots.push_back(x.value(file, o.record));
         else
             slots.push_back(U);
@@ -149,7 +143,7 @@ TEST(StatWalk, RandomFilesAndBarsAgreeWithTheRuleByRuleWalk) {
         const ::testing::AssertionResult same = slotsAre(r, expectedSlots(file, times, x));
         if (!same) {
             std::ostringstream shown;
-            for (std::size_t n = 0; 6 + 28 * n < file.size(); ++n) shown << literal::recordDay(file, n) << ' ';
+            for (std::size_t n = 0; 6 + 28 * n < file.size(); ++n) shown << data::recordDay(data::spanOf(file), n) << ' ';
             shown << "| bars";
             for (std::int32_t t : times) shown << ' ' << t;
             ADD_FAILURE() << "case " << c << " (" << file.size() << " bytes, days " << shown.str() << "): "

@@ -274,35 +274,6 @@ DailyRequest::DailyRequest(const std::string& code, std::vector<std::int32_t> da
     record.bars = barsOn(days);
 }
 
-std::uint32_t thousandthBits(std::uint32_t v) {
-    if (v == 0) return 0;
-    const float guess = static_cast<float>(v / 1000.0);
-    const float candidates[3] = {std::nextafter(guess, 0.0f), guess, std::nextafter(guess, 100000.0f)};
-    // Each candidate is m * 2^e with a 24-bit m; compare |m * 2^e * 1000 - v|
-    // scaled by 2^-emin, which stays below 2^60 for every v < 2^16.
-    int emin = 0;
-    std::uint64_t m[3];
-    int e[3];
-    for (int i = 0; i < 3; ++i) {
-        const double mant = std::frexp(static_cast<double>(candidates[i]), &e[i]);
-        m[i] = static_cast<std::uint64_t>(std::ldexp(mant, 24));
-        e[i] -= 24;
-        emin = std::min(emin, e[i]);
-    }
-    int best = 1;
-    std::uint64_t bestError = UINT64_MAX;
-    for (int i = 0; i < 3; ++i) {
-        const std::uint64_t scaled = (m[i] * 1000) << (e[i] - emin);
-        const std::uint64_t target = static_cast<std::uint64_t>(v) << -emin;
-        const std::uint64_t error = scaled > target ? scaled - target : target - scaled;
-        if (error < bestError || (error == bestError && (bits(candidates[i]) & 1) == 0)) {
-            best = i;
-            bestError = error;
-        }
-    }
-    return bits(candidates[best]);
-}
-
 std::uint64_t heapBytesInUse() {
     HANDLE heaps[512];
     const DWORD n = GetProcessHeaps(512, heaps);

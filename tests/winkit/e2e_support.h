@@ -3,6 +3,7 @@
 // written byte by byte, and calls through the checking thunk.
 #pragma once
 
+#include "tests/literal/ratio.h"
 #include "hostkit/dll_client.h"
 #include "hostkit/win_thread.h"
 #include "hostkit/record_builder.h"
@@ -109,9 +110,8 @@ struct DailyRequest {
     data::HostCalcRecord* build() { return record.build(); }
 };
 
-// The float nearest to v / 1000 (ties to even), found by comparing the exact
-// errors of the candidates around the double quotient in integers.
-std::uint32_t thousandthBits(std::uint32_t v);
+// The float nearest to v / 1000 (ties to even).
+inline std::uint32_t thousandthBits(std::uint32_t v) { return literal::ratioToFloat32(v, 1000).bits; }
 
 // The slot BIGORDER writes from big[field] (0 to 5: bigOrder11 to bigOrder23),
 // the slot ORDER writes from a 24-bit value, and the 0.0 of a bar older than

@@ -14,12 +14,6 @@ std::string trimmed(const std::string& s) {
     return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 }  // namespace
 
 std::runtime_error CsvTable::error(int line, const std::string& what) const {
@@ -92,6 +86,12 @@ std::string csvField(const std::string& text) {
     std::string out = "\"";
     for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& n : items) out += (out.empty() ? "" : ", ") + n;
+    return out;
 }
 
 }  // namespace toolcommon

@@ -37,4 +37,7 @@ CsvTable readCsv(const std::string& path);
 // when it holds a comma, a quote or a line break.
 std::string csvField(const std::string& text);
 
+// Names or phrases as a message lists them: "a, b, c".
+std::string joined(const std::vector<std::string>& items);
+
 }  // namespace toolcommon

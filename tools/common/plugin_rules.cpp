@@ -1,6 +1,5 @@
 #include "tools/common/plugin_rules.h"
 
-#include "daystat/market.h"
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/first.h"
@@ -8,6 +7,7 @@
 #include "indicators/order.h"
 #include "tools/common/ascii_case.h"
 #include "tools/common/stat_fields.h"
+#include "tools/common/tool_files.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,8 +19,6 @@ const char* indicatorName(Indicator which) {
 }
 
 std::int32_t wantedPeriod(Indicator which) { return which == Indicator::First ? 2 : 8; }
-
-const char* const kStatFolder = "DAYSTAT";
 
 std::string statFileName(const std::string& fileCode) { return fileCode + ".DAT"; }
 
@@ -39,18 +37,22 @@ std::optional<std::string> statFileCode(const std::string& name) {
 }
 
 std::string StatLocation::relativePath(char separator) const {
-    return directory + separator + kStatFolder + separator + statFileName(fileCode);
+    return directory + separator + data::kStatFolder + separator + statFileName(fileCode);
 }
 
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index) {
     const auto found = data::resolveMarket(code, index);
     if (!found) return std::nullopt;
-    // The tag's statistics directory: "sh", "sz" or "B$".
-    const std::string tag = data::marketTagText(found->market);
-    const std::string directory = tag == "B$" ? tag : std::string{static_cast<char>(tag[0] + 32), static_cast<char>(tag[1] + 32)};
+    const data::Market& market = data::marketOf(found->market);
     // The full path only where the run directory is known (datahost sets it).
     const auto made = data::statPath(found->market, found->fileCode);
-    return StatLocation{tag, directory, std::string(found->fileCode), made ? std::string(made->view()) : std::string()};
+    return StatLocation{market.text, market.folder, std::string(found->fileCode),
+                        made ? std::string(made->view()) : std::string()};
+}
+
+std::string otherKindHint(const std::string& code, bool index, const StatLocation& other) {
+    return std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
+           other.relativePath(kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
 }
 
 void setRunDirectory(const std::string& executablePath) {

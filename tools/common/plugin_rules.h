@@ -3,6 +3,7 @@
 // stand-in host uses the plug-in's code for these through this file alone.
 #pragma once
 
+#include "daystat/market.h"
 #include "indicators/refusal.h"
 
 #include <cstdint>
@@ -27,9 +28,7 @@ struct StatLocation {
     std::string relativePath(char separator = '/') const;
 };
 
-// The folder of a market's statistics, below its directory, and the name of a
-// code's file in it.
-extern const char* const kStatFolder;  // "DAYSTAT"
+// The name of a code's file in a market's data::kStatFolder.
 std::string statFileName(const std::string& fileCode);  // "600000.DAT"
 // Whether the text can be a code: ASCII letters and digits, at least one.
 bool isCodeText(const std::string& code);
@@ -39,6 +38,9 @@ std::optional<std::string> statFileCode(const std::string& name);
 
 // Nothing when the code belongs to no market.
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index);
+// The fix for a code looked up as the wrong kind, where other is where it
+// lies as the other kind: " (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index)".
+std::string otherKindHint(const std::string& code, bool index, const StatLocation& other);
 
 // The run directory, set once from the program's own path before any
 // lookup: the directory below which the plug-in looks for data.

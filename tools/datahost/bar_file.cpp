@@ -10,15 +10,7 @@ namespace datahost {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
-// Bar times are signed 32-bit seconds: 1901-12-14 to 2038-01-19.
-constexpr std::int64_t kFirstDay = -24855;
-constexpr std::int64_t kLastDay = 24855;
+using toolcommon::joined;
 
 std::uint32_t* wordSlot(hostkit::Bar& bar, int n) {
     if (n == 7) return &bar.first;
@@ -68,9 +60,9 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
             if (columns[i] == std::string::npos) continue;
             if (columns[i] == 0) {
                 const auto day = toolcommon::parseIsoDate(text);
-                if (!day || *day < kFirstDay || *day > kLastDay)
-                    throw table.error(row.line, "date must be a day from " + toolcommon::formatIsoDate(kFirstDay) + " to " +
-                                                    toolcommon::formatIsoDate(kLastDay) + " written YYYY-MM-DD, not \"" +
+                if (!day || *day < data::kFirstBarDay || *day > data::kLastBarDay)
+                    throw table.error(row.line, "date must be a day from " + toolcommon::formatIsoDate(data::kFirstBarDay) + " to " +
+                                                    toolcommon::formatIsoDate(data::kLastBarDay) + " written YYYY-MM-DD, not \"" +
                                                     text + "\"");
                 bar.time = static_cast<std::int32_t>(*day * toolcommon::kSecondsPerDay);
             } else if (columns[i] == 1) {

@@ -3,7 +3,7 @@
 #include "tools/common/civil_date.h"
 #include "daystat/day_stat_file.h"
 #include "tools/common/number_text.h"
-#include "indicators/align_bars.h"
+#include "daystat/civil_days.h"
 #include "tools/statfile/stat_check.h"
 
 #include <cmath>
@@ -15,10 +15,9 @@ namespace datahost {
 namespace {
 
 using toolcommon::kSecondsPerDay;
-constexpr std::int32_t kLastBarDay = 24855;  // 2038-01-19, the last whole day of signed 32-bit seconds
 
 std::int32_t dayOf(std::int32_t time) { return data::barDayNumber(time); }
-std::string dateOf(std::int64_t day) { return toolcommon::formatIsoDate(day); }
+using toolcommon::formatIsoDate;
 
 // Whole records and one cut short, as statfile counts them: from the size,
 // once or twice for each file of a screen.
@@ -52,7 +51,7 @@ std::string StatFileState::description() const {
         case NotAFile: return shown + ": a directory, not a file";
         case TooShort:
             return shown + ": " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") +
-                   ", too short to use (34 at least)";
+                   ", too short to use (" + std::to_string(data::kMinStatFileSize) + " at least)";
         case Usable: break;
     }
     const statfile::RecordLayout f = statfile::recordLayout(bytes.size());
@@ -126,8 +125,8 @@ std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, cons
     for (std::size_t i = 1; i < bars.size(); ++i) {
         if (bars[i].time >= bars[i - 1].time) continue;
         out.push_back("the bars are not in ascending time order: bar " + std::to_string(i + 1) + " (" +
-                      dateOf(dayOf(bars[i].time)) + ") is older than bar " + std::to_string(i) + " (" +
-                      dateOf(dayOf(bars[i - 1].time)) +
+                      formatIsoDate(dayOf(bars[i].time)) + ") is older than bar " + std::to_string(i) + " (" +
+                      formatIsoDate(dayOf(bars[i - 1].time)) +
                       "); the plug-in walks bars and records forward together, so bars after a step back get "
                       "nothing or 0.0: sort the bars oldest first");
         break;
@@ -140,9 +139,9 @@ std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, cons
     for (const hostkit::Bar& b : bars)
         if (days.count(dayOf(b.time))) return out;
     out.push_back("no bar has a record of its day, so no bar gets a value: the bars run from " +
-                  dateOf(dayOf(bars.front().time)) + " to " + dateOf(dayOf(bars.back().time)) +
-                  ", the file's records from " + dateOf(data::recordDay(span, 0)) + " to " +
-                  dateOf(data::recordDay(span, records - 1)));
+                  formatIsoDate(dayOf(bars.front().time)) + " to " + formatIsoDate(dayOf(bars.back().time)) +
+                  ", the file's records from " + formatIsoDate(data::recordDay(span, 0)) + " to " +
+                  formatIsoDate(data::recordDay(span, records - 1)));
     return out;
 }
 
@@ -159,7 +158,7 @@ std::size_t writeBarTimes(const std::vector<std::uint8_t>& file, std::uint8_t* b
     std::size_t used = 0;
     for (std::uint64_t n = 0; n < records; ++n) {
         const std::int32_t day = data::recordDay(span, n);
-        if (day > kLastBarDay) continue;
+        if (day > data::kLastBarDay) continue;  // its midnight is past what a bar time holds
         if (bars) {
             const std::int32_t time = day * kSecondsPerDay;
             std::memcpy(bars + used * sizeof(hostkit::Bar), &time, sizeof time);

@@ -44,14 +44,12 @@ std::string shownStatPath(const StatLocation& at) {
 StatFileState inspectStatFile(const std::string& code, bool index) {
     const auto at = locateStatFile(code, index);
     const auto other = locateStatFile(code, !index);
-    const std::string otherKind = index ? "the stock " : "the index ";
-    const std::string otherFix = index ? ": leave out --index)" : ": add --index)";
     if (!at) {
         StatFileState s;
         s.kind = StatFileState::NoMarket;
         s.shown = code;
         s.index = index;
-        if (other) s.hint = " (" + otherKind + code + " is read from " + other->relativePath(toolcommon::kPathSeparator) + otherFix;
+        if (other) s.hint = toolcommon::otherKindHint(code, index, *other);
         return s;
     }
     const std::string shown = shownStatPath(*at);
@@ -60,7 +58,7 @@ StatFileState inspectStatFile(const std::string& code, bool index) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         StatFileState s = statFileState(shown, std::nullopt);
         if (other && other->pluginPath != at->pluginPath && exists(other->pluginPath))
-            s.hint = " (" + otherKind + code + " is read from " + other->relativePath(toolcommon::kPathSeparator) + otherFix;
+            s.hint = toolcommon::otherKindHint(code, index, *other);
         return s;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -169,7 +167,8 @@ int runIndicator(const Options& o, const Session& session) {
             const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(statFile->bytes));
             if (const auto days = fileDaysWarning(findings)) warnings.push_back(*days);
             WalkCall walk{&statFile->bytes, &findings, &times, &slots, field->picked};
-            const std::vector<SlotReason> reasons = walkReasons(statFile->bytes, times);
+            std::vector<data::WalkReason> reasons(times.size());
+            data::walkBarsRef(data::spanOf(statFile->bytes), times.data(), times.size(), reasons.data());
             why = walkNotes(walk, reasons);
             if (const auto mismatch = walkMismatch(walk, reasons)) warnings.push_back(*mismatch);
         }

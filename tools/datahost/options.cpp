@@ -4,7 +4,10 @@
 #include "tools/common/civil_date.h"
 #include "tools/common/cli_args.h"
 #include "tools/common/number_text.h"
+#include "daystat/market.h"
 
+#include <algorithm>
+#include <iterator>
 
 namespace datahost {
 
@@ -161,9 +164,19 @@ void setCodePage(Options& o, const std::string& name, const std::string& v) {
     o.codePage = *n;
 }
 
+// "sh, sz or B$": the markets' folders, as --market takes them.
+std::string marketFolders() {
+    std::string out;
+    const std::size_t n = std::size(data::kMarkets);
+    for (std::size_t i = 0; i < n; ++i)
+        out += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + data::kMarkets[i].folder;
+    return out;
+}
+
 void setMarket(Options& o, const std::string&, const std::string& v) {
-    if (!toolcommon::sameName(v, "sh") && !toolcommon::sameName(v, "sz") && !toolcommon::sameName(v, "B$"))
-        throw UsageError("--market takes sh, sz or B$, not \"" + v + "\"");
+    const auto& markets = data::kMarkets;
+    if (std::none_of(std::begin(markets), std::end(markets), [&](const data::Market& m) { return toolcommon::sameName(v, m.folder); }))
+        throw UsageError("--market takes " + marketFolders() + ", not \"" + v + "\"");
     o.markets.push_back(v);
 }
 

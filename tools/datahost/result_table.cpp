@@ -1,7 +1,7 @@
 #include "tools/datahost/result_table.h"
 
 #include "tools/common/civil_date.h"
-#include "indicators/align_bars.h"
+#include "daystat/civil_days.h"
 #include "tools/common/number_text.h"
 
 #include <algorithm>

@@ -7,29 +7,24 @@
 #include "tools/common/plugin_rules.h"
 #include "tools/datahost/result_table.h"
 #include "tools/common/tool_files.h"
-#include "indicators/align_bars.h"
+#include "daystat/civil_days.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace datahost {
 
-namespace {
-
 using toolcommon::sameName;
-
-const std::vector<std::string> kMarketDirectories = {"sh", "sz", "B$"};
-
-}  // namespace
 
 std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::vector<std::string>& markets) {
     std::vector<ScreenTarget> targets;
-    for (const std::string& market : kMarketDirectories) {
+    for (const data::Market& m : data::kMarkets) {
+        const std::string market = m.folder;
         if (!markets.empty() && std::none_of(markets.begin(), markets.end(), [&](const std::string& m) { return sameName(m, market); }))
             continue;
         const auto dir = toolcommon::subdirectoryNamed(dataTree, market);
         if (!dir) continue;
-        const auto stat = toolcommon::subdirectoryNamed(dataTree + "/" + *dir, toolcommon::kStatFolder);
+        const auto stat = toolcommon::subdirectoryNamed(dataTree + "/" + *dir, data::kStatFolder);
         if (!stat) continue;
         const std::string statDir = dataTree + "/" + *dir + "/" + *stat;
         for (const toolcommon::DirEntry& e : toolcommon::listDirectory(statDir)) {
@@ -50,7 +45,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
             }
             if (t.market.empty()) {
                 const auto stock = locateStatFile(t.code, false);
-                t.market = toolcommon::asciiUpper(market);
+                t.market = m.text;
                 t.unreachable = "the plug-in never reads this file: " +
                                 (stock ? "the code " + t.code + " is read from " + stock->relativePath(toolcommon::kPathSeparator)
                                        : "the code " + t.code + " belongs to no market");

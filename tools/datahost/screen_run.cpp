@@ -122,7 +122,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(bytes));
         const bool cutShort = findings.cutBytes != 0;
         std::vector<std::int32_t> times;
-        std::vector<SlotReason> reasons;
+        std::vector<data::WalkReason> reasons;
         WalkCall walk;
         walk.file = &bytes;
         walk.findings = &findings;
@@ -133,7 +133,8 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
             if (slot != hostkit::kUntouched && slot != 0 && !cutShort) return std::string();
             if (reasons.empty()) {
                 for (std::size_t k = 0; k < count; ++k) times.push_back(timeAt(k));
-                reasons = walkReasons(bytes, times);
+                reasons.resize(count);
+                data::walkBarsRef(data::spanOf(bytes), times.data(), count, reasons.data());
             }
             return slotReasonText(walk, reasons, i);
         };

@@ -2,7 +2,6 @@
 
 #include "daystat/day_stat_file.h"
 #include "hostkit/record_builder.h"
-#include "indicators/align_bars.h"
 #include "tools/common/civil_date.h"
 #include "tools/statfile/stat_check.h"
 
@@ -12,20 +11,13 @@ namespace datahost {
 
 namespace {
 
-using Kind = SlotReason::Kind;
+using Kind = data::WalkReason::Kind;
 
 std::int32_t dayOf(std::int32_t time) { return data::barDayNumber(time); }
-std::string dateOf(std::int64_t day) { return toolcommon::formatIsoDate(day); }
+using toolcommon::formatIsoDate;
 
-bool pastEnd(const std::vector<std::uint8_t>& file, std::uint64_t n) { return data::recordOffset(n) >= file.size(); }
-
-Kind pairedKind(const std::vector<std::uint8_t>& file, std::uint64_t n) {
-    if (pastEnd(file, n)) return Kind::PairedNoBytes;
-    return data::recordOffset(n) + data::kStatRecordSize <= file.size() ? Kind::Paired : Kind::PairedCutShort;
-}
-
-bool leftAlone(Kind k) { return k == Kind::LeftPastEnd || k == Kind::LeftSkippedToNewer || k == Kind::LeftOutOfSteps; }
-bool zero(Kind k) { return k == Kind::ZeroOlder || k == Kind::ZeroBarRepeated; }
+bool leftAlone(Kind k) { return data::WalkReason{k, 0}.leftAlone(); }
+bool zero(Kind k) { return data::WalkReason{k, 0}.zero(); }
 
 // How the file's days go wrong, for the words of LeftOutOfSteps.
 std::string disorderWords(const statfile::StatFindings& f) {
@@ -55,7 +47,7 @@ std::string kindWords(Kind kind, std::size_t count, const WalkCall& call) {
         case Kind::ZeroOlder: return "given 0: older than the record under the walk's cursor (no record of that day there)";
         case Kind::ZeroBarRepeated: return "given 0: a bar day given twice (the bar before took the day's record)";
         case Kind::LeftPastEnd:
-            return leftWords(count) + ": past the file's last record" + (f.recordCount ? ", of " + dateOf(f.lastDay) : std::string());
+            return leftWords(count) + ": past the file's last record" + (f.recordCount ? ", of " + formatIsoDate(f.lastDay) : std::string());
         case Kind::LeftSkippedToNewer:
             return leftWords(count) + ": the walk skipped to a newer record (the file has no record of that day there)";
         case Kind::LeftOutOfSteps:
@@ -70,43 +62,6 @@ bool slotLeftAlone(const WalkCall& call, Kind k) {
 }
 
 }  // namespace
-
-std::vector<SlotReason> walkReasons(const std::vector<std::uint8_t>& file, const std::vector<std::int32_t>& barTimes) {
-    const data::ByteSpan span = data::spanOf(file);
-    std::vector<SlotReason> out;
-    out.reserve(barTimes.size());
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < barTimes.size(); ++i) {
-        const std::int32_t b = dayOf(barTimes[i]);
-        const std::int32_t r = data::recordDay(span, n);
-        if (r == b) {
-            out.push_back({pairedKind(file, n), n});
-            ++n;
-        } else if (r > b) {
-            const bool repeated = i > 0 && dayOf(barTimes[i - 1]) == b;
-            out.push_back({repeated ? Kind::ZeroBarRepeated : Kind::ZeroOlder, n});
-        } else if (pastEnd(file, n)) {
-            // Every step reads day 0, below b: nothing, and the cursor stays past the end.
-            out.push_back({Kind::LeftPastEnd, n});
-        } else {
-            SlotReason reason{Kind::LeftOutOfSteps, n};
-            for (std::int64_t step = 0; step < static_cast<std::int64_t>(b) - r; ++step) {
-                ++n;
-                if (pastEnd(file, n)) {
-                    reason = {Kind::LeftPastEnd, n};
-                    break;
-                }
-                const std::int32_t next = data::recordDay(span, n);
-                if (next == b) reason = {pairedKind(file, n), n};
-                if (next > b) reason = {Kind::LeftSkippedToNewer, n};
-                if (next >= b) break;
-            }
-            if (reason.kind == Kind::LeftOutOfSteps) reason.record = n;
-            out.push_back(reason);
-        }
-    }
-    return out;
-}
 
 std::string barList(const std::vector<std::size_t>& bars, const std::vector<std::int32_t>& barTimes) {
     constexpr std::size_t kRunsShown = 4;
@@ -124,18 +79,18 @@ std::string barList(const std::vector<std::size_t>& bars, const std::vector<std:
         shownBars += last - first + 1;
         if (k > 0) out += k + 1 == runs.size() ? " and " : ", ";
         out += std::to_string(first + 1);
-        const std::string from = dateOf(dayOf(barTimes[first]));
+        const std::string from = formatIsoDate(dayOf(barTimes[first]));
         if (first == last) {
             out += " (" + from + ")";
         } else {
-            out += "-" + std::to_string(last + 1) + " (" + from + " to " + dateOf(dayOf(barTimes[last])) + ")";
+            out += "-" + std::to_string(last + 1) + " (" + from + " to " + formatIsoDate(dayOf(barTimes[last])) + ")";
         }
     }
     if (shownBars < bars.size()) out += " and " + std::to_string(bars.size() - shownBars) + " more";
     return out;
 }
 
-std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<SlotReason>& reasons) {
+std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data::WalkReason>& reasons) {
     // Each kind once; a bar has one kind.
     static const Kind kOrder[] = {Kind::LeftPastEnd,     Kind::LeftSkippedToNewer, Kind::LeftOutOfSteps, Kind::Paired,
                                   Kind::ZeroOlder,       Kind::ZeroBarRepeated,    Kind::PairedCutShort,
@@ -162,7 +117,7 @@ std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<SlotR
     return out;
 }
 
-std::optional<std::string> walkMismatch(const WalkCall& call, const std::vector<SlotReason>& reasons) {
+std::optional<std::string> walkMismatch(const WalkCall& call, const std::vector<data::WalkReason>& reasons) {
     std::vector<std::size_t> bars;
     for (std::size_t i = 0; i < reasons.size() && i < call.slots->size(); ++i) {
         const std::uint32_t slot = (*call.slots)[i];
@@ -179,7 +134,7 @@ std::optional<std::string> walkMismatch(const WalkCall& call, const std::vector<
            " for bar " + std::to_string(bars[0] + 1) + "): this DLL pairs bars with records in another way";
 }
 
-std::string slotReasonText(const WalkCall& call, const std::vector<SlotReason>& reasons, std::size_t bar) {
+std::string slotReasonText(const WalkCall& call, const std::vector<data::WalkReason>& reasons, std::size_t bar) {
     const Kind k = reasons.at(bar).kind;
     if (k == Kind::Paired && call.fieldPicked) return "";
     // A paired bar that got no value is told as such, whatever its record.
@@ -222,10 +177,10 @@ std::optional<std::string> fileDaysWarning(const statfile::StatFindings& f) {
     auto more = [](std::size_t count) { return count > 1 ? " and " + std::to_string(count - 1) + " more" : std::string(); };
     std::string out = "the statistics file's days do not rise from record to record:";
     if (firstRepeat)
-        out += " record " + std::to_string(firstRepeat->record) + " repeats " + dateOf(firstRepeat->day) + more(repeats);
+        out += " record " + std::to_string(firstRepeat->record) + " repeats " + formatIsoDate(firstRepeat->day) + more(repeats);
     if (firstFall)
         out += std::string(firstRepeat ? ";" : "") + " record " + std::to_string(firstFall->record) + " falls back to " +
-               dateOf(firstFall->day) + " after " + dateOf(firstFall->previousDay) + more(falls);
+               formatIsoDate(firstFall->day) + " after " + formatIsoDate(firstFall->previousDay) + more(falls);
     return out + "; the walk expects them rising, so bars after that may get 0 or nothing";
 }
 

@@ -2,6 +2,7 @@
 
 #include "daystat/day_stat_file.h"
 #include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
 #include "tools/statfile/stat_check.h"
 
@@ -11,17 +12,13 @@ namespace statfile {
 
 namespace {
 
-std::string dateOf(std::int32_t day) { return toolcommon::formatIsoDate(day); }
+using toolcommon::joined;
+
+using toolcommon::formatIsoDate;
 
 // "3 days of the file in place missing (the first 2024-01-03)", "1 day ... (2024-01-03)"
 std::string daysText(std::uint64_t n, const char* what, std::int32_t first) {
-    return toolcommon::countText(n, "day", "days") + what + " (" + (n == 1 ? "" : "the first ") + dateOf(first) + ")";
-}
-
-std::string joined(const std::vector<std::string>& phrases) {
-    std::string text;
-    for (const std::string& p : phrases) text += (text.empty() ? "" : ", ") + p;
-    return text;
+    return toolcommon::countText(n, "day", "days") + what + " (" + (n == 1 ? "" : "the first ") + formatIsoDate(first) + ")";
 }
 
 // Each day of the file with its record's bytes; a day the file repeats keeps its last record.
@@ -40,14 +37,14 @@ std::map<std::int32_t, std::vector<std::uint8_t>> recordsByDay(const std::vector
 InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old) {
     InstallJudgement j;
     const StatFindings f = checkStatFile(data::spanOf(fresh));
-    if (f.tooShort) j.faults.push_back(toolcommon::countText(f.size, "byte", "bytes") + ", fewer than the 34 that BIGORDER and ORDER need");
+    if (f.tooShort) j.faults.push_back(toolcommon::countText(f.size, "byte", "bytes") + ", fewer than the " + std::to_string(data::kMinStatFileSize) + " that BIGORDER and ORDER need");
     if (f.cutBytes)
         j.faults.push_back("record " + std::to_string(f.wholeRecords) + " cut short (" + std::to_string(f.cutBytes) +
                            " of its 28 bytes)");
     if (!f.disorder.empty()) {
         const DayStep& s = f.disorder.front();
         j.faults.push_back(std::string("days that repeat or fall, from record ") + std::to_string(s.record) + " (" +
-                           dateOf(s.day) + " after " + dateOf(s.previousDay) + ")" +
+                           formatIsoDate(s.day) + " after " + formatIsoDate(s.previousDay) + ")" +
                            (f.disorder.size() > 1 ? ", " + toolcommon::countText(f.disorder.size(), "record", "records") + " in all" : ""));
     }
     if (!old) return j;
@@ -70,7 +67,7 @@ InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std:
     }
     if (lacking) j.losses.push_back(daysText(lacking, " of the file in place missing", firstLacking));
     if (f.recordCount && o.recordCount && f.lastDay < o.lastDay)
-        j.losses.push_back("its last day, " + dateOf(f.lastDay) + ", older than the " + dateOf(o.lastDay) + " in place");
+        j.losses.push_back("its last day, " + formatIsoDate(f.lastDay) + ", older than the " + formatIsoDate(o.lastDay) + " in place");
     return j;
 }
 

@@ -177,7 +177,7 @@ std::string keepReplaced(const std::string& root, const toolcommon::StatLocation
             const std::string folder = joinPath(kept, tag);
             if (toolcommon::pathKind(folder) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(folder))
                 throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno) + "; nothing installed");
-            return joinPath(subdirectory(subdirectory(folder, at.directory), toolcommon::kStatFolder),
+            return joinPath(subdirectory(subdirectory(folder, at.directory), data::kStatFolder),
                             toolcommon::statFileName(at.fileCode));
         },
         bytes);
@@ -193,10 +193,7 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
     const auto at = toolcommon::locateStatFile(code, index);
     if (!at) {
         const auto other = toolcommon::locateStatFile(code, !index);
-        std::string hint;
-        if (other)
-            hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
-                   other->relativePath(toolcommon::kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
+        const std::string hint = other ? toolcommon::otherKindHint(code, index, *other) : std::string();
         throw std::runtime_error("the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
                                  ": the plug-in would never read it");
     }
@@ -211,7 +208,7 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
 
     InstallResult r;
     const std::string marketDir = spelled(dataDir, at->directory);
-    const std::string statDir = spelled(marketDir, toolcommon::kStatFolder);
+    const std::string statDir = spelled(marketDir, data::kStatFolder);
     const std::string target = joinPath(statDir, toolcommon::statFileName(at->fileCode));
     r.target = relativeTo(root, target);
     std::optional<std::vector<std::uint8_t>> old;

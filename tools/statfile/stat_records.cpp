@@ -10,7 +10,6 @@ namespace statfile {
 
 namespace {
 
-constexpr std::uint32_t kLastDay = 65535;  // the day field is 16 bits wide
 constexpr std::size_t kUnreadOffset = 20, kUnreadSize = 8;
 constexpr std::size_t kRecord = data::kStatRecordSize, kHeader = data::kStatHeaderSize;
 
@@ -95,13 +94,13 @@ std::vector<std::uint8_t> statFileFromCsv(const toolcommon::CsvTable& table,
             std::uint32_t value;
             if (column == 0) {
                 const auto days = toolcommon::parseIsoDate(text);
-                if (!days || *days < 0 || *days > kLastDay)
-                    throw table.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(kLastDay) +
+                if (!days || *days < 0 || *days > data::kLastRecordDay)
+                    throw table.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(data::kLastRecordDay) +
                                                     " written YYYY-MM-DD, not \"" + text + "\"");
                 value = static_cast<std::uint32_t>(*days);
             } else if (column == 1) {
-                const auto day = toolcommon::parseUnsigned(text, kLastDay);
-                if (!day) throw table.error(row.line, "day must be a whole number from 0 to 65535, not \"" + text + "\"");
+                const auto day = toolcommon::parseUnsigned(text, data::kLastRecordDay);
+                if (!day) throw table.error(row.line, "day must be a whole number from 0 to " + std::to_string(data::kLastRecordDay) + ", not \"" + text + "\"");
                 value = *day;
             } else {
                 const NamedField& f = kValueFields[column - 2];

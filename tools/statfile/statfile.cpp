@@ -70,8 +70,8 @@ const char kInstallUsage[] =
     "mix; a failure leaves the old file in place.\n"
     "A file is refused, and the file in place left as it was, when it would lose what that\n"
     "file holds (fewer records, days it lacks, an older last day) or when statfile check\n"
-    "finds faults in it (days that repeat or fall, a record cut short, fewer than 34\n"
-    "bytes). --force installs it all the same. The file it replaces, and one whose days\n"
+    "finds faults in it (days that repeat or fall, a record cut short, too short for one\n"
+    "record). --force installs it all the same. The file it replaces, and one whose days\n"
     "the new file gives other values, is first kept outside the folders the plug-in reads,\n"
     "in DIR/statfile-replaced/TIME/ under its path below data (sh/DAYSTAT/600000.DAT):\n"
     "statfile install --force puts it back. A name that is not CODE.DAT for a code of a\n"
@@ -81,7 +81,7 @@ const char kInstallUsage[] =
 using toolcommon::ArgCursor;
 using toolcommon::UsageError;
 
-std::string dateOf(std::int32_t day) { return toolcommon::formatIsoDate(day); }
+using toolcommon::formatIsoDate;
 
 std::string shownName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
@@ -139,7 +139,7 @@ int dump(ArgCursor& args) {
     for (std::uint64_t n = 0; n < f.recordCount; ++n) {
         const data::ByteSpan record = data::recordBytes(file, n);
         const std::int32_t day = data::readField(record, data::field::day);
-        std::printf("%6llu  %s  %5d", static_cast<unsigned long long>(n), dateOf(day).c_str(), day);
+        std::printf("%6llu  %s  %5d", static_cast<unsigned long long>(n), formatIsoDate(day).c_str(), day);
         for (const auto& nf : statfile::kValueFields)
             std::printf("  %*u", static_cast<int>(std::strlen(nf.name)), fieldOf(record, nf.field));
         if (record.size < data::kStatRecordSize)
@@ -154,20 +154,21 @@ std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& b
     const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
     std::printf("%s\n", layoutLine(path, f).c_str());
     if (f.tooShort)
-        std::printf("  too short to use: BIGORDER and ORDER refuse a file of fewer than 34 bytes (the header and "
-                    "one record) and return -1\n");
+        std::printf("  too short to use: BIGORDER and ORDER refuse a file of fewer than %zu bytes (the header and "
+                    "one record) and return -1\n",
+                    data::kMinStatFileSize);
     if (f.recordCount)
-        std::printf("  days %s (%d) to %s (%d)\n", dateOf(f.firstDay).c_str(), f.firstDay, dateOf(f.lastDay).c_str(),
+        std::printf("  days %s (%d) to %s (%d)\n", formatIsoDate(f.firstDay).c_str(), f.firstDay, formatIsoDate(f.lastDay).c_str(),
                     f.lastDay);
     if (f.cutBytes) std::printf("  %s\n", cutNote(f).c_str());
     for (const statfile::DayStep& s : f.disorder) {
         const auto record = static_cast<unsigned long long>(s.record);
         if (s.day == s.previousDay)
             std::printf("  record %llu repeats the day of record %llu, %s (%d)\n", record, record - 1,
-                        dateOf(s.day).c_str(), s.day);
+                        formatIsoDate(s.day).c_str(), s.day);
         else
             std::printf("  record %llu falls back to %s (%d) from %s (%d) in record %llu\n", record,
-                        dateOf(s.day).c_str(), s.day, dateOf(s.previousDay).c_str(), s.previousDay, record - 1);
+                        formatIsoDate(s.day).c_str(), s.day, formatIsoDate(s.previousDay).c_str(), s.previousDay, record - 1);
     }
     if (!f.disorder.empty())
         std::printf("  where days repeat or fall, the walk that pairs bars with records can run out of steps: bars "
@@ -301,8 +302,8 @@ int make(ArgCursor& args) {
     // The format allows such files and tests want them: written, with a word.
     if (!f.disorder.empty()) {
         const statfile::DayStep& s = f.disorder.front();
-        const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + dateOf(s.day)
-                                                        : "falls back to " + dateOf(s.day) + " from " + dateOf(s.previousDay);
+        const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + formatIsoDate(s.day)
+                                                        : "falls back to " + formatIsoDate(s.day) + " from " + formatIsoDate(s.previousDay);
         const std::string more = f.disorder.size() > 1 ? " (" + toolcommon::countText(f.disorder.size(), "line", "lines") + " in all)" : "";
         std::fprintf(stderr,
                      "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
@@ -334,7 +335,7 @@ std::string contentText(const std::vector<std::uint8_t>& bytes) {
     const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
     std::string text = toolcommon::countText(f.size, "byte", "bytes");
     if (f.recordCount)
-        text += " (" + toolcommon::countText(f.recordCount, "record", "records") + ", " + dateOf(f.firstDay) + " to " + dateOf(f.lastDay) + ")";
+        text += " (" + toolcommon::countText(f.recordCount, "record", "records") + ", " + formatIsoDate(f.firstDay) + " to " + formatIsoDate(f.lastDay) + ")";
     return text;
 }
 

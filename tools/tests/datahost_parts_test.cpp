@@ -14,7 +14,7 @@
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
 #include "tools/statfile/stat_check.h"
-#include "tests/literal/walk.h"
+#include "tests/support/walk.h"
 #include "tools/tests/error_text.h"
 
 #include <gtest/gtest.h>
@@ -377,60 +377,6 @@ TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
     EXPECT_EQ(toolcommon::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
 }
 
-// The reasons follow the walk's rules: whatever they say of each bar, the
-// literal walk does the same (left alone, 0, or that record), over files
-// whose days rise, repeat, fall and stop short, and bars of any order.
-TEST(SlotReasons, AgreeWithTheWalkRuleByRule) {
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % range;
-    };
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<std::uint16_t> days;
-        std::uint16_t day = static_cast<std::uint16_t>(next(4));
-        for (std::uint32_t n = next(8); n > 0; --n) {
-            days.push_back(day);
-            const std::uint32_t step = next(10);
-            day = static_cast<std::uint16_t>(step < 7 ? day + step % 3 : step == 7 ? day : day > 2 ? day - 2 : 0);
-        }
-        std::vector<std::uint8_t> file = statFile(days);
-        if (next(3) == 0 && file.size() > 6) file.resize(file.size() - next(28));
-        std::vector<std::int32_t> times;
-        for (std::uint32_t n = next(9); n > 0; --n)
-            times.push_back(static_cast<std::int32_t>(next(14)) * 86400 - static_cast<std::int32_t>(next(2)) * 86400 * 2 +
-                            static_cast<std::int32_t>(next(86400)));
-        const auto walked = literal::alignBars(file, times);
-        const auto reasons = walkReasons(file, times);
-        ASSERT_EQ(reasons.size(), walked.size());
-        for (std::size_t i = 0; i < walked.size(); ++i) {
-            const SlotReason r = reasons[i];
-            switch (walked[i].kind) {
-                case literal::Pairing::Pair:
-                    EXPECT_TRUE(r.kind == SlotReason::Paired || r.kind == SlotReason::PairedCutShort ||
-                                r.kind == SlotReason::PairedNoBytes)
-                        << "round " << round << " bar " << i;
-                    // Past the end of the data every record is the same: none at all.
-                    if (r.kind == SlotReason::PairedNoBytes)
-                        EXPECT_TRUE(literal::recordBytes(file, walked[i].record).empty());
-                    else
-                        EXPECT_EQ(r.record, walked[i].record) << "round " << round << " bar " << i;
-                    EXPECT_EQ(r.kind == SlotReason::Paired, literal::recordBytes(file, walked[i].record).size() == 28);
-                    break;
-                case literal::Pairing::Zero:
-                    EXPECT_TRUE(r.kind == SlotReason::ZeroOlder || r.kind == SlotReason::ZeroBarRepeated)
-                        << "round " << round << " bar " << i;
-                    break;
-                case literal::Pairing::Keep:
-                    EXPECT_TRUE(r.kind == SlotReason::LeftPastEnd || r.kind == SlotReason::LeftSkippedToNewer ||
-                                r.kind == SlotReason::LeftOutOfSteps)
-                        << "round " << round << " bar " << i;
-                    break;
-            }
-        }
-    }
-}
-
 // Each kind, from the walk's own examples, told in one line with the bars' numbers and dates.
 TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
     struct Case {
@@ -456,7 +402,7 @@ TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
         const std::vector<std::uint32_t> slots(times.size(), 0);
         const statfile::StatFindings findings = findingsOf(file);
         const WalkCall call{&file, &findings, &times, &slots, true};
-        EXPECT_EQ(walkNotes(call, walkReasons(file, times)), c.notes) << c.notes.size();
+        EXPECT_EQ(walkNotes(call, testsupport::walkReasons(file, times)), c.notes) << c.notes.size();
     }
     // No field picked: the paired bars are left alone, and said so once.
     const std::vector<std::uint8_t> file = statFile({10, 11});
@@ -464,7 +410,7 @@ TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
     const std::vector<std::uint32_t> slots(3, hostkit::kUntouched);
     const statfile::StatFindings findings = findingsOf(file);
     const WalkCall none{&file, &findings, &times, &slots, false};
-    const auto reasons = walkReasons(file, times);
+    const auto reasons = testsupport::walkReasons(file, times);
     EXPECT_EQ(walkNotes(none, reasons),
               (std::vector<std::string>{
                   "bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the records of their days, but "
@@ -478,7 +424,7 @@ TEST(SlotReasons, ADllThatPairsOtherwiseIsCalledOut) {
     // Bars 1, 2 and 4 paired, bar 3 in the gap given 0, bar 5 past the end left alone.
     const std::vector<std::uint8_t> file = statFile({10, 11, 13});
     const std::vector<std::int32_t> times = {10 * 86400, 11 * 86400, 12 * 86400, 13 * 86400, 14 * 86400};
-    const auto reasons = walkReasons(file, times);
+    const auto reasons = testsupport::walkReasons(file, times);
     const statfile::StatFindings findings = findingsOf(file);
     const std::uint32_t one = hostkit::floatBits(1), none = hostkit::kUntouched;
     const std::string tail = "): this DLL pairs bars with records in another way";

@@ -1,4 +1,6 @@
-// The walk that pairs daily bars with the statistics records of their days.
+// walkBars, the walk that pairs daily bars with the statistics records of
+// their days, written for speed; walk_bars_ref.h holds the same rules read
+// one by one, which the tests, the fuzzer and datahost check it against.
 #pragma once
 
 #include "daystat/civil_days.h"
@@ -9,19 +11,16 @@
 
 namespace data {
 
-// Whole days since 1970-01-01, truncated toward zero (-1 s is day 0).
-inline std::int32_t barDayNumber(std::int32_t barTime) { return barTime / kSecondsPerDay; }
-
 // Whether the bar at barTime is of day, a whole day after day 0:
-// barDayNumber(barTime) == day for 1 <= day <= 24854, tested with no division.
-// A bar of day d >= 1 lies in [d * 86400, d * 86400 + 86399]; 24854 is the
-// last day all of whose seconds an int32 time holds, so that range neither
-// leaves 32 bits nor reaches the negative times. Day 0 and day 24855 (cut at
-// 2^31 - 1) give false, for the walk's rules to take bar by bar.
+// barDayNumber(barTime) == day for 1 <= day <= kLastWholeDay, tested with no
+// division. A bar of day d >= 1 lies in [d * 86400, d * 86400 + 86399], which
+// for those days neither leaves 32 bits nor reaches the negative times. Day 0
+// and kLastBarDay (cut at 2^31 - 1) give false, for the walk's rules to take
+// bar by bar.
 inline bool isBarOfLaterDay(std::int32_t barTime, std::uint32_t day) {
-    constexpr std::uint32_t kLastWholeDay = 0x7FFFFFFF / kSecondsPerDay - 1;
     constexpr auto kDay = static_cast<std::uint32_t>(kSecondsPerDay);
-    return day - 1 < kLastWholeDay && static_cast<std::uint32_t>(barTime) - day * kDay < kDay;
+    return day - 1 < static_cast<std::uint32_t>(kLastWholeDay) &&
+           static_cast<std::uint32_t>(barTime) - day * kDay < kDay;
 }
 
 // One forward pass over bars 1..barCount and the file's records, cursor n:
@@ -77,7 +76,7 @@ void walkBars(const std::uint8_t* bars, ByteSpan file, std::int32_t barCount, Si
                 const std::uint8_t* const chunkEnd = record + kRecord * chunk;
                 const std::uint8_t* r = record;
                 const std::uint8_t* b = bar;
-                // A record of day 0 or 24855 ends the run: the rules take it bar by bar.
+                // A record of day 0 or kLastBarDay and later ends the run: the rules take it bar by bar.
                 while (r != chunkEnd && isBarOfLaterDay(static_cast<std::int32_t>(hostmem::word(b)), littleEndian16(r))) {
                     r += kRecord;
                     b += kBarRecordSize;

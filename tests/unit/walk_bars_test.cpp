@@ -1,6 +1,7 @@
-#include "tests/support/align_bars.h"
+// walkBars against its reference form, walkBarsRef, and both against the
+// worked examples; the reasons the reference gives each bar.
+#include "tests/support/walk.h"
 #include "tests/cases/walk_cases.h"
-#include "tests/literal/walk.h"
 #include "tests/support/stat_file_builder.h"
 #include "hostkit/record_builder.h"
 
@@ -95,7 +96,7 @@ WalkResult runWalk(hostkit::HostMemory& memory, const WalkInput& in) {
     data::HostRecordView view;
     view.attach(builder.build());
     WalkResult out;
-    testsupport::alignBars(view, ByteSpan{in.file.data(), in.file.size()}, view.barCount(),
+    testsupport::walkExtracting(view, ByteSpan{in.file.data(), in.file.size()}, view.barCount(),
                     [&](ByteSpan r, std::int32_t slot) {
                         out.pairings.push_back({slot, std::vector<std::uint8_t>(r.data, r.data + r.size)});
                         view.setResult(slot, data::Float32{markerOf(r.data, r.size)});
@@ -114,12 +115,12 @@ WalkResult rulesFor(const WalkInput& in) {
     WalkResult out;
     out.results.assign(in.barTimes.size(), U);
     out.guardsIntact = true;
-    const std::vector<literal::Pairing> pairings = literal::alignBars(in.file, times);
-    for (std::size_t i = 0; i < pairings.size(); ++i) {
+    const std::vector<data::WalkReason> reasons = testsupport::walkReasons(in.file, times);
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
         const auto slot = static_cast<std::int32_t>(i);
-        if (pairings[i].kind == literal::Pairing::Zero) out.results[i] = Z;
-        if (pairings[i].kind != literal::Pairing::Pair) continue;
-        const std::vector<std::uint8_t> bytes = literal::recordBytes(in.file, pairings[i].record);
+        if (reasons[i].zero()) out.results[i] = Z;
+        if (!reasons[i].paired()) continue;
+        const std::vector<std::uint8_t> bytes = testsupport::recordBytes(in.file, reasons[i].record);
         out.pairings.push_back({slot, bytes});
         out.results[i] = markerOf(bytes.data(), bytes.size());
     }
@@ -134,7 +135,7 @@ std::vector<std::uint32_t> slotsOf(const char* outcomes) {
     return slots;
 }
 
-class AlignBarsTest : public ::testing::Test {
+class WalkBars : public ::testing::Test {
 protected:
     // Runs the walk; it must agree with the rules and with the expected slots.
     void expectWalk(const WalkInput& in, const std::vector<std::uint32_t>& expected) {
@@ -150,7 +151,7 @@ protected:
     hostkit::HostMemory memory{4 << 20};
 };
 
-TEST_F(AlignBarsTest, WalkExamples) {
+TEST_F(WalkBars, WalkExamples) {
     for (const cases::WalkExample& e : cases::walkExamples()) {
         SCOPED_TRACE(::testing::Message() << "records " << ::testing::PrintToString(e.records) << ", bars "
                                           << ::testing::PrintToString(cases::timesOf(e)));
@@ -159,11 +160,11 @@ TEST_F(AlignBarsTest, WalkExamples) {
     }
 }
 
-TEST_F(AlignBarsTest, BarDayNumberTruncatesTowardZero) {
+TEST_F(WalkBars, BarDayNumberTruncatesTowardZero) {
     const struct {
         std::int32_t time, day;
     } cases[] = {{0, 0},       {86399, 0},      {86400, 1},     {-1, 0},          {-86399, 0},
-                 {-86400, -1}, {-86401, -1},    {172799, 1},    {INT32_MAX, 24855}, {INT32_MIN, -24855}};
+                 {-86400, -1}, {-86401, -1},    {172799, 1},    {INT32_MAX, data::kLastBarDay}, {INT32_MIN, data::kFirstBarDay}};
     for (const auto& c : cases) EXPECT_EQ(data::barDayNumber(c.time), c.day) << c.time;
 }
 
@@ -171,7 +172,7 @@ TEST_F(AlignBarsTest, BarDayNumberTruncatesTowardZero) {
 // the ends of the int32 range, the last day (24855, cut short, whose range as
 // unsigned numbers reaches the negative times) and the days whose multiple of
 // 86400 no longer fits 32 bits (49711 * 86400 wraps to 63104).
-TEST_F(AlignBarsTest, BarOfLaterDayIsItsDayNumber) {
+TEST_F(WalkBars, BarOfLaterDayIsItsDayNumber) {
     const std::int64_t days[] = {0, 1, 2, 19000, 24854, 24855, 24856, 49710, 49711, 49712, 65535};
     std::vector<std::int64_t> times = {INT32_MIN, INT32_MIN + 1, -86401, -86400, -1, 0, 1, 63103, 63104, 149503,
                                        149504, INT32_MAX - 1, INT32_MAX};
@@ -181,14 +182,14 @@ TEST_F(AlignBarsTest, BarOfLaterDayIsItsDayNumber) {
         for (std::int64_t t : times) {
             if (t < INT32_MIN || t > INT32_MAX) continue;
             const auto time = static_cast<std::int32_t>(t);
-            const bool expected = d >= 1 && d <= 24854 && data::barDayNumber(time) == d;
+            const bool expected = d >= 1 && d <= data::kLastWholeDay && data::barDayNumber(time) == d;
             EXPECT_EQ(data::isBarOfLaterDay(time, static_cast<std::uint32_t>(d)), expected) << d << " " << t;
         }
     }
 }
 
 // A record of day 0 pairs with a bar from -86399 to 86399 seconds.
-TEST_F(AlignBarsTest, BarTimesAroundDayZero) {
+TEST_F(WalkBars, BarTimesAroundDayZero) {
     const struct {
         std::int32_t time;
         std::uint32_t expected;
@@ -200,19 +201,19 @@ TEST_F(AlignBarsTest, BarTimesAroundDayZero) {
     }
 }
 
-TEST_F(AlignBarsTest, MissingBarsAreAllOfDayZero) {
+TEST_F(WalkBars, MissingBarsAreAllOfDayZero) {
     expectWalk(input(statFile({0, 5}), {5 * kDay, 5 * kDay, 5 * kDay}, true), {R(0), Z, Z});
     expectWalk(input(statFile({3}), {3 * kDay, 3 * kDay}, true), {Z, Z});
 }
 
-TEST_F(AlignBarsTest, NoBarsNoWalk) {
+TEST_F(WalkBars, NoBarsNoWalk) {
     for (std::int32_t count : {0, -1, INT32_MIN}) {
         SCOPED_TRACE(count);
         expectWalk(input(statFile({10}), timesOfDays({10, 10}), false, count), {U, U});
     }
 }
 
-TEST_F(AlignBarsTest, RecordsCutShortByTheEndOfTheFile) {
+TEST_F(WalkBars, RecordsCutShortByTheEndOfTheFile) {
     std::vector<std::uint8_t> file = statFile({10, 300});
     file.resize(6 + 28 + 5);  // record 1 keeps its day and its orderValue1
     expectWalk(input(file, timesOfDays({10, 300})), {R(0), R(1)});
@@ -295,9 +296,9 @@ private:
             } else if (kind == 18) {
                 day = between(-400, -1);
             } else {
-                day = between(0, 24855);
+                day = between(0, data::kLastBarDay);
             }
-            times.push_back(dayTime(std::clamp(day, -24855, 24855)));
+            times.push_back(dayTime(std::clamp(day, data::kFirstBarDay, data::kLastBarDay)));
         }
         if (pick(4) == 0) std::shuffle(times.begin(), times.end(), random_);
         return times;
@@ -306,7 +307,7 @@ private:
     std::mt19937 random_;
 };
 
-TEST_F(AlignBarsTest, FastWalkMatchesTheRules) {
+TEST_F(WalkBars, FastWalkMatchesTheRules) {
     RandomWalk random(20110506);
     for (int i = 0; i < 5000; ++i) {
         const WalkInput in = random.next();
@@ -317,6 +318,33 @@ TEST_F(AlignBarsTest, FastWalkMatchesTheRules) {
                                                << ::testing::PrintToString(in.barTimes);
         ASSERT_TRUE(fast.pairings == rules.pairings) << "case " << i;
         ASSERT_TRUE(fast.guardsIntact) << "case " << i;
+    }
+}
+
+// Each reason's kind says what the bar's record is: a whole one, one cut short
+// or none; given 0 after a bar of the same day or not; left alone past the
+// end of the data or not.
+TEST_F(WalkBars, ReasonsTellTheRecordAndTheBarBefore) {
+    RandomWalk random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        const WalkInput in = random.next();
+        const std::vector<data::WalkReason> reasons = testsupport::walkReasons(in.file, in.barTimes);
+        ASSERT_EQ(reasons.size(), in.barTimes.size());
+        for (std::size_t i = 0; i < reasons.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << " bar " << i);
+            const data::WalkReason r = reasons[i];
+            const std::size_t bytes = testsupport::recordBytes(in.file, r.record).size();
+            const bool pastEnd = data::recordOffset(r.record) >= in.file.size();
+            const bool sameDayBefore = i > 0 && data::barDayNumber(in.barTimes[i - 1]) == data::barDayNumber(in.barTimes[i]);
+            EXPECT_EQ(r.paired() + r.zero() + r.leftAlone(), 1);
+            if (r.paired()) {
+                EXPECT_EQ(r.kind == data::WalkReason::Paired, bytes == 28);
+                EXPECT_EQ(r.kind == data::WalkReason::PairedNoBytes, bytes == 0);
+                if (!pastEnd) EXPECT_EQ(data::recordDay(data::spanOf(in.file), r.record), data::barDayNumber(in.barTimes[i]));
+            }
+            if (r.zero()) EXPECT_EQ(r.kind == data::WalkReason::ZeroBarRepeated, sameDayBefore);
+            if (r.leftAlone()) EXPECT_EQ(r.kind == data::WalkReason::LeftPastEnd, pastEnd);
+        }
     }
 }
 
