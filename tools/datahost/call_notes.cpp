@@ -4,7 +4,7 @@
 #include "daystat/day_stat_file.h"
 #include "tools/common/number_text.h"
 #include "daystat/civil_days.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,7 +21,7 @@ using toolcommon::formatIsoDate;
 
 // Whole records and one cut short, as statfile counts them: from the size,
 // once or twice for each file of a screen.
-std::uint64_t recordCount(const std::vector<std::uint8_t>& file) { return statfile::recordLayout(file.size()).count; }
+std::uint64_t recordCount(const std::vector<std::uint8_t>& file) { return toolcommon::recordLayout(file.size()).count; }
 
 // "param1 3", "param1 2.5, which truncates to 2", "param1 not supplied, which reads as 0".
 std::string parameterText(const char* name, const std::optional<std::uint32_t>& bits) {
@@ -54,7 +54,7 @@ std::string StatFileState::description() const {
                    ", too short to use (" + std::to_string(data::kMinStatFileSize) + " at least)";
         case Usable: break;
     }
-    const statfile::RecordLayout f = statfile::recordLayout(bytes.size());
+    const toolcommon::RecordLayout f = toolcommon::recordLayout(bytes.size());
     const std::uint64_t whole = f.whole;
     std::string text = shown + ": " + std::to_string(bytes.size()) + " bytes, " + std::to_string(whole) + " whole record" +
                        (whole == 1 ? "" : "s");

@@ -14,7 +14,7 @@
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 
 #include <windows.h>
 
@@ -164,7 +164,7 @@ int runIndicator(const Options& o, const Session& session) {
             for (const hostkit::Bar& b : bars.bars) word7s.push_back(b.first);
             why = firstNotes(times, word7s);
         } else if (statFile && statFile->kind == StatFileState::Usable) {
-            const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(statFile->bytes));
+            const toolcommon::StatFindings findings = toolcommon::checkStatFile(data::spanOf(statFile->bytes));
             if (const auto days = fileDaysWarning(findings)) warnings.push_back(*days);
             WalkCall walk{&statFile->bytes, &findings, &times, &slots, field->picked};
             std::vector<data::WalkReason> reasons(times.size());

@@ -4,7 +4,7 @@
 #include "hostkit/export_names.h"
 #include "hostkit/record_builder.h"
 #include "tools/datahost/slot_reasons.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 #include "tools/common/tool_files.h"
 
 #include <algorithm>
@@ -119,7 +119,7 @@ std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vecto
         };
         // Why a slot is what it is, worked out only for a shown slot that is
         // no plain value: left alone, 0, or from a file with a record cut short.
-        const statfile::StatFindings findings = statfile::checkStatFile(data::spanOf(bytes));
+        const toolcommon::StatFindings findings = toolcommon::checkStatFile(data::spanOf(bytes));
         const bool cutShort = findings.cutBytes != 0;
         std::vector<std::int32_t> times;
         std::vector<data::WalkReason> reasons;

@@ -3,7 +3,7 @@
 #include "daystat/day_stat_file.h"
 #include "hostkit/record_builder.h"
 #include "tools/common/civil_date.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ bool leftAlone(Kind k) { return data::WalkReason{k, 0}.leftAlone(); }
 bool zero(Kind k) { return data::WalkReason{k, 0}.zero(); }
 
 // How the file's days go wrong, for the words of LeftOutOfSteps.
-std::string disorderWords(const statfile::StatFindings& f) {
+std::string disorderWords(const toolcommon::StatFindings& f) {
     bool repeats = false, falls = false;
     for (const auto& s : f.disorder) (s.day == s.previousDay ? repeats : falls) = true;
     return repeats && falls ? "the file's days repeat and fall" : falls ? "the file's days fall" : "the file repeats a day";
@@ -33,7 +33,7 @@ std::string leftWords(std::size_t count) {
 
 // The words for one kind: what the slot got and why.
 std::string kindWords(Kind kind, std::size_t count, const WalkCall& call) {
-    const statfile::StatFindings& f = *call.findings;
+    const toolcommon::StatFindings& f = *call.findings;
     switch (kind) {
         case Kind::Paired:
             return leftWords(count) + (count == 1 ? ": paired with the record of its day" : ": paired with the records of their days") +
@@ -162,11 +162,11 @@ std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, c
     return out;
 }
 
-std::optional<std::string> fileDaysWarning(const statfile::StatFindings& f) {
+std::optional<std::string> fileDaysWarning(const toolcommon::StatFindings& f) {
     if (f.disorder.empty()) return std::nullopt;
     std::size_t repeats = 0, falls = 0;
-    const statfile::DayStep* firstRepeat = nullptr;
-    const statfile::DayStep* firstFall = nullptr;
+    const toolcommon::DayStep* firstRepeat = nullptr;
+    const toolcommon::DayStep* firstFall = nullptr;
     for (const auto& s : f.disorder) {
         if (s.day == s.previousDay) {
             if (!repeats++) firstRepeat = &s;

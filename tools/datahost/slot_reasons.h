@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace statfile {
+namespace toolcommon {
 struct StatFindings;
 }
 
@@ -20,7 +20,7 @@ namespace datahost {
 // What the call was, for the words of the notes.
 struct WalkCall {
     const std::vector<std::uint8_t>* file = nullptr;
-    const statfile::StatFindings* findings = nullptr;   // of file, worked out once for all its notes
+    const toolcommon::StatFindings* findings = nullptr;   // of file, worked out once for all its notes
     const std::vector<std::int32_t>* barTimes = nullptr;
     const std::vector<std::uint32_t>* slots = nullptr;  // as the call left them
     bool fieldPicked = true;                            // else paired bars get no value
@@ -46,6 +46,6 @@ std::string barList(const std::vector<std::size_t>& bars, const std::vector<std:
 
 // A warning when the file's days repeat or fall, naming the first such
 // record; nothing for a file whose days rise.
-std::optional<std::string> fileDaysWarning(const statfile::StatFindings& file);
+std::optional<std::string> fileDaysWarning(const toolcommon::StatFindings& file);
 
 }  // namespace datahost

@@ -4,7 +4,7 @@
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 
 #include <map>
 
@@ -36,20 +36,20 @@ std::map<std::int32_t, std::vector<std::uint8_t>> recordsByDay(const std::vector
 
 InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old) {
     InstallJudgement j;
-    const StatFindings f = checkStatFile(data::spanOf(fresh));
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(fresh));
     if (f.tooShort) j.faults.push_back(toolcommon::countText(f.size, "byte", "bytes") + ", fewer than the " + std::to_string(data::kMinStatFileSize) + " that BIGORDER and ORDER need");
     if (f.cutBytes)
         j.faults.push_back("record " + std::to_string(f.wholeRecords) + " cut short (" + std::to_string(f.cutBytes) +
                            " of its 28 bytes)");
     if (!f.disorder.empty()) {
-        const DayStep& s = f.disorder.front();
+        const toolcommon::DayStep& s = f.disorder.front();
         j.faults.push_back(std::string("days that repeat or fall, from record ") + std::to_string(s.record) + " (" +
                            formatIsoDate(s.day) + " after " + formatIsoDate(s.previousDay) + ")" +
                            (f.disorder.size() > 1 ? ", " + toolcommon::countText(f.disorder.size(), "record", "records") + " in all" : ""));
     }
     if (!old) return j;
 
-    const StatFindings o = checkStatFile(data::spanOf(*old));
+    const toolcommon::StatFindings o = toolcommon::checkStatFile(data::spanOf(*old));
     if (f.recordCount < o.recordCount)
         j.losses.push_back(toolcommon::countText(o.recordCount - f.recordCount, "record", "records") + " fewer than the " +
                            std::to_string(o.recordCount) + " in place");

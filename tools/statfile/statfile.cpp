@@ -10,7 +10,7 @@
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
 #include "tools/common/plugin_rules.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 #include "tools/statfile/stat_install.h"
 #include "tools/statfile/stat_records.h"
 #include "tools/common/tool_files.h"
@@ -86,7 +86,7 @@ using toolcommon::formatIsoDate;
 std::string shownName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // "FILE: 314 bytes: a 6-byte header and 11 whole records, then 6 bytes of record 11"
-std::string layoutLine(const std::string& path, const statfile::StatFindings& f) {
+std::string layoutLine(const std::string& path, const toolcommon::StatFindings& f) {
     std::string line = path + ": " + toolcommon::countText(f.size, "byte", "bytes");
     if (f.size < data::kStatHeaderSize) return line + ", shorter than the 6-byte header";
     line += ": a 6-byte header and " + toolcommon::countText(f.wholeRecords, "whole record", "whole records");
@@ -94,7 +94,7 @@ std::string layoutLine(const std::string& path, const statfile::StatFindings& f)
     return line;
 }
 
-std::string cutNote(const statfile::StatFindings& f) {
+std::string cutNote(const toolcommon::StatFindings& f) {
     return "record " + std::to_string(f.wholeRecords) + " is cut short: " + std::to_string(f.cutBytes) +
            " of its 28 bytes; the plug-in reads the missing ones as 0";
 }
@@ -124,7 +124,7 @@ int dump(ArgCursor& args) {
     if (files.size() != 1) throw UsageError("dump needs one file, optionally after --csv");
     const std::vector<std::uint8_t> bytes = toolcommon::readInput(files[0]);
     const data::ByteSpan file = data::spanOf(bytes);
-    const statfile::StatFindings f = statfile::checkStatFile(file);
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(file);
     const std::string name = shownName(files[0]);
     const std::string header = statfile::hexOf(bytes.data(), std::min<std::size_t>(bytes.size(), data::kStatHeaderSize));
     if (csv) {
@@ -151,7 +151,7 @@ int dump(ArgCursor& args) {
 
 // One file's findings on standard output; the number of problems.
 std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     std::printf("%s\n", layoutLine(path, f).c_str());
     if (f.tooShort)
         std::printf("  too short to use: BIGORDER and ORDER refuse a file of fewer than %zu bytes (the header and "
@@ -161,7 +161,7 @@ std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& b
         std::printf("  days %s (%d) to %s (%d)\n", formatIsoDate(f.firstDay).c_str(), f.firstDay, formatIsoDate(f.lastDay).c_str(),
                     f.lastDay);
     if (f.cutBytes) std::printf("  %s\n", cutNote(f).c_str());
-    for (const statfile::DayStep& s : f.disorder) {
+    for (const toolcommon::DayStep& s : f.disorder) {
         const auto record = static_cast<unsigned long long>(s.record);
         if (s.day == s.previousDay)
             std::printf("  record %llu repeats the day of record %llu, %s (%d)\n", record, record - 1,
@@ -292,7 +292,7 @@ int make(ArgCursor& args) {
         throw std::runtime_error(out + " is the CSV that make reads, " + shownName(csv) + ": nothing written");
     const toolcommon::CsvTable table = toolcommon::readCsv(csv);
     std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(table, header);
-    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     if (f.recordCount == 0)
         throw std::runtime_error(shownName(csv) + " gives no record, and a file without one is of no use to the plug-in: " +
                                  "nothing written");
@@ -301,7 +301,7 @@ int make(ArgCursor& args) {
                          " bytes that " + shownName(csv) + " makes");
     // The format allows such files and tests want them: written, with a word.
     if (!f.disorder.empty()) {
-        const statfile::DayStep& s = f.disorder.front();
+        const toolcommon::DayStep& s = f.disorder.front();
         const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + formatIsoDate(s.day)
                                                         : "falls back to " + formatIsoDate(s.day) + " from " + formatIsoDate(s.previousDay);
         const std::string more = f.disorder.size() > 1 ? " (" + toolcommon::countText(f.disorder.size(), "line", "lines") + " in all)" : "";
@@ -332,7 +332,7 @@ int make(ArgCursor& args) {
 
 // "230 bytes (8 records, 2024-01-02 to 2024-01-12)"
 std::string contentText(const std::vector<std::uint8_t>& bytes) {
-    const statfile::StatFindings f = statfile::checkStatFile(data::spanOf(bytes));
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     std::string text = toolcommon::countText(f.size, "byte", "bytes");
     if (f.recordCount)
         text += " (" + toolcommon::countText(f.recordCount, "record", "records") + ", " + formatIsoDate(f.firstDay) + " to " + formatIsoDate(f.lastDay) + ")";

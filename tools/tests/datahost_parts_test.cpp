@@ -13,7 +13,7 @@
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 #include "tests/support/walk.h"
 #include "tools/tests/error_text.h"
 
@@ -259,7 +259,7 @@ std::vector<std::uint8_t> statFile(const std::vector<std::uint16_t>& days) {
     return bytes;
 }
 
-statfile::StatFindings findingsOf(const std::vector<std::uint8_t>& file) { return statfile::checkStatFile(data::spanOf(file)); }
+toolcommon::StatFindings findingsOf(const std::vector<std::uint8_t>& file) { return toolcommon::checkStatFile(data::spanOf(file)); }
 
 std::vector<hostkit::Bar> barsOn(const std::vector<std::int32_t>& days) {
     std::vector<hostkit::Bar> out;
@@ -400,7 +400,7 @@ TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
         std::vector<std::int32_t> times;
         for (std::int32_t d : c.bars) times.push_back(d * 86400);
         const std::vector<std::uint32_t> slots(times.size(), 0);
-        const statfile::StatFindings findings = findingsOf(file);
+        const toolcommon::StatFindings findings = findingsOf(file);
         const WalkCall call{&file, &findings, &times, &slots, true};
         EXPECT_EQ(walkNotes(call, testsupport::walkReasons(file, times)), c.notes) << c.notes.size();
     }
@@ -408,7 +408,7 @@ TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
     const std::vector<std::uint8_t> file = statFile({10, 11});
     const std::vector<std::int32_t> times = {10 * 86400, 11 * 86400, 12 * 86400};
     const std::vector<std::uint32_t> slots(3, hostkit::kUntouched);
-    const statfile::StatFindings findings = findingsOf(file);
+    const toolcommon::StatFindings findings = findingsOf(file);
     const WalkCall none{&file, &findings, &times, &slots, false};
     const auto reasons = testsupport::walkReasons(file, times);
     EXPECT_EQ(walkNotes(none, reasons),
@@ -425,7 +425,7 @@ TEST(SlotReasons, ADllThatPairsOtherwiseIsCalledOut) {
     const std::vector<std::uint8_t> file = statFile({10, 11, 13});
     const std::vector<std::int32_t> times = {10 * 86400, 11 * 86400, 12 * 86400, 13 * 86400, 14 * 86400};
     const auto reasons = testsupport::walkReasons(file, times);
-    const statfile::StatFindings findings = findingsOf(file);
+    const toolcommon::StatFindings findings = findingsOf(file);
     const std::uint32_t one = hostkit::floatBits(1), none = hostkit::kUntouched;
     const std::string tail = "): this DLL pairs bars with records in another way";
     struct Case {

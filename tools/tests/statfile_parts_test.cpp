@@ -2,7 +2,7 @@
 #include "tools/common/csv_table.h"
 #include "daystat/day_stat_file.h"
 #include "tools/statfile/install_rules.h"
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 #include "tools/statfile/stat_records.h"
 #include "tools/tests/error_text.h"
 
@@ -16,8 +16,8 @@
 
 namespace {
 
-using statfile::checkStatFile;
-using statfile::StatFindings;
+using toolcommon::checkStatFile;
+using toolcommon::StatFindings;
 
 // A file of the given record days, cut to size bytes (all of it when size is npos).
 std::vector<std::uint8_t> fileOfDays(const std::vector<std::uint16_t>& days, std::size_t size = std::string::npos) {

@@ -1,8 +1,8 @@
-#include "tools/statfile/stat_check.h"
+#include "tools/common/stat_check.h"
 
 #include "daystat/day_stat_file.h"
 
-namespace statfile {
+namespace toolcommon {
 
 RecordLayout recordLayout(std::uint64_t size) {
     RecordLayout l;
@@ -36,4 +36,4 @@ StatFindings checkStatFile(data::ByteSpan file) {
     return f;
 }
 
-}  // namespace statfile
+}  // namespace toolcommon

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace statfile {
+namespace toolcommon {
 
 // A record whose day does not rise above the one before it: the walk that
 // pairs bars with records then runs out of steps before it reaches the days
@@ -40,4 +40,4 @@ struct RecordLayout {
 };
 RecordLayout recordLayout(std::uint64_t size);
 
-}  // namespace statfile
+}  // namespace toolcommon
