@@ -1,7 +1,8 @@
 // datahost: the stand-in host. Loads a DATA.dll, runs one export the way the
 // host does, and shows what the call returned and wrote; or runs one
 // indicator over every instrument of the data tree, as the host's screen does.
-// Each command has a file of its own; the options come from one table.
+// Each command has a file of its own; one table names the commands and the
+// options, and gives their help.
 //
 // The plug-in finds statistics files below the directory of the running
 // program, as it does inside the host (data\sh\DAYSTAT\<code>.DAT and so on),
@@ -32,19 +33,14 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* e) {
 }
 
 int run(const std::vector<std::string>& args) {
-    const datahost::Options o = datahost::parseOptions(args);
-    if (o.version) return toolcommon::printVersion("datahost");
-    if (o.help) {
-        std::fputs(datahost::usageText(o), stdout);
+    static const datahost::Table table = datahost::commandTable(datahost::runIndicator, datahost::runText, datahost::runScreen);
+    const datahost::CommandLine line = datahost::parseCommandLine(table, args);
+    if (line.version) return toolcommon::printVersion("datahost");
+    if (line.help) {
+        std::fputs(table.usage(line).c_str(), stdout);
         return 0;
     }
-    const datahost::Session session = datahost::openSession(o);
-    switch (*o.command) {
-        case datahost::Command::Text: return datahost::runText(o, session);
-        case datahost::Command::Screen: return datahost::runScreen(o, session);
-        case datahost::Command::Indicator: break;
-    }
-    return datahost::runIndicator(o, session);
+    return line.command->run(line.options, datahost::openSession(line.options));
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ int runIndicator(const Options& o, const Session& session) {
     const CallOutcome call = callIndicator(*session.dll, which, record);
     const std::vector<std::uint32_t> slots = record.builder.results();
 
-    std::string callText = o.commandName;
+    std::string callText = toolcommon::indicatorName(which);
     if (o.code) callText += ", code " + *o.code + (o.index ? " (an index)" : " (not an index)");
     callText += ", period type " + std::to_string(period) + ", param1 " + paramText(o.params[0]) + ", param2 " +
                 paramText(o.params[1]);
@@ -176,7 +176,7 @@ int runIndicator(const Options& o, const Session& session) {
 
     if (!o.svg.empty()) {
         // Short enough for the chart: what was called, and what it read.
-        std::string title = o.commandName + (o.code ? " " + *o.code + (o.index ? " (index)" : "") : "");
+        std::string title = toolcommon::indicatorName(which) + (o.code ? " " + *o.code + (o.index ? " (index)" : "") : "");
         if (call.returned == -1)
             title += ": returned " + returnedText;
         else if (field)

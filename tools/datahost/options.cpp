@@ -15,75 +15,10 @@ namespace {
 
 using toolcommon::UsageError;
 
-const char kUsage[] =
-    "usage: datahost [--dll PATH] COMMAND ...\n"
-    "  datahost BIGORDER --code CODE [--index] [--param1 X] [--param2 X] [--bars FILE] [--period N] [--csv] [--svg FILE]\n"
-    "  datahost ORDER    --code CODE [--index] [--param1 X] [--param2 X] [--bars FILE] [--period N] [--csv] [--svg FILE]\n"
-    "  datahost FIRST    --bars FILE [--code CODE] [--index] [--param1 X] [--param2 X] [--period N] [--csv] [--svg FILE]\n"
-    "                    [--price WORD] [--size WxH] [--word2..--word8 COLUMN]\n"
-    "  datahost TEXT SOURCE BEGIN END   (any of them as --source-file F, --begin-file F, --end-file F)\n"
-    "                    [--encoding gbk|utf-8] [--code-page N]\n"
-    "  datahost screen BIGORDER|ORDER [--market M]... [--param1 X] [--param2 X]\n"
-    "                  [--date YYYY-MM-DD | --last N] [--top N | --bottom N] [--bars FILE] [--word2..--word8 COLUMN]\n"
-    "  datahost --version\n"
-    "DATA.dll is the one beside datahost.exe unless --dll names one. Files may be - for\n"
-    "standard input or output. datahost COMMAND --help tells more.\n";
-
-const char kIndicatorUsage[] =
-    "usage: datahost BIGORDER|ORDER --code CODE [--index] [--param1 X] [--param2 X] [--bars FILE]\n"
-    "       datahost FIRST --bars FILE [--code CODE] [--index] [--param1 X] [--param2 X]\n"
-    "       ... [--dll PATH] [--period N] [--csv] [--svg FILE [--price WORD] [--size WxH]] [--word2..--word8 COLUMN]\n"
-    "One call of the indicator through DATA.dll, then its return value, each bar's result,\n"
-    "and why the slots that hold no plain value are what they are.\n"
-    "  --code CODE    the instrument, as the host passes it: ASCII letters and digits (600000, 1A0001)\n"
-    "  --index        the instrument is an index (000001 and 399001 are files only as an index)\n"
-    "  --period N     the chart's period type: 8 (daily) for BIGORDER and ORDER, 2 for FIRST\n"
-    "  --param1 X     a call parameter: a 32-bit float (1, 2.5, nan) or its bits (0x3FC00000);\n"
-    "  --param2 X     one not given is not supplied, which the plug-in reads as 0. BIGORDER:\n"
-    "                 param1 1 or 2 picks the group, param2 1 to 3 its field (else the middle\n"
-    "                 one); ORDER: param1 1 or 2. Other values pick no field.\n"
-    "  --bars FILE    a CSV naming date (YYYY-MM-DD) or time (seconds since 1970) and any of\n"
-    "                 word2 to word8 (word7 is the float FIRST scans), oldest bar first. Other\n"
-    "                 columns are left out; --word7 close takes word7 from the column close.\n"
-    "                 BIGORDER and ORDER read only the bars' dates: without --bars the bars\n"
-    "                 are the statistics file's own days.\n"
-    "  --csv          a header line and one row a bar on standard output; what the call\n"
-    "                 returned and why goes to standard error\n"
-    "  --svg FILE     the result series as an SVG chart (FILE ending in .svg, or -);\n"
-    "                 --price WORD adds a panel with that bar word (word7, or its column),\n"
-    "                 --size WxH the size in pixels (default 720x280)\n";
-
-const char kTextUsage[] =
-    "usage: datahost TEXT SOURCE BEGIN END [--dll PATH] [--encoding gbk|utf-8] [--code-page N]\n"
-    "       (any of the three as --source-file F, --begin-file F, --end-file F)\n"
-    "The text export: the part of SOURCE between the first BEGIN and the next END, markers\n"
-    "matched without regard to ASCII case. The DLL is called in the host's ANSI code page,\n"
-    "936 (GBK) unless --code-page names another (1252 for a host on a Western system).\n"
-    "Texts given as arguments are converted to it. A file (F may be - for standard input)\n"
-    "that is UTF-8 with non-ASCII text is converted from UTF-8, with a note; any other is\n"
-    "taken as the bytes it holds. --encoding gbk takes every file's bytes as they are,\n"
-    "--encoding utf-8 converts every one from UTF-8. -- ends the options, for texts that\n"
-    "begin with -.\n";
-
-const char kScreenUsage[] =
-    "usage: datahost screen BIGORDER|ORDER [--market M]... [--param1 X] [--param2 X] [--dll PATH]\n"
-    "                       [--date YYYY-MM-DD | --last N] [--top N | --bottom N] [--bars FILE]\n"
-    "                       [--word2..--word8 COLUMN]\n"
-    "One call of the indicator for every statistics file of the data tree, through DATA.dll\n"
-    "loaded once, as the host's screen runs it. CSV on standard output:\n"
-    "  code,market,date,value,reason\n"
-    "one row an instrument (N rows with --last N): its value on the day of --date, or its last\n"
-    "value. A refused call, a bar without a value, a 0 the walk gave or a value from a record\n"
-    "cut short has the reason.\n"
-    "  --market M     sh, sz or B$ (again for more; default all three)\n"
-    "  --top N        the N largest values, largest first; --bottom N the N smallest\n"
-    "  --bars FILE    the same bars for every instrument (default: each file's own days)\n"
-    "Progress goes to standard error when it is a terminal.\n";
-
+// The indicator a command or screen's operand names, in any ASCII case.
 std::optional<Indicator> indicatorNamed(const std::string& name) {
-    if (name == "BIGORDER") return Indicator::BigOrder;
-    if (name == "ORDER") return Indicator::Order;
-    if (name == "FIRST") return Indicator::First;
+    for (Indicator i : {Indicator::BigOrder, Indicator::Order, Indicator::First})
+        if (toolcommon::sameName(name, toolcommon::indicatorName(i))) return i;
     return std::nullopt;
 }
 
@@ -96,30 +31,32 @@ std::size_t countValue(const std::string& option, const std::string& v) {
     return *n;
 }
 
-void setParam(Options& o, const std::string& name, const std::string& v) {
-    auto& p = o.params[name == "--param1" ? 0 : 1];
+template <int k>
+void setParam(Options& o, const char* name, const std::string& v) {
+    auto& p = o.params[k];
     p = toolcommon::parseFloat32Bits(v);
     if (p) return;
     if (toolcommon::isDecimal(v))
-        throw UsageError(name + " " + v + " is out of range: a 32-bit float lies within -3.4e38 to 3.4e38");
-    throw UsageError(name + " takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" +
+        throw UsageError(std::string(name) + " " + v + " is out of range: a 32-bit float lies within -3.4e38 to 3.4e38");
+    throw UsageError(std::string(name) + " takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" +
                      v + "\"");
 }
 
-void setPeriod(Options& o, const std::string& name, const std::string& v) {
+void setPeriod(Options& o, const char* name, const std::string& v) {
     o.period = toolcommon::parseInt32(v);
     if (o.period) return;
     if (toolcommon::allDigits(v, v.compare(0, 1, "-") == 0 ? 1 : 0))
-        throw UsageError(name + " " + v + " is out of range: a period type is a 32-bit whole number");
-    throw UsageError(name + " takes a whole number such as 8 or 2, not \"" + v + "\"");
+        throw UsageError(std::string(name) + " " + v + " is out of range: a period type is a 32-bit whole number");
+    throw UsageError(std::string(name) + " takes a whole number such as 8 or 2, not \"" + v + "\"");
 }
 
-void setWordColumn(Options& o, const std::string& name, const std::string& v) {
-    if (v.empty()) throw UsageError(name + " needs a column name");
-    o.wordColumns[name[6] - '0'] = v;
+template <int word>
+void setWordColumn(Options& o, const char* name, const std::string& v) {
+    if (v.empty()) throw UsageError(std::string(name) + " needs a column name");
+    o.wordColumns[word] = v;
 }
 
-void setSize(Options& o, const std::string&, const std::string& v) {
+void setSize(Options& o, const char*, const std::string& v) {
     const std::size_t x = v.find('x');
     const auto w = toolcommon::parseUnsigned(v.substr(0, x), 10000);
     const auto h = x == std::string::npos ? std::nullopt : toolcommon::parseUnsigned(v.substr(x + 1), 10000);
@@ -129,18 +66,18 @@ void setSize(Options& o, const std::string&, const std::string& v) {
     o.height = static_cast<int>(*h);
 }
 
-void setSvg(Options& o, const std::string&, const std::string& v) {
+void setSvg(Options& o, const char*, const std::string& v) {
     if (v != "-" && (v.size() < 5 || !toolcommon::endsWithName(v, ".svg")))
         throw UsageError("--svg " + v + ": the chart is SVG; name a file ending in .svg, or - for standard output");
     o.svg = v;
 }
 
-void setTextFile(Options& o, const std::string& name, const std::string& v) {
-    const int k = name == "--source-file" ? 0 : name == "--begin-file" ? 1 : 2;
+template <int k>
+void setTextFile(Options& o, const char*, const std::string& v) {
     o.textFiles[k] = v;
 }
 
-void setEncoding(Options& o, const std::string&, const std::string& v) {
+void setEncoding(Options& o, const char*, const std::string& v) {
     const std::string lower = toolcommon::asciiLower(v);
     if (lower == "gbk")
         o.encoding = TextEncoding::HostBytes;
@@ -156,10 +93,10 @@ bool hostCodePage(unsigned cp) {
     return cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950 || (cp >= 1250 && cp <= 1258);
 }
 
-void setCodePage(Options& o, const std::string& name, const std::string& v) {
+void setCodePage(Options& o, const char* name, const std::string& v) {
     const auto n = toolcommon::parseUnsigned(v, 65535);
     if (!n || !hostCodePage(*n))
-        throw UsageError(name + " takes the number of an ANSI code page a host runs in, such as 936 (Chinese, GBK), "
+        throw UsageError(std::string(name) + " takes the number of an ANSI code page a host runs in, such as 936 (Chinese, GBK), "
                                 "950, 932, 949 or 1250 to 1258, not \"" + v + "\"");
     o.codePage = *n;
 }
@@ -173,21 +110,21 @@ std::string marketFolders() {
     return out;
 }
 
-void setMarket(Options& o, const std::string&, const std::string& v) {
+void setMarket(Options& o, const char*, const std::string& v) {
     const auto& markets = data::kMarkets;
     if (std::none_of(std::begin(markets), std::end(markets), [&](const data::Market& m) { return toolcommon::sameName(v, m.folder); }))
         throw UsageError("--market takes " + marketFolders() + ", not \"" + v + "\"");
     o.markets.push_back(v);
 }
 
-void setDate(Options& o, const std::string&, const std::string& v) {
+void setDate(Options& o, const char*, const std::string& v) {
     o.date = toolcommon::parseIsoDate(v);
     if (!o.date) throw UsageError("--date takes a day written YYYY-MM-DD, not \"" + v + "\"");
 }
 
-void setCount(Options& o, const std::string& name, const std::string& v) {
-    auto& slot = name == "--last" ? o.last : name == "--top" ? o.top : o.bottom;
-    slot = countValue(name, v);
+template <std::optional<std::size_t> Options::*slot>
+void setCount(Options& o, const char* name, const std::string& v) {
+    o.*slot = countValue(name, v);
 }
 
 // Where a word can be named: word7, 7, or the column mapped to it.
@@ -199,49 +136,83 @@ int wordNamed(const Options& o, const std::string& v) {
     throw UsageError("--price takes a bar word, word2 to word8, or a column given to --word2..--word8, not \"" + v + "\"");
 }
 
-#define WORD_OPTION(n) {"--word" #n, true, kForIndicators | kForScreen, setWordColumn}
+const char kIndicatorAbout[] =
+    "One call of the indicator through DATA.dll, then its return value, each bar's result,\n"
+    "and why the slots that hold no plain value are what they are.\n";
 
-const std::vector<OptionRow> kOptions = {
-    {"--dll", true, kForAll, [](Options& o, const std::string&, const std::string& v) { o.dll = v; }},
-    {"--code", true, kForIndicators, [](Options& o, const std::string&, const std::string& v) { o.code = v; }},
-    {"--index", false, kForIndicators, [](Options& o, const std::string&, const std::string&) { o.index = true; }},
-    {"--period", true, kForIndicators, setPeriod},
-    {"--param1", true, kForIndicators | kForScreen, setParam},
-    {"--param2", true, kForIndicators | kForScreen, setParam},
-    {"--bars", true, kForIndicators | kForScreen, [](Options& o, const std::string&, const std::string& v) { o.bars = v; }},
-    WORD_OPTION(2),
+#define WORD_OPTION(n) {"--word" #n, "COLUMN", kForIndicators | kForScreen, nullptr, setWordColumn<n>}
+
+const std::vector<toolcommon::OptionRow<Options>> kOptions = {
+    {"--dll", "PATH", kForAll, "the plug-in to load (default: DATA.dll beside datahost.exe)",
+     [](Options& o, const char*, const std::string& v) { o.dll = v; }},
+    {"--code", "CODE", kForIndicators, "the instrument, as the host passes it: ASCII letters and digits (600000, 1A0001)",
+     [](Options& o, const char*, const std::string& v) { o.code = v; }, kForBigOrder | kForOrder},
+    {"--index", nullptr, kForIndicators, "the instrument is an index (000001 and 399001 are files only as an index)",
+     [](Options& o, const char*, const std::string&) { o.index = true; }},
+    {"--period", "N", kForIndicators, "the chart's period type: 8 (daily) for BIGORDER and ORDER, 2 for FIRST", setPeriod},
+    {"--param1", "X", kForIndicators | kForScreen,
+     "a call parameter: a 32-bit float (1, 2.5, nan) or its bits (0x3FC00000);\n"
+     "one not given is not supplied, which the plug-in reads as 0. BIGORDER:\n"
+     "param1 1 or 2 picks the group, param2 1 to 3 its field (else the middle\n"
+     "one); ORDER: param1 1 or 2. Other values pick no field.",
+     setParam<0>},
+    {"--param2", "X", kForIndicators | kForScreen, "the second call parameter, read as --param1 is", setParam<1>},
+    {"--bars", "FILE", kForIndicators | kForScreen,
+     "a CSV naming date (YYYY-MM-DD) or time (seconds since 1970) and any of\n"
+     "word2 to word8 (word7 is the float FIRST scans), oldest bar first; other\n"
+     "columns are left out. BIGORDER and ORDER read only the bars' dates: without\n"
+     "--bars the bars are the statistics file's own days (screen: the same bars\n"
+     "for every instrument, in place of each file's own)",
+     [](Options& o, const char*, const std::string& v) { o.bars = v; }, kForFirst, ": it reads the bars' word7"},
+    {"--word2", "COLUMN", kForIndicators | kForScreen,
+     "the bar word from the column of that name in --bars (--word7 close takes\n"
+     "word7 from the column close)",
+     setWordColumn<2>},
     WORD_OPTION(3),
     WORD_OPTION(4),
     WORD_OPTION(5),
     WORD_OPTION(6),
     WORD_OPTION(7),
     WORD_OPTION(8),
-    {"--csv", false, kForIndicators, [](Options& o, const std::string&, const std::string&) { o.csv = true; }},
-    {"--svg", true, kForIndicators, setSvg},
-    {"--price", true, kForIndicators, [](Options& o, const std::string&, const std::string& v) { o.priceName = v; }},
-    {"--size", true, kForIndicators, setSize},
-    {"--source-file", true, kForText, setTextFile},
-    {"--begin-file", true, kForText, setTextFile},
-    {"--end-file", true, kForText, setTextFile},
-    {"--encoding", true, kForText, setEncoding},
-    {"--code-page", true, kForText, setCodePage},
-    {"--market", true, kForScreen, setMarket},
-    {"--date", true, kForScreen, setDate},
-    {"--last", true, kForScreen, setCount},
-    {"--top", true, kForScreen, setCount},
-    {"--bottom", true, kForScreen, setCount},
+    {"--csv", nullptr, kForIndicators,
+     "a header line and one row a bar on standard output; what the call\n"
+     "returned and why goes to standard error",
+     [](Options& o, const char*, const std::string&) { o.csv = true; }},
+    {"--svg", "FILE", kForIndicators, "the result series as an SVG chart (FILE ending in .svg, or -)", setSvg},
+    {"--price", "WORD", kForIndicators, "with --svg, a panel with that bar word (word7, or its column)",
+     [](Options& o, const char*, const std::string& v) { o.priceName = v; }},
+    {"--size", "WxH", kForIndicators, "with --svg, the chart's size in pixels (default 720x280)", setSize},
+    {"--source-file", "F", kForText, "the source from file F (- for standard input), in place of SOURCE", setTextFile<0>},
+    {"--begin-file", "F", kForText, "the begin marker from file F, in place of BEGIN", setTextFile<1>},
+    {"--end-file", "F", kForText, "the end marker from file F, in place of END", setTextFile<2>},
+    {"--encoding", "gbk|utf-8", kForText,
+     "gbk takes every file's bytes as they are, utf-8 converts every one from\n"
+     "UTF-8 (default: a file that is UTF-8 with non-ASCII text is converted,\n"
+     "with a note; any other is taken as the bytes it holds)",
+     setEncoding},
+    {"--code-page", "N", kForText,
+     "the host's ANSI code page, in which the DLL is called: 936 (GBK) unless N\n"
+     "names another (1252 for a host on a Western system)",
+     setCodePage},
+    {"--market", "M", kForScreen, "sh, sz or B$ (again for more; default all three)", setMarket},
+    {"--date", "YYYY-MM-DD", kForScreen, "the value on that day, in place of the last one", setDate},
+    {"--last", "N", kForScreen, "the last N values of each instrument, a row each", setCount<&Options::last>},
+    {"--top", "N", kForScreen, "the N largest values, largest first", setCount<&Options::top>},
+    {"--bottom", "N", kForScreen, "the N smallest values", setCount<&Options::bottom>},
 };
 
 #undef WORD_OPTION
 
-const OptionRow* optionNamed(const std::string& name) {
-    for (const OptionRow& s : kOptions)
-        if (name == s.name) return &s;
-    return nullptr;
-}
-
-void checkCommand(const Options& o) {
-    if (*o.command == Command::Text) {
+// What the command needs of its operands, and of options taken together.
+void checkCommand(Options& o, unsigned bit, std::vector<std::string> operands) {
+    if (bit == kForScreen) {
+        if (operands.empty()) throw UsageError("screen needs the indicator to run: BIGORDER or ORDER");
+        o.which = indicatorNamed(operands[0]);
+        if (!o.which || *o.which == Indicator::First) throw UsageError("screen runs BIGORDER or ORDER, not \"" + operands[0] + "\"");
+        operands.erase(operands.begin());
+    }
+    if (bit == kForText) {
+        o.texts = operands;
         std::size_t count = o.texts.size();
         for (const std::string& f : o.textFiles) count += f.empty() ? 0 : 1;
         if (count != 3)
@@ -249,15 +220,12 @@ void checkCommand(const Options& o) {
                              std::to_string(count));
         return;
     }
-    if (!o.texts.empty()) throw UsageError("unexpected argument \"" + o.texts[0] + "\"");
-    if (*o.command == Command::Screen) {
-        if (!o.which) throw UsageError("screen needs the indicator to run: BIGORDER or ORDER");
+    if (!operands.empty()) throw UsageError("unexpected argument \"" + operands[0] + "\"");
+    if (bit == kForScreen) {
         if (o.date && o.last) throw UsageError("--date and --last pick different bars: give one of them");
         if (o.top && o.bottom) throw UsageError("--top and --bottom rank in opposite ways: give one of them");
         return;
     }
-    if (o.bars.empty() && *o.which == Indicator::First) throw UsageError("FIRST needs --bars FILE: it reads the bars' word7");
-    if (!o.code && *o.which != Indicator::First) throw UsageError(o.commandName + " needs --code CODE");
     if (o.priceWord && o.svg.empty()) throw UsageError("--price draws a panel of the chart: give --svg FILE too");
     if (o.csv && o.svg == "-") throw UsageError("--csv and --svg - would both write to standard output: give one of them");
     if (o.priceWord && o.bars.empty()) throw UsageError("--price needs --bars FILE: the file's own days have no words");
@@ -265,78 +233,43 @@ void checkCommand(const Options& o) {
 
 }  // namespace
 
-const std::vector<OptionRow>& optionTable() { return kOptions; }
-
-unsigned commandBit(const Options& o) {
-    if (!o.command) return 0;
-    switch (*o.command) {
-        case Command::Text: return kForText;
-        case Command::Screen: return kForScreen;
-        case Command::Indicator: break;
-    }
-    return *o.which == Indicator::BigOrder ? kForBigOrder : *o.which == Indicator::Order ? kForOrder : kForFirst;
+Table commandTable(CommandRun indicator, CommandRun text, CommandRun screen) {
+    return {"datahost",
+            {
+                {"BIGORDER", kForBigOrder, "", "one call of BIGORDER for an instrument: each bar's value, and why",
+                 kIndicatorAbout, indicator},
+                {"ORDER", kForOrder, "", "one call of ORDER, likewise", kIndicatorAbout, indicator},
+                {"FIRST", kForFirst, "", "one call of FIRST over the bars of a CSV", kIndicatorAbout, indicator},
+                {"TEXT", kForText, "SOURCE BEGIN END", "one call of the text export: the part of SOURCE between two markers",
+                 "The text export: the part of SOURCE between the first BEGIN and the next END, markers\n"
+                 "matched without regard to ASCII case. The DLL is called in the host's ANSI code page\n"
+                 "(--code-page), to which the texts given as arguments are converted. -- ends the\n"
+                 "options, for texts that begin with -.\n",
+                 text},
+                {"screen", kForScreen, "BIGORDER|ORDER", "one indicator for every instrument of the data tree, as CSV",
+                 "One call of the indicator for every statistics file of the data tree, through DATA.dll\n"
+                 "loaded once, as the host's screen runs it. CSV on standard output:\n"
+                 "  code,market,date,value,reason\n"
+                 "one row an instrument (N rows with --last N): its value on the day of --date, or its last\n"
+                 "value. A refused call, a bar without a value, a 0 the walk gave or a value from a record\n"
+                 "cut short has the reason. --date and --last, --top and --bottom exclude each other.\n"
+                 "Progress goes to standard error when it is a terminal.\n",
+                 screen},
+            },
+            kOptions,
+            "DATA.dll is the one beside datahost.exe unless --dll names one. Files may be - for\n"
+            "standard input or output.\n"};
 }
 
-Options parseOptions(const std::vector<std::string>& args) {
-    Options o;
-    toolcommon::ArgCursor cursor(args);
-    struct Given {
-        const OptionRow* row;
-        std::string value;
-    };
-    std::vector<Given> given;
-    for (toolcommon::ArgCursor::Kind k; (k = cursor.next()) != toolcommon::ArgCursor::End;) {
-        if (k == toolcommon::ArgCursor::Operand) {
-            const std::string& a = cursor.operand();
-            if (o.commandName.empty()) {
-                o.commandName = a;
-                if (a == "TEXT") o.command = Command::Text;
-                else if (a == "screen") o.command = Command::Screen;
-                else if ((o.which = indicatorNamed(a))) o.command = Command::Indicator;
-                else
-                    throw UsageError("unknown command \"" + a + "\" (the exports are BIGORDER, ORDER, FIRST and TEXT; "
-                                     "screen runs one over the data tree)");
-            } else if (o.command == Command::Screen && !o.which) {
-                o.which = indicatorNamed(a);
-                if (!o.which || *o.which == Indicator::First)
-                    throw UsageError("screen runs BIGORDER or ORDER, not \"" + a + "\"");
-            } else {
-                o.texts.push_back(a);
-            }
-            continue;
-        }
-        // Help and the version wherever an option may stand, whatever else is given.
-        if (cursor.isHelp()) {
-            o.help = true;
-            continue;
-        }
-        if (cursor.isVersion()) {
-            o.version = true;
-            continue;
-        }
-        const OptionRow* row = optionNamed(cursor.name());
-        if (!row) throw cursor.unknown("");
-        std::string value;
-        if (row->takesValue)
-            value = cursor.value();
-        else
-            cursor.flag();
-        given.push_back({row, value});
-    }
-    if (o.help || o.version) return o;
-    if (!o.command) throw UsageError("name a command: BIGORDER, ORDER, FIRST, TEXT or screen");
-    const unsigned bit = commandBit(o);
-    for (const Given& g : given)
-        if (!(g.row->commands & bit)) throw UsageError(std::string(g.row->name) + " does not apply to " + o.commandName);
-    for (const Given& g : given) g.row->apply(o, g.row->name, g.value);
+CommandLine parseCommandLine(const Table& table, const std::vector<std::string>& args) {
+    CommandLine line = table.parse(args);
+    if (line.help || line.version) return line;
+    Options& o = line.options;
+    const unsigned bit = line.command->bit;
+    if (bit & kForIndicators) o.which = indicatorNamed(line.command->name);
     if (!o.priceName.empty()) o.priceWord = wordNamed(o, o.priceName);
-    checkCommand(o);
-    return o;
-}
-
-const char* usageText(const Options& o) {
-    if (!o.command) return kUsage;
-    return *o.command == Command::Text ? kTextUsage : *o.command == Command::Screen ? kScreenUsage : kIndicatorUsage;
+    checkCommand(o, bit, line.operands);
+    return line;
 }
 
 }  // namespace datahost

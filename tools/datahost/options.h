@@ -1,7 +1,8 @@
-// datahost's command line: the commands, and every option from one table
-// that says whether it takes a value and which commands it applies to.
+// datahost's command line: one table of its commands and one of its options,
+// which says what each takes, which commands it applies to, and its help.
 #pragma once
 
+#include "tools/common/command_table.h"
 #include "tools/common/plugin_rules.h"
 
 #include <cstdint>
@@ -14,18 +15,12 @@ namespace datahost {
 
 using toolcommon::Indicator;
 
-enum class Command { Indicator, Text, Screen };
-
 // How the files of TEXT are read: UTF-8 when they are valid UTF-8 with
 // non-ASCII text, else their bytes as they are; or as the user says.
 enum class TextEncoding { Detect, HostBytes, Utf8 };
 
 struct Options {
-    std::optional<Command> command;
     std::optional<Indicator> which;  // the indicator called, or screened
-    std::string commandName;
-    bool help = false;
-    bool version = false;
     std::string dll, svg, bars;
     bool csv = false;
     std::optional<std::string> code;
@@ -57,22 +52,19 @@ enum : unsigned {
     kForAll = kForIndicators | kForText | kForScreen,
 };
 
-struct OptionRow {
-    const char* name;
-    bool takesValue;
-    unsigned commands;
-    // Reads the value (empty for a flag) into the options; throws UsageError.
-    void (*apply)(Options& o, const std::string& name, const std::string& value);
-};
+struct Session;
+// What runs a command: the program's, which alone can call the DLL.
+using CommandRun = int (*)(const Options& o, const Session& s);
+using Table = toolcommon::ToolTable<Options, CommandRun>;
+using CommandLine = toolcommon::CommandLine<Options, CommandRun>;
 
-const std::vector<OptionRow>& optionTable();
-// The bit of the command the options name (the indicator's, for one).
-unsigned commandBit(const Options& o);
+// datahost's commands and options; BIGORDER, ORDER and FIRST run through
+// indicator, TEXT through text, screen through screen.
+Table commandTable(CommandRun indicator, CommandRun text, CommandRun screen);
 
-// Throws UsageError for anything the command line gets wrong.
-Options parseOptions(const std::vector<std::string>& args);
-
-// The usage text of the command, or of datahost itself.
-const char* usageText(const Options& o);
+// The table's parse, then what the command needs of the operands and of the
+// options together (three texts for TEXT, --price with --svg, ...); throws
+// UsageError for anything the command line gets wrong.
+CommandLine parseCommandLine(const Table& table, const std::vector<std::string>& args);
 
 }  // namespace datahost

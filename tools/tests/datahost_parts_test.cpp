@@ -470,49 +470,61 @@ TEST(SlotReasons, FirstWritesOnlyTheLastSlot) {
               (std::vector<std::string>{"bar 1 (2024-01-02): left as the host passed it: no bar's word7 lies above 1e-7"}));
 }
 
-// Every option is in the usage of each command it applies to, and refused by the others.
-TEST(Options, OneTableForWhatAppliesWhereAndTheUsageShowsIt) {
-    const std::vector<std::pair<std::vector<std::string>, unsigned>> commands = {
-        {{"BIGORDER", "--code", "600000"}, kForBigOrder}, {{"ORDER", "--code", "600000"}, kForOrder},
-        {{"FIRST", "--bars", "b.csv"}, kForFirst},        {{"TEXT", "a", "b", "c"}, kForText},
-        {{"screen", "ORDER"}, kForScreen},
-    };
-    for (const auto& [command, bit] : commands) {
-        Options o = parseOptions(command);
-        EXPECT_EQ(commandBit(o), bit);
-        const std::string usage = usageText(o);
-        for (const OptionRow& row : optionTable()) {
-            const std::string name = row.name;
-            const bool word = name.compare(0, 6, "--word") == 0;
-            std::vector<std::string> args = command;
-            args.push_back(name);
-            if (row.takesValue) args.push_back(name == "--svg" ? "x.svg" : name == "--code-page" ? "1252" : name == "--encoding" ? "gbk" : name == "--date" ? "2024-01-02" : name == "--market" ? "sh" : name == "--size" ? "300x200" : "2");
-            if (row.commands & bit) {
-                EXPECT_NE(usage.find(word ? "--word2..--word8" : name + " "), std::string::npos) << name << " in " << command[0];
-            } else {
-                EXPECT_EQ(tooltests::errorText<toolcommon::UsageError>([&] { parseOptions(args); }),
-                          name + " does not apply to " + command[0]);
-            }
-        }
-    }
+const Table& table() {
+    static const Table t = commandTable(nullptr, nullptr, nullptr);
+    return t;
 }
 
+CommandLine parse(const std::vector<std::string>& args) { return parseCommandLine(table(), args); }
+
 std::string usageError(const std::vector<std::string>& args) {
-    return tooltests::errorText<toolcommon::UsageError>([&] { parseOptions(args); });
+    return tooltests::errorText<toolcommon::UsageError>([&] { parse(args); });
+}
+
+// Each command, in any case, with what it needs; every option the table does
+// not give it is refused by name.
+TEST(Options, OneTableForWhatAppliesWhere) {
+    const std::vector<std::pair<std::vector<std::string>, unsigned>> commands = {
+        {{"BIGORDER", "--code", "600000"}, kForBigOrder}, {{"order", "--code", "600000"}, kForOrder},
+        {{"First", "--bars", "b.csv"}, kForFirst},        {{"text", "a", "b", "c"}, kForText},
+        {{"SCREEN", "order"}, kForScreen},
+    };
+    for (const auto& [command, bit] : commands) {
+        const CommandLine line = parse(command);
+        ASSERT_NE(line.command, nullptr);
+        EXPECT_EQ(line.command->bit, bit);
+        for (const auto& row : table().options) {
+            if (row.commands & bit) continue;
+            const std::string name = row.name;
+            std::vector<std::string> args = command;
+            args.push_back(name);
+            if (row.value) args.push_back("2");
+            EXPECT_EQ(usageError(args), name + " does not apply to " + line.command->name);
+        }
+    }
+    EXPECT_EQ(parse({"SCREEN", "bigorder"}).options.which, Indicator::BigOrder);
+    EXPECT_EQ(parse({"first", "--bars", "b.csv"}).options.which, Indicator::First);
 }
 
 TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
-    const Options o = parseOptions({"--dll", "x.dll", "FIRST", "--bars=b.csv", "--word7", "close", "--price", "close",
-                                    "--svg", "c.svg", "--param1", "0x3FC00000"});
+    const Options o = parse({"--dll", "x.dll", "FIRST", "--bars=b.csv", "--word7", "close", "--price", "close",
+                                    "--svg", "c.svg", "--param1", "0x3FC00000", "--param2", "2", "--word3", "open"}).options;
     EXPECT_EQ(o.dll, "x.dll");
     EXPECT_EQ(o.priceWord, 7);
     EXPECT_EQ(o.params[0], 0x3FC00000u);
-    const Options t = parseOptions({"TEXT", "--code-page", "1252", "--encoding", "UTF-8", "--end-file", "e.txt", "a", "b"});
+    EXPECT_EQ(o.params[1], 0x40000000u);
+    EXPECT_EQ(o.wordColumns, (std::map<int, std::string>{{3, "open"}, {7, "close"}}));
+    const Options t = parse({"TEXT", "--code-page", "1252", "--encoding", "UTF-8", "--end-file", "e.txt", "a", "b"}).options;
     EXPECT_EQ(t.codePage, 1252u);
     EXPECT_EQ(t.encoding, TextEncoding::Utf8);
     EXPECT_EQ(t.textFiles[2], "e.txt");
-    EXPECT_TRUE(parseOptions({"screen", "ORDER", "--version"}).version);
-    EXPECT_TRUE(parseOptions({"TEXT", "-h"}).help);
+    EXPECT_EQ(t.texts, (std::vector<std::string>{"a", "b"}));
+    const Options s = parse({"screen", "ORDER", "--last", "3", "--bottom", "2"}).options;
+    EXPECT_EQ(s.last, 3u);
+    EXPECT_EQ(s.bottom, 2u);
+    EXPECT_FALSE(s.top);
+    EXPECT_TRUE(parse({"screen", "ORDER", "--version"}).version);
+    EXPECT_TRUE(parse({"TEXT", "-h"}).help);
     struct Case {
         std::vector<std::string> args;
         const char* error;

@@ -517,8 +517,14 @@ errors)
   printf 'date,word7\n2024-01-02,1\n' >bars.csv
   t
   expect_error "datahost: name a command: BIGORDER, ORDER, FIRST, TEXT or screen (see datahost --help)"
+  # Commands in any case; a name near one is told which.
   t bigorder --code 600000 --bars bars.csv
-  expect_error "datahost: unknown command \"bigorder\" (the exports are BIGORDER, ORDER, FIRST and TEXT; screen runs one over the data tree) (see datahost --help)"
+  expect_status 0
+  expect_out_has "call        BIGORDER, code 600000"
+  t BIGORDR --code 600000
+  expect_error "datahost: unknown command \"BIGORDR\": did you mean BIGORDER? (the commands are BIGORDER, ORDER, FIRST, TEXT and screen) (see datahost --help)"
+  t frobnicate
+  expect_error "datahost: unknown command \"frobnicate\" (the commands are BIGORDER, ORDER, FIRST, TEXT and screen) (see datahost --help)"
   t BIGORDER --bars bars.csv
   expect_error "datahost: BIGORDER needs --code CODE (see datahost --help)"
   t FIRST --code 600000

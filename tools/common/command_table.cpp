@@ -1,0 +1,150 @@
+#include "tools/common/command_table.h"
+
+#include "tools/common/ascii_case.h"
+
+#include <algorithm>
+
+namespace toolcommon {
+
+namespace {
+
+constexpr std::size_t kLineWidth = 100;
+
+// Edits from a to b: a character put in, left out, changed, or two side by
+// side swapped ("dupm" is one from "dump").
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// "a, b and c" (or "or c").
+std::string listOf(const std::vector<CommandText>& commands, const char* last) {
+    std::string out;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == commands.size() ? std::string(" ") + last + " " : ", ") + commands[i].name;
+    return out;
+}
+
+unsigned allBits(const std::vector<CommandText>& commands) {
+    unsigned bits = 0;
+    for (const CommandText& c : commands) bits |= c.bit;
+    return bits;
+}
+
+// The options that apply to a command, in table order, as the usage names
+// them: a row without help joins the one before it ("--word2..--word8").
+struct Shown {
+    std::string label;  // "--code CODE"
+    const OptionText* row;
+};
+std::vector<Shown> shownOptions(const std::vector<OptionText>& options, unsigned bit) {
+    std::vector<Shown> out;
+    std::string first;
+    for (const OptionText& o : options) {
+        if (!(o.commands & bit)) continue;
+        if (!o.help && !out.empty()) {
+            out.back().label = first + ".." + o.name + (o.value ? std::string(" ") + o.value : "");
+            continue;
+        }
+        first = o.name;
+        out.push_back({first + (o.value ? std::string(" ") + o.value : ""), &o});
+    }
+    return out;
+}
+
+// The words, with a line broken before one that would pass the width; the
+// lines after the first begin with indent spaces.
+std::string wrapped(const std::string& start, const std::vector<std::string>& words, std::size_t indent) {
+    std::string out = start, line = start;
+    for (const std::string& w : words) {
+        if (line.size() > indent && line.size() + 1 + w.size() > kLineWidth) {
+            out += "\n" + std::string(indent, ' ');
+            line = std::string(indent, ' ');
+        } else if (!line.empty() && line.back() != ' ') {
+            out += " ";
+            line += " ";
+        }
+        out += w;
+        line += w;
+    }
+    return out + "\n";
+}
+
+// Label and text in two columns; the text's own lines under one another.
+std::string twoColumns(const std::string& label, const std::string& text, std::size_t width) {
+    std::string out = "  " + label;
+    out += std::string(width + 2 - label.size(), ' ');
+    for (char c : text) out += c == '\n' ? "\n" + std::string(width + 4, ' ') : std::string(1, c);
+    return out + "\n";
+}
+
+}  // namespace
+
+std::size_t commandIndex(const std::vector<CommandText>& commands, const std::string& name) {
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        if (sameName(name, commands[i].name)) return i;
+    const std::string typed = asciiLower(name);
+    const CommandText* nearest = nullptr;
+    std::size_t best = std::max<std::size_t>(1, typed.size() / 3);
+    for (const CommandText& c : commands) {
+        const std::size_t d = editDistance(typed, asciiLower(c.name));
+        if (d <= best && (!nearest || d < best)) {
+            nearest = &c;
+            best = d;
+        }
+    }
+    std::string text = "unknown command \"" + name + "\"";
+    if (nearest) text += ": did you mean " + std::string(nearest->name) + "?";
+    throw UsageError(text + " (the commands are " + listOf(commands, "and") + ")");
+}
+
+UsageError noCommand(const std::vector<CommandText>& commands) {
+    return UsageError("name a command: " + listOf(commands, "or"));
+}
+
+std::string toolUsage(const char* tool, const std::vector<CommandText>& commands, const std::vector<OptionText>& options,
+                      const char* about) {
+    std::string out = std::string("usage: ") + tool;
+    for (const Shown& s : shownOptions(options, allBits(commands)))
+        if ((s.row->commands & allBits(commands)) == allBits(commands)) out += " [" + s.label + "]";
+    out += " COMMAND ...\n";
+    std::vector<std::string> lefts;
+    std::size_t width = 0;
+    for (const CommandText& c : commands) {
+        std::string left = c.name;
+        for (const Shown& s : shownOptions(options, c.bit))
+            if (s.row->requiredBy & c.bit) left += " " + s.label;
+        if (*c.operands) left += std::string(" ") + c.operands;
+        width = std::max(width, left.size());
+        lefts.push_back(left);
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) out += twoColumns(lefts[i], commands[i].summary, width);
+    return out + about + tool + " COMMAND --help tells more of a command; " + tool + " --version names this version.\n";
+}
+
+std::string commandUsage(const char* tool, const CommandText& command, const std::vector<OptionText>& options) {
+    const std::vector<Shown> shown = shownOptions(options, command.bit);
+    std::vector<std::string> words;
+    for (const Shown& s : shown)
+        if (s.row->requiredBy & command.bit) words.push_back(s.label);
+    for (const Shown& s : shown)
+        if (!(s.row->requiredBy & command.bit)) words.push_back("[" + s.label + "]");
+    if (*command.operands) words.push_back(command.operands);
+    const std::string start = std::string("usage: ") + tool + " " + command.name + " ";
+    std::string out = wrapped(start, words, start.size()) + command.about;
+    if (shown.empty()) return out;
+    std::size_t width = 0;
+    for (const Shown& s : shown) width = std::max(width, s.label.size());
+    out += "options:\n";
+    for (const Shown& s : shown) out += twoColumns(s.label, s.row->help, width);
+    return out;
+}
+
+}  // namespace toolcommon
