@@ -136,6 +136,8 @@ int wordNamed(const Options& o, const std::string& v) {
     throw UsageError("--price takes a bar word, word2 to word8, or a column given to --word2..--word8, not \"" + v + "\"");
 }
 
+const std::string kMarketHelp = marketFolders() + " (again for more; default every market)";
+
 const char kIndicatorAbout[] =
     "One call of the indicator through DATA.dll, then its return value, each bar's result,\n"
     "and why the slots that hold no plain value are what they are.\n";
@@ -194,7 +196,7 @@ const std::vector<toolcommon::OptionRow<Options>> kOptions = {
      "the host's ANSI code page, in which the DLL is called: 936 (GBK) unless N\n"
      "names another (1252 for a host on a Western system)",
      setCodePage},
-    {"--market", "M", kForScreen, "sh, sz or B$ (again for more; default all three)", setMarket},
+    {"--market", "M", kForScreen, kMarketHelp.c_str(), setMarket},
     {"--date", "YYYY-MM-DD", kForScreen, "the value on that day, in place of the last one", setDate},
     {"--last", "N", kForScreen, "the last N values of each instrument, a row each", setCount<&Options::last>},
     {"--top", "N", kForScreen, "the N largest values, largest first", setCount<&Options::top>},
