@@ -23,14 +23,20 @@ constexpr std::int32_t kLastWholeDay = kLastBarDay - 1;  // 24854
 inline std::int32_t barDayNumber(std::int32_t barTime) { return barTime / kSecondsPerDay; }
 
 // Eras of 400 years (146097 days) that start on March 1st, so that the leap
-// day ends a year.
-inline std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
-    const std::int64_t y = year - (month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * ((month + 9) % 12) + 2) / 5 + day - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+// day ends a year. The divisions are 32-bit: a 64-bit one would link the
+// compiler's division routine, and its unwind tables, into DATA.dll.
+inline std::int64_t daysFromCivil(int year, int month, int day) {
+    // The year that starts on March 1st, year - 1 for January and February,
+    // as its era and its year of the era; no step can overflow.
+    int era = year / 400;
+    int yoe = year % 400 - (month <= 2 ? 1 : 0);
+    if (yoe < 0) {
+        yoe += 400;
+        --era;
+    }
+    const int doy = (153 * ((month + 9) % 12) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return std::int64_t{era} * 146097 + doe - 719468;
 }
 
 }  // namespace data
