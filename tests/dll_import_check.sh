@@ -14,12 +14,13 @@ build=$1 dll=$2 list=$3
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 status=0
 
-# Lines of an import's entry: the hint-name entry's address, the hint, the
-# name ("<none>" for an import by ordinal, whose ordinal stands in the hint's
-# place). DLL names are compared without case, as the loader does.
+# Under "DLL Name:", a line for each import: its slot's address, then the
+# hint (and, in newer binutils, an ordinal column before it), then the
+# name, or "<none>" for an import by ordinal. DLL names are compared without
+# case, as the loader does.
 imported=$("$objdump" -p "$dll" | awk '
   /^\tDLL Name: / { dll = tolower($3); next }
-  dll != "" && /^\t[0-9a-f]+\t +[0-9]+  [^ ]/ { print dll, ($3 == "<none>" ? "#" $2 : $3) }' | sort -u)
+  dll != "" && /^\t[0-9a-f]+[\t ]/ && NF >= 3 { print dll, ($NF == "<none>" ? "#" $2 : $NF) }' | sort -u)
 if [ -z "$imported" ]; then
   echo "no import table read from $dll"
   exit 1
