@@ -4,7 +4,7 @@
 # Every DLL: its header says NO_SEH, nothing in it registers a structured
 # exception handler. A handler is registered by linking a frame into the list
 # at fs:[0] (ExceptionList, the first word of the thread's TEB); the module's
-# code, the MinGW start-up code included, never touches that word. Counted in
+# code, its entry point included, never touches that word. Counted in
 # instructions, not functions: clang's DLL keeps its symbols in the PDB alone.
 #
 # With --guarded (a DLL with symbols): the host may run with floating-point
