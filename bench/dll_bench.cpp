@@ -12,6 +12,7 @@
 #include "hostkit/record_builder.h"
 #include "hostkit/win_thread.h"
 #include "platform/platform.h"
+#include "platform/win32/stamp_lookup.h"
 #include "platform/win32/system_calls.h"
 #include "tools/datahost/screen_run.h"
 

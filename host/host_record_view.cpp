@@ -35,7 +35,7 @@ std::int32_t HostRecordView::headWord3() const { return asSigned(word(offsetof(H
 
 std::optional<platform::Text> HostRecordView::instrumentCode() const { return textAt(word(offsetof(HostCalcRecord, instrumentCode))); }
 
-int HostRecordView::isIndex() const { return word(offsetof(HostCalcRecord, indexFlag)) != 0 ? 1 : 0; }
+bool HostRecordView::isIndex() const { return word(offsetof(HostCalcRecord, indexFlag)) != 0; }
 
 std::int32_t HostRecordView::barCount() const { return asSigned(word(offsetof(HostCalcRecord, barCount))); }
 

@@ -48,7 +48,8 @@ public:
     std::int32_t headWord3() const;
     // A copy of the text, owned by the caller; nothing when memory runs out.
     std::optional<platform::Text> instrumentCode() const;
-    int isIndex() const;
+    // Any nonzero flag marks an index.
+    bool isIndex() const;
     std::int32_t barCount() const;
     int copyBar(std::int32_t position, void* buffer) const {
         return hostmem::copyElement(word(offsetof(HostCalcRecord, bars)), position, kBarRecordSize, buffer);

@@ -14,7 +14,7 @@ Refusal loadInstrumentStats(const HostRecordView& view, InstrumentStats& out) {
     if (!view.hasResults()) return Refusal::NoResultBuffer;
     const auto code = view.instrumentCode();
     if (!code) return Refusal::OutOfMemory;
-    const auto instrument = resolveMarket(code->view(), view.isIndex() == 1);
+    const auto instrument = resolveMarket(code->view(), view.isIndex());
     if (!instrument) return Refusal::NoMarket;
     if (!runDirectory()) return Refusal::NoRunDirectory;
     auto path = statPath(instrument->market, instrument->fileCode);

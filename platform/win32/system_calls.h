@@ -18,7 +18,7 @@ namespace data::platform {
 using AttributeLookup = bool (*)(const char* path, FILETIME& written, std::uint64_t& size);
 
 struct SystemCalls {
-    // The stamp's attribute query: nativeFirstLookup or win32Lookup, below.
+    // The stamp's attribute query: nativeFirstLookup or win32Lookup (stamp_lookup.h).
     AttributeLookup lookUpAttributes;
     NTSTATUS(NTAPI* queryFullAttributesFile)(POBJECT_ATTRIBUTES name, PFILE_NETWORK_OPEN_INFORMATION out);
     BOOL(WINAPI* getFileAttributesExA)(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID out);
@@ -48,14 +48,5 @@ extern const SystemCalls kSystemCalls;
 
 // What the seam calls.
 extern SystemCalls systemCalls;
-
-// The stamp's two routes. Both find what a directory search of the path finds.
-// The Win32 one asks GetFileAttributesExA, or, for a path too long for the
-// ANSI functions, GetFileAttributesExW with the path in the long form. The
-// native one skips the Win32 layer's path rewriting wherever the rewriting
-// would leave the path as it is (NtPath::native()), and asks the Win32 layer
-// for every other spelling.
-bool win32Lookup(const char* path, FILETIME& written, std::uint64_t& size);
-bool nativeFirstLookup(const char* path, FILETIME& written, std::uint64_t& size);
 
 }  // namespace data::platform

@@ -77,8 +77,8 @@ TEST_F(HostRecordViewTest, ReadsEachWordAtItsOffsetAsASignedValue) {
 TEST_F(HostRecordViewTest, AnyNonzeroIndexFlagIsAnIndex) {
     const struct {
         std::uint32_t flag;
-        int expected;
-    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {0xFFFFFFFFu, 1}, {0x80000000u, 1}, {0x100, 1}};
+        bool expected;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {0xFFFFFFFFu, true}, {0x80000000u, true}, {0x100, true}};
     for (const auto& c : cases) {
         builder.indexFlag = c.flag;
         memory.reset();

@@ -13,6 +13,7 @@
 #include "hostkit/record_builder.h"
 #include "indicators/bigorder.h"
 #include "platform/platform.h"
+#include "platform/win32/stamp_lookup.h"
 #include "platform/win32/system_calls.h"
 #include "plugin/module_lifecycle.h"
 #include "tests/support/call_outcome.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -107,7 +109,8 @@ constexpr unsigned kProbes[] = {kStampPlain, kStampRewritten, kStampLong, kReadT
 enum class Call { Full, Refused };
 
 struct Fault {
-    const char* entry;
+    std::size_t entry;  // offsetof(SystemCalls, the entry apply replaces)
+    const char* name;
     void (*apply)(SystemCalls&);
     // The probes that fail on the native route, and on the Win32 route; every
     // other probe gives what it gives with the table whole.
@@ -120,47 +123,66 @@ constexpr unsigned kStamps = kStampPlain | kStampRewritten | kStampLong;
 
 // The cached file's hit needs only its stamp; where the stamp cannot be had
 // it is taken as missing, and the file is read again whole.
-const Fault kFaults[] = {
-    {"queryFullAttributesFile", [](SystemCalls& c) { c.queryFullAttributesFile = failQuery; },
+constexpr Fault kFaults[] = {
+    {offsetof(SystemCalls, queryFullAttributesFile), "queryFullAttributesFile", [](SystemCalls& c) { c.queryFullAttributesFile = failQuery; },
      kStampPlain | kStampLong, 0, Call::Full, Call::Full},
-    {"getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = fakes::failAttributes<ERROR_ACCESS_DENIED>; }, kStampRewritten,
+    {offsetof(SystemCalls, getFileAttributesExA), "getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = fakes::failAttributes<ERROR_ACCESS_DENIED>; }, kStampRewritten,
      kStampPlain | kStampRewritten, Call::Full, Call::Full},
-    {"getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = fakes::failAttributesWide<ERROR_ACCESS_DENIED>; }, 0, kStampLong,
+    {offsetof(SystemCalls, getFileAttributesExW), "getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = fakes::failAttributesWide<ERROR_ACCESS_DENIED>; }, 0, kStampLong,
      Call::Full, Call::Full},
-    {"createFileA", [](SystemCalls& c) { c.createFileA = failOpen; }, kReadTimed | kReadSized,
+    {offsetof(SystemCalls, createFileA), "createFileA", [](SystemCalls& c) { c.createFileA = failOpen; }, kReadTimed | kReadSized,
      kReadTimed | kReadSized, Call::Refused, Call::Full},
-    {"createFileW", [](SystemCalls& c) { c.createFileW = failOpenWide; }, kReadLong, kReadLong, Call::Full,
+    {offsetof(SystemCalls, createFileW), "createFileW", [](SystemCalls& c) { c.createFileW = failOpenWide; }, kReadLong, kReadLong, Call::Full,
      Call::Full},
-    {"readFile", [](SystemCalls& c) { c.readFile = failRead; }, kReadTimed | kReadSized | kReadLong,
+    {offsetof(SystemCalls, readFile), "readFile", [](SystemCalls& c) { c.readFile = failRead; }, kReadTimed | kReadSized | kReadLong,
      kReadTimed | kReadSized | kReadLong, Call::Refused, Call::Full},
-    {"getFileSizeEx", [](SystemCalls& c) { c.getFileSizeEx = failSize; }, kReadTimed | kReadLong,
+    {offsetof(SystemCalls, getFileSizeEx), "getFileSizeEx", [](SystemCalls& c) { c.getFileSizeEx = failSize; }, kReadTimed | kReadLong,
      kReadTimed | kReadLong, Call::Refused, Call::Full},
-    {"getFileTime", [](SystemCalls& c) { c.getFileTime = failFileTime; }, kReadTimed, kReadTimed, Call::Refused,
+    {offsetof(SystemCalls, getFileTime), "getFileTime", [](SystemCalls& c) { c.getFileTime = failFileTime; }, kReadTimed, kReadTimed, Call::Refused,
      Call::Full},
-    {"closeHandle", [](SystemCalls& c) { c.closeHandle = failClose; }, 0, 0, Call::Full, Call::Full},
-    {"fileTimeToLocalFileTime", [](SystemCalls& c) { c.fileTimeToLocalFileTime = failToLocal; },
+    {offsetof(SystemCalls, closeHandle), "closeHandle", [](SystemCalls& c) { c.closeHandle = failClose; }, 0, 0, Call::Full, Call::Full},
+    {offsetof(SystemCalls, fileTimeToLocalFileTime), "fileTimeToLocalFileTime", [](SystemCalls& c) { c.fileTimeToLocalFileTime = failToLocal; },
      kStamps | kReadTimed, kStamps | kReadTimed, Call::Refused, Call::Full},
-    {"fileTimeToSystemTime", [](SystemCalls& c) { c.fileTimeToSystemTime = failToSystem; }, kStamps | kReadTimed,
+    {offsetof(SystemCalls, fileTimeToSystemTime), "fileTimeToSystemTime", [](SystemCalls& c) { c.fileTimeToSystemTime = failToSystem; }, kStamps | kReadTimed,
      kStamps | kReadTimed, Call::Refused, Call::Full},
-    {"getModuleFileNameA", [](SystemCalls& c) { c.getModuleFileNameA = failModuleName; }, kExecutablePath,
+    {offsetof(SystemCalls, getModuleFileNameA), "getModuleFileNameA", [](SystemCalls& c) { c.getModuleFileNameA = failModuleName; }, kExecutablePath,
      kExecutablePath, Call::Full, Call::Full},
-    {"getModuleFileNameA, the name never fitting", [](SystemCalls& c) { c.getModuleFileNameA = moduleNameNeverFits; },
+    {offsetof(SystemCalls, getModuleFileNameA), "getModuleFileNameA, the name never fitting", [](SystemCalls& c) { c.getModuleFileNameA = moduleNameNeverFits; },
      kExecutablePath, kExecutablePath, Call::Full, Call::Full},
     // A plain path whose native form cannot be made goes through the Win32
     // layer; a long one has only the long form.
-    {"multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = fakes::failConversion; }, kStampLong | kReadLong,
+    {offsetof(SystemCalls, multiByteToUnicodeN), "multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = fakes::failConversion; }, kStampLong | kReadLong,
      kStampLong | kReadLong, Call::Full, Call::Full},
-    {"oemToUnicodeN, the file functions taking ANSI paths",
+    {offsetof(SystemCalls, oemToUnicodeN), "oemToUnicodeN, the file functions taking ANSI paths",
      [](SystemCalls& c) { c.oemToUnicodeN = fakes::failConversion; }, 0, 0, Call::Full, Call::Full},
-    {"oemToUnicodeN, the file functions taking OEM paths",
+    {offsetof(SystemCalls, oemToUnicodeN), "oemToUnicodeN, the file functions taking OEM paths",
      [](SystemCalls& c) {
          c.areFileApisANSI = fakes::oemFileApis;
          c.oemToUnicodeN = fakes::failConversion;
      },
      kStampLong | kReadLong, kStampLong | kReadLong, Call::Full, Call::Full},
     // A name taken for a device goes through the Win32 layer.
-    {"isDosDeviceName", [](SystemCalls& c) { c.isDosDeviceName = everyNameADevice; }, 0, 0, Call::Full, Call::Full},
+    {offsetof(SystemCalls, isDosDeviceName), "isDosDeviceName", [](SystemCalls& c) { c.isDosDeviceName = everyNameADevice; }, 0, 0, Call::Full, Call::Full},
 };
+
+// The entries with no row of their own: the stamp's route, which every test
+// runs both of; the code page of the file functions, which only chooses a
+// conversion (the OEM row sets it); and the lead-byte test, which cannot fail.
+constexpr std::size_t kNoRow[] = {offsetof(SystemCalls, lookUpAttributes), offsetof(SystemCalls, areFileApisANSI),
+                                  offsetof(SystemCalls, isDBCSLeadByte)};
+
+// An entry added to the table without a row here does not build.
+constexpr bool everyEntryHasARow() {
+    static_assert(sizeof(SystemCalls) % sizeof(void (*)()) == 0, "the table holds function pointers alone");
+    for (std::size_t at = 0; at < sizeof(SystemCalls); at += sizeof(void (*)())) {
+        bool found = false;
+        for (const Fault& f : kFaults) found = found || f.entry == at;
+        for (std::size_t n : kNoRow) found = found || n == at;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(everyEntryHasARow(), "every entry of SystemCalls has a row in kFaults or in kNoRow");
 
 // What a probe gave: whether anything came, and what.
 struct Answer {
@@ -302,7 +324,7 @@ TEST_F(SeamFaults, EachEntryFailingGivesNothingOrTheSame) {
             for (std::size_t k = 0; k < std::size(kProbes); ++k) {
                 const Answer got = probe(kProbes[k]);
                 const Answer expected = fails & kProbes[k] ? Answer{} : whole[k];
-                EXPECT_EQ(got, expected) << f.entry << " failing, probe " << kProbes[k] << ", "
+                EXPECT_EQ(got, expected) << f.name << " failing, probe " << kProbes[k] << ", "
                                          << (native ? "native" : "Win32") << " route";
             }
         }
@@ -314,7 +336,7 @@ TEST_F(SeamFaults, BigOrderGivesItsResultOrRefusesWhateverEntryFails) {
     ASSERT_EQ(bigOrder(0), full0);
     for (const auto route : {data::platform::nativeFirstLookup, data::platform::win32Lookup}) {
         for (const Fault& f : kFaults) {
-            const std::string context = std::string(f.entry) + " failing, " +
+            const std::string context = std::string(f.name) + " failing, " +
                                         (route == data::platform::nativeFirstLookup ? "native" : "Win32") + " route";
             {
                 const fakes::SystemCallsGuard whole;

@@ -7,6 +7,7 @@
 // last-write time and size, or find nothing alike: every case here runs both
 // routes, so that the native one stays the default only while it holds.
 #include "platform/platform.h"
+#include "platform/win32/stamp_lookup.h"
 #include "platform/win32/system_calls.h"
 #include "tests/wine/fake_system_calls.h"
 

@@ -1,5 +1,8 @@
 #include "tools/common/stat_fields.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace toolcommon {
 
 const std::array<NamedField, 8> kValueFields = {{
@@ -15,8 +18,9 @@ const std::array<NamedField, 8> kValueFields = {{
 
 const char* fieldName(data::StatField field) {
     for (const NamedField& f : kValueFields)
-        if (f.field.offset == field.offset) return f.name;
-    return "day";
+        if (f.field.offset == field.offset && f.field.width == field.width) return f.name;
+    throw std::logic_error("no value field lies at byte " + std::to_string(field.offset) + ", " +
+                           std::to_string(field.width) + " wide");
 }
 
 }  // namespace toolcommon

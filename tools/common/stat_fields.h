@@ -15,7 +15,8 @@ struct NamedField {
 // Every field after the day, in record order.
 extern const std::array<NamedField, 8> kValueFields;
 
-// The name of one of those fields.
+// The name of one of those fields; a logic_error for any other, the day
+// included, which no indicator picks.
 const char* fieldName(data::StatField field);
 
 }  // namespace toolcommon

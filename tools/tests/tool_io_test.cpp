@@ -1,7 +1,8 @@
-// The tools' file handling: dates, numbers, CSV and atomic writes.
+// The tools' common parts: dates, numbers, CSV, field names and atomic writes.
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
+#include "tools/common/stat_fields.h"
 #include "tools/common/tool_files.h"
 #include "tools/tests/error_text.h"
 
@@ -144,6 +145,22 @@ TEST(CsvTable, ColumnsMustBeKnownAndNamedOnce) {
     writeText("cols.csv", "date,date\n");
     EXPECT_EQ(tooltests::errorText([] { readCsv("cols.csv").columnsOf({"date", "time"}); }),
               "cols.csv:1: column \"date\" is named twice");
+}
+
+// Each value field by its name; the day, or any offset or width that is no
+// value field, is a fault of the caller's and no name.
+TEST(StatFields, EachValueFieldHasItsNameAndNothingElseHasOne) {
+    namespace field = data::field;
+    const struct {
+        data::StatField field;
+        const char* name;
+    } named[] = {{field::orderValue1, "orderValue1"}, {field::orderValue2, "orderValue2"},
+                 {field::bigOrder11, "bigOrder11"},   {field::bigOrder12, "bigOrder12"},
+                 {field::bigOrder13, "bigOrder13"},   {field::bigOrder21, "bigOrder21"},
+                 {field::bigOrder22, "bigOrder22"},   {field::bigOrder23, "bigOrder23"}};
+    for (const auto& c : named) EXPECT_STREQ(fieldName(c.field), c.name);
+    for (const data::StatField other : {field::day, data::StatField{2, 2}, data::StatField{20, 2}})
+        EXPECT_THROW(fieldName(other), std::logic_error) << other.offset;
 }
 
 TEST(ToolFiles, AMissingFileIsNamedWithTheReason) {
