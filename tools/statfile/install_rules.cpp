@@ -6,6 +6,7 @@
 #include "tools/common/number_text.h"
 #include "tools/common/stat_check.h"
 
+#include <cstring>
 #include <map>
 
 namespace statfile {
@@ -22,49 +23,75 @@ std::string daysText(std::uint64_t n, const char* what, std::int32_t first) {
 }
 
 // Each day of the file with its record's bytes; a day the file repeats keeps its last record.
-std::map<std::int32_t, std::vector<std::uint8_t>> recordsByDay(const std::vector<std::uint8_t>& file, std::uint64_t records) {
-    std::map<std::int32_t, std::vector<std::uint8_t>> days;
+std::map<std::int32_t, data::ByteSpan> recordsByDay(const std::vector<std::uint8_t>& file, std::uint64_t records) {
+    std::map<std::int32_t, data::ByteSpan> days;
     const data::ByteSpan span = data::spanOf(file);
-    for (std::uint64_t n = 0; n < records; ++n) {
-        const data::ByteSpan r = data::recordBytes(span, n);
-        days[data::recordDay(span, n)].assign(r.data, r.data + r.size);
-    }
+    for (std::uint64_t n = 0; n < records; ++n) days[data::recordDay(span, n)] = data::recordBytes(span, n);
     return days;
+}
+
+bool sameBytes(data::ByteSpan a, data::ByteSpan b) { return a.size == b.size && std::memcmp(a.data, b.data, a.size) == 0; }
+
+// Calls visit(day, the new file's record of the day or null, the old one's)
+// for each day of old, in rising order. Files whose days rise, as sound ones
+// do, are walked side by side; others through their days looked up.
+template <class Visit>
+void forEachDayInPlace(const std::vector<std::uint8_t>& fresh, const toolcommon::StatFindings& f,
+                       const std::vector<std::uint8_t>& old, const toolcommon::StatFindings& o, Visit visit) {
+    if (f.disorder.empty() && o.disorder.empty()) {
+        const data::ByteSpan now = data::spanOf(fresh), before = data::spanOf(old);
+        std::uint64_t k = 0;
+        for (std::uint64_t n = 0; n < o.recordCount; ++n) {
+            const std::int32_t day = data::recordDay(before, n);
+            while (k < f.recordCount && data::recordDay(now, k) < day) ++k;
+            const data::ByteSpan match = data::recordBytes(now, k);
+            visit(day, k < f.recordCount && data::recordDay(now, k) == day ? &match : nullptr, data::recordBytes(before, n));
+        }
+        return;
+    }
+    const auto freshDays = recordsByDay(fresh, f.recordCount);
+    for (const auto& [day, bytes] : recordsByDay(old, o.recordCount)) {
+        const auto at = freshDays.find(day);
+        visit(day, at == freshDays.end() ? nullptr : &at->second, bytes);
+    }
 }
 
 }  // namespace
 
-InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old) {
-    InstallJudgement j;
-    const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(fresh));
-    if (f.tooShort) j.faults.push_back(toolcommon::countText(f.size, "byte", "bytes") + ", fewer than the " + std::to_string(data::kMinStatFileSize) + " that BIGORDER and ORDER need");
+std::vector<std::string> faultsOf(const toolcommon::StatFindings& f) {
+    std::vector<std::string> faults;
+    if (f.tooShort) faults.push_back(toolcommon::countText(f.size, "byte", "bytes") + ", fewer than the " + std::to_string(data::kMinStatFileSize) + " that BIGORDER and ORDER need");
     if (f.cutBytes)
-        j.faults.push_back("record " + std::to_string(f.wholeRecords) + " cut short (" + std::to_string(f.cutBytes) +
+        faults.push_back("record " + std::to_string(f.wholeRecords) + " cut short (" + std::to_string(f.cutBytes) +
                            " of its 28 bytes)");
     if (!f.disorder.empty()) {
         const toolcommon::DayStep& s = f.disorder.front();
-        j.faults.push_back(std::string("days that repeat or fall, from record ") + std::to_string(s.record) + " (" +
+        faults.push_back(std::string("days that repeat or fall, from record ") + std::to_string(s.record) + " (" +
                            formatIsoDate(s.day) + " after " + formatIsoDate(s.previousDay) + ")" +
                            (f.disorder.size() > 1 ? ", " + toolcommon::countText(f.disorder.size(), "record", "records") + " in all" : ""));
     }
+    return faults;
+}
+
+InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old) {
+    InstallJudgement j;
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(fresh));
+    j.faults = faultsOf(f);
     if (!old) return j;
 
     const toolcommon::StatFindings o = toolcommon::checkStatFile(data::spanOf(*old));
     if (f.recordCount < o.recordCount)
         j.losses.push_back(toolcommon::countText(o.recordCount - f.recordCount, "record", "records") + " fewer than the " +
                            std::to_string(o.recordCount) + " in place");
-    const auto freshDays = recordsByDay(fresh, f.recordCount);
-    const auto oldDays = recordsByDay(*old, o.recordCount);
     std::uint64_t lacking = 0;
     std::int32_t firstLacking = 0;
-    for (const auto& [day, bytes] : oldDays) {
-        const auto at = freshDays.find(day);
-        if (at == freshDays.end()) {
+    forEachDayInPlace(fresh, f, *old, o, [&](std::int32_t day, const data::ByteSpan* now, data::ByteSpan before) {
+        if (!now) {
             if (lacking++ == 0) firstLacking = day;
-        } else if (at->second != bytes) {
+        } else if (!sameBytes(*now, before)) {
             if (j.rewrittenDays++ == 0) j.firstRewrittenDay = day;
         }
-    }
+    });
     if (lacking) j.losses.push_back(daysText(lacking, " of the file in place missing", firstLacking));
     if (f.recordCount && o.recordCount && f.lastDay < o.lastDay)
         j.losses.push_back("its last day, " + formatIsoDate(f.lastDay) + ", older than the " + formatIsoDate(o.lastDay) + " in place");

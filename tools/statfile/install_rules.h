@@ -4,6 +4,8 @@
 // anything or has faults, unless --force; a rewrite of history it takes, and says so.
 #pragma once
 
+#include "tools/common/stat_check.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,9 @@ struct InstallJudgement {
 
     bool refused() const { return !losses.empty() || !faults.empty(); }
 };
+
+// Each fault statfile check finds, as a phrase: "record 11 cut short (6 of its 28 bytes)".
+std::vector<std::string> faultsOf(const toolcommon::StatFindings& findings);
 
 // fresh is the file to install; old the bytes in place, none when there is no file.
 InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old);

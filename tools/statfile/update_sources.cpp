@@ -1,0 +1,246 @@
+#include "tools/statfile/update_sources.h"
+
+#include "daystat/day_stat_file.h"
+#include "tools/common/ascii_case.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
+#include "tools/common/tool_files.h"
+#include "tools/common/stat_check.h"
+#include "tools/statfile/stat_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace statfile {
+
+namespace {
+
+constexpr std::size_t kUnreadOffset = 20;  // bytes 20 to 27 of a record, which nothing reads
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The records of one source, gathered by the file they go into.
+class Gathering {
+public:
+    explicit Gathering(UpdateSources& out) : out_(out) {}
+
+    // The records of file, a statistics file's bytes (a CSV's as make makes
+    // them), for code; lines maps record n to its CSV line, none for a
+    // statistics file. header tells whether file's header was given.
+    void add(const std::string& code, bool index, const std::vector<std::uint8_t>& file, bool header, bool unreadGiven,
+             const std::vector<int>* lines) {
+        const auto source = static_cast<std::uint32_t>(out_.sources.size() - 1);
+        const auto location = toolcommon::locateStatFile(code, index);
+        const std::string key = location ? location->relativePath('/') : "\x7f" + code + (index ? "/index" : "");
+        auto [at, fresh] = byFile_.try_emplace(key);
+        InstrumentUpdate& u = at->second;
+        if (fresh) {
+            u.code = code;
+            u.index = index;
+            u.location = location;
+            if (!location) u.refusal = noMarketText(code, index);
+        }
+        if (header && !u.header && file.size() >= data::kStatHeaderSize) {
+            std::array<std::uint8_t, 6> h;
+            std::copy(file.begin(), file.begin() + 6, h.begin());
+            u.header = h;
+        }
+        const data::ByteSpan span = data::spanOf(file);
+        const toolcommon::RecordLayout layout = toolcommon::recordLayout(file.size());
+        for (std::uint64_t n = 0; n < layout.count; ++n) {
+            const data::ByteSpan r = data::recordBytes(span, n);
+            SourceRecord s{data::recordDay(span, n), {}, unreadGiven, {source, lines ? static_cast<std::uint64_t>((*lines)[n]) : n}};
+            std::copy(r.data, r.data + r.size, s.bytes.begin());
+            u.records.push_back(s);
+        }
+        if (layout.cutBytes) {
+            const RecordOrigin last{source, lines ? static_cast<std::uint64_t>((*lines)[layout.whole]) : layout.whole};
+            u.faults.push_back(out_.originText(last) + ": record cut short (" + std::to_string(layout.cutBytes) +
+                               " of its 28 bytes; the plug-in reads the missing ones as 0)");
+        }
+    }
+
+    // The instruments, each with its records by day, one a day.
+    void finish() {
+        for (auto& [key, u] : byFile_) {
+            settleDays(u);
+            out_.instruments.push_back(std::move(u));
+        }
+    }
+
+private:
+    // Two records of one day agree when every byte that both sources give is the same.
+    static bool agree(const SourceRecord& a, const SourceRecord& b) {
+        const std::size_t compared = a.unreadGiven && b.unreadGiven ? 28 : kUnreadOffset;
+        return std::memcmp(a.bytes.data(), b.bytes.data(), compared) == 0;
+    }
+
+    void settleDays(InstrumentUpdate& u) const {
+        std::stable_sort(u.records.begin(), u.records.end(),
+                         [](const SourceRecord& a, const SourceRecord& b) { return a.day < b.day; });
+        std::vector<SourceRecord> days;
+        std::uint64_t conflicts = 0;
+        std::string first;
+        for (const SourceRecord& r : u.records) {
+            if (days.empty() || days.back().day != r.day) {
+                days.push_back(r);
+                continue;
+            }
+            SourceRecord& held = days.back();
+            if (!agree(held, r)) {
+                if (conflicts++ == 0)
+                    first = toolcommon::formatIsoDate(r.day) + " (" + out_.originText(held.origin) + " and " + out_.originText(r.origin) + ")";
+            } else if (r.unreadGiven && !held.unreadGiven) {
+                held = r;
+            }
+        }
+        u.records = std::move(days);
+        if (conflicts && u.refusal.empty())
+            u.refusal = "the sources give other values for " + toolcommon::countText(conflicts, "day", "days") + ", " +
+                        (conflicts == 1 ? "" : "the first ") + first + ": keep one of them";
+    }
+
+    UpdateSources& out_;
+    std::map<std::string, InstrumentUpdate> byFile_;
+};
+
+bool isColumn(const std::string& field, const char* name) { return toolcommon::sameName(field, name); }
+
+// A CSV's rows, by instrument, as tables that statfile make takes.
+void readCsvSource(const std::string& path, bool index, Gathering& gathering) {
+    const toolcommon::CsvTable table = toolcommon::readCsv(path);
+    // A name such as day.csv is letters too: only a code of a market names an instrument.
+    auto named = path == "-" ? std::nullopt : csvFileCode(nameOf(path));
+    if (named && !toolcommon::locateStatFile(*named, false) && !toolcommon::locateStatFile(*named, true)) named.reset();
+    std::size_t codeColumn = std::string::npos, indexColumn = std::string::npos;
+    toolcommon::CsvRow header{table.header.line, {}};
+    for (std::size_t c = 0; c < table.header.fields.size(); ++c) {
+        const std::string& field = table.header.fields[c];
+        if (isColumn(field, "code") && codeColumn == std::string::npos)
+            codeColumn = c;
+        else if (isColumn(field, "index") && indexColumn == std::string::npos)
+            indexColumn = c;
+        else
+            header.fields.push_back(field);
+    }
+    if (codeColumn == std::string::npos && !named)
+        throw table.error(table.header.line, "no code column, and the name is not CODE.csv: add a code column, or name a "
+                                             "file of one instrument's records after its code (600000.csv)");
+    bool unreadGiven = false;
+    for (const std::string& field : header.fields) unreadGiven = unreadGiven || isColumn(field, "unread");
+
+    struct Group {
+        std::string code;
+        bool index;
+        toolcommon::CsvTable rows;
+    };
+    std::vector<Group> groups;
+    std::map<std::pair<std::string, bool>, std::size_t> groupOf;
+    for (const toolcommon::CsvRow& row : table.rows) {
+        std::string code = named ? *named : std::string();
+        if (codeColumn != std::string::npos) {
+            code = row.fields[codeColumn];
+            if (!toolcommon::isCodeText(code))
+                throw table.error(row.line, "code must be letters and digits, as the plug-in names a file (600000), not \"" + code + "\"");
+        }
+        bool isIndex = index;
+        if (indexColumn != std::string::npos) {
+            const std::string& flag = row.fields[indexColumn];
+            if (flag != "0" && flag != "1")
+                throw table.error(row.line, "index must be 1 for an index or 0 for a stock, not \"" + flag + "\"");
+            isIndex = flag == "1";
+        }
+        const auto [at, fresh] = groupOf.try_emplace({code, isIndex}, groups.size());
+        if (fresh) groups.push_back({code, isIndex, toolcommon::CsvTable{table.path, header, {}}});
+        toolcommon::CsvRow kept{row.line, {}};
+        for (std::size_t c = 0; c < row.fields.size(); ++c)
+            if (c != codeColumn && c != indexColumn) kept.fields.push_back(row.fields[c]);
+        groups[at->second].rows.rows.push_back(std::move(kept));
+    }
+    bool headerGiven = false;
+    for (const std::string& field : header.fields) headerGiven = headerGiven || isColumn(field, "header");
+    for (const Group& g : groups) {
+        const std::vector<std::uint8_t> file = statFileFromCsv(g.rows, std::nullopt);
+        std::vector<int> lines;
+        for (const toolcommon::CsvRow& row : g.rows.rows) lines.push_back(row.line);
+        gathering.add(g.code, g.index, file, headerGiven, unreadGiven, &lines);
+    }
+}
+
+void readSource(UpdateSources& out, const std::string& path, bool csv, bool index, Gathering& gathering) {
+    out.sources.push_back({path, csv});
+    if (csv) return readCsvSource(path, index, gathering);
+    const auto code = toolcommon::statFileCode(nameOf(path));
+    gathering.add(*code, index, toolcommon::readInput(path), true, true, nullptr);
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];
+    return names.size() > 3 ? text + ", ..." : text;
+}
+
+}  // namespace
+
+std::optional<std::string> csvFileCode(const std::string& name) {
+    if (name.size() < 5 || !toolcommon::endsWithName(name, ".csv")) return std::nullopt;
+    std::string code = name.substr(0, name.size() - 4);
+    if (!toolcommon::isCodeText(code)) return std::nullopt;
+    return code;
+}
+
+std::string noMarketText(const std::string& code, bool index) {
+    std::string hint;
+    if (const auto other = toolcommon::locateStatFile(code, !index))
+        hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
+               other->relativePath(toolcommon::kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
+    return "the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
+           ": the plug-in would never read it";
+}
+
+std::string UpdateSources::originText(const RecordOrigin& o) const {
+    const SourceFile& s = sources[o.source];
+    const std::string name = s.path == "-" ? "standard input" : s.path;
+    return s.csv ? name + ":" + std::to_string(o.at) : name + " record " + std::to_string(o.at);
+}
+
+UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index) {
+    UpdateSources out;
+    Gathering gathering(out);
+    for (const std::string& path : paths) {
+        if (path == "-" || toolcommon::pathKind(path) != toolcommon::PathKind::Folder) {
+            const std::string name = nameOf(path);
+            const bool dat = path != "-" && toolcommon::endsWithName(name, ".DAT");
+            if (dat && !toolcommon::statFileCode(name))
+                throw std::runtime_error(path + ": name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+            readSource(out, path, !dat, index, gathering);
+            continue;
+        }
+        std::vector<std::string> skipped;
+        std::size_t taken = 0;
+        for (const toolcommon::DirEntry& e : toolcommon::listDirectory(path)) {
+            const bool csv = !e.directory && toolcommon::endsWithName(e.name, ".csv");
+            const bool dat = !e.directory && toolcommon::statFileCode(e.name);
+            if (!csv && !dat) {
+                skipped.push_back(e.name);
+                continue;
+            }
+            readSource(out, toolcommon::joinPath(path, e.name), csv, index, gathering);
+            ++taken;
+        }
+        if (!taken) throw std::runtime_error(path + " holds no CSV file and no CODE.DAT: give the folder of the day's files");
+        if (!skipped.empty())
+            out.notes.push_back(path + ": " + toolcommon::countText(skipped.size(), "entry", "entries") +
+                                " skipped, neither a CSV file nor CODE.DAT: " + listed(skipped));
+    }
+    gathering.finish();
+    return out;
+}
+
+}  // namespace statfile
