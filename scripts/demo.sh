@@ -3,7 +3,8 @@
 # DATA.dll and the tools, then runs the stand-in host over the sample data for
 # each export and the statistics-file inspector over the sample files.
 # Every command it runs is printed first, as it can be typed from the
-# repository's root.
+# repository's root; a step that fails ends it with a message naming the
+# step, and exit status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,10 +16,17 @@ jobs=$(nproc)
 if [ -t 1 ]; then bold=$'\e[1m' plain=$'\e[0m'; else bold= plain=; fi
 step() { printf '\n%s== %s%s\n' "$bold" "$*" "$plain"; }
 note() { printf '%s\n' "$@"; }
-# show COMMAND...: prints the command as it can be typed, runs it, and tells a
-# non-zero exit status.
+# fail TEXT: ends the demo with TEXT and a failing status.
+fail() {
+  printf '\ndemo.sh: %s\n' "$*" >&2
+  exit 1
+}
+# show [-f] COMMAND...: prints the command as it can be typed and runs it; a
+# failure ends the demo. With -f the command is a check, whose exit status 1
+# tells that it found something, as it should in the faulty samples.
 show() {
-  local arg line='$'
+  local found=0 arg line='$' rc=0
+  if [ "$1" = -f ]; then found=1; shift; fi
   for arg in "$@"; do
     case $arg in
       *[!A-Za-z0-9_./:=,+@%-]*) line+=" '$arg'" ;;
@@ -26,35 +34,31 @@ show() {
     esac
   done
   printf '\n%s\n' "$line"
-  "$@" || printf '(exit status %d)\n' "$?"
-}
-# quietly COMMAND...: its output only if it fails.
-quietly() {
-  local log
-  log=$(mktemp)
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
-    printf 'failed: %s\n' "$*" >&2
-    exit 1
+  "$@" || rc=$?
+  if [ "$rc" = 1 ] && [ "$found" = 1 ]; then
+    printf '(exit status 1: it found something)\n'
+  elif [ "$rc" != 0 ]; then
+    fail "this step failed with exit status $rc:${line#\$}"
   fi
-  rm -f "$log"
 }
+. scripts/quietly.sh
 
 scripts/install-deps.sh
 
 step "Building DATA.dll and the tools"
-note "build/win:    DATA.dll, datahost.exe (the stand-in host), statfile.exe, and the sample data tree" \
-     "build/native: statfile for Linux"
-quietly cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+note "build/win:   DATA.dll, datahost.exe (the stand-in host), statfile.exe, and the sample data tree" \
+     "build/linux: statfile for Linux, optimized"
+# The toolchain through the environment, which CMake reads on the first configure only, as it reads the file.
+quietly env CMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" cmake -S . -B build/win -DCMAKE_BUILD_TYPE=RelWithDebInfo
 quietly cmake --build build/win -j "$jobs" --target DATA datahost statfile samples
-quietly env CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
-quietly cmake --build build/native -j "$jobs" --target statfile
+quietly env -u CMAKE_TOOLCHAIN_FILE CC=clang CXX=clang++ cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=Release \
+  -DDATA_SANITIZE=OFF -DBUILD_TESTING=OFF
+quietly cmake --build build/linux -j "$jobs" --target statfile
 # One Wine server for all the runs below, gone a few seconds after the last.
-scripts/wine-up 5
+scripts/wine-up 5 || fail "Wine does not start: run scripts/install-deps.sh"
 
-statfile=build/native/bin/statfile
-datahost=tools/datahost/datahost
+statfile=build/linux/bin/statfile
+datahost=scripts/datahost
 tree=build/win/bin/data
 
 step "The sample statistics files, made from samples/daystat/<market>/<code>.csv"
@@ -63,7 +67,7 @@ note "Each is a 6-byte header and 28-byte records, one a day. statfile dump list
      "exits with status 1 when it finds anything."
 show "$statfile" dump "$tree/sh/DAYSTAT/600000.DAT"
 for f in sh/DAYSTAT/000001.DAT sz/DAYSTAT/000002.DAT sz/DAYSTAT/300001.DAT 'B$/DAYSTAT/990001.DAT' sh/DAYSTAT/601988.DAT; do
-  show "$statfile" check "$tree/$f"
+  show -f "$statfile" check "$tree/$f"
 done
 
 step "BIGORDER: for each daily bar, one 16-bit statistic of that day's record, divided by 1000"
@@ -94,6 +98,7 @@ show "$datahost" TEXT '价格=12.5;名称=万科;' '名称=' ';'
 
 step "Against a data tree of your own"
 own=$(mktemp -d)
+trap 'rm -rf "$own"' EXIT
 mkdir -p "$own/data/sh/DAYSTAT"
 printf 'date,orderValue1\n2024-03-01,500\n2024-03-04,700\n' >"$own/600519.csv"
 printf 'date\n2024-03-01\n2024-03-04\n' >"$own/bars.csv"

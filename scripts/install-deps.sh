@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing DATA.dll needs and this machine lacks
 # (Debian 12 or 13, as root), and readies the project's Wine prefix, in which the
-# Windows programs run: once, before any test runs in it.
+# Windows programs run: once, before any test runs in it. With nothing missing it
+# runs no apt-get: one question to dpkg and a look at ld.lld tell it so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,10 +11,20 @@ exec </dev/null
 case ":${PATH-}:" in *:/usr/sbin:*) ;; *) PATH=${PATH:+$PATH:}/usr/sbin:/usr/bin:/sbin:/bin ;; esac
 export PATH
 
-need=()
-have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # libclang-rt-dev is the sanitizers' runtime of the release's own clang.
-for pkg in cmake make clang zip unzip libclang-rt-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales; do
+packages=(cmake make clang zip unzip libclang-rt-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales)
+# The installed ones among them, as " name:arch name:arch ... ".
+installed=" $(dpkg-query -W -f='${db:Status-Abbrev}|${Package}:${Architecture}\n' "${packages[@]}" wine32:i386 2>/dev/null |
+              sed -n 's/^ii *|//p' | tr '\n' ' ')"
+# have PACKAGE[:ARCH]: installed, of any architecture unless one is named.
+have() {
+  case $1 in
+    *:*) [[ $installed == *" $1 "* ]] ;;
+    *) [[ $installed == *" $1:"* ]] ;;
+  esac
+}
+need=()
+for pkg in "${packages[@]}"; do
   have "$pkg" || need+=("$pkg")
 done
 

@@ -12,29 +12,25 @@ build=${1:-build/release}
 export TZ=UTC LC_ALL=C
 umask 022
 
-quietly() {
-  local log
-  log=$(mktemp)
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    printf 'package.sh: failed: %s\n' "$*" >&2
-    exit 2
-  fi
-  rm -f "$log"
-}
+. scripts/quietly.sh
 
-# The files' time: the commit's; outside a git checkout 1980-01-01, the
-# earliest time a zip holds.
+# The files' time: the commit's; outside a git checkout, the newest time of
+# the sources (what builds and git keep aside), and never before 1980-01-01,
+# the earliest time a zip holds.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=315532800
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+    SOURCE_DATE_EPOCH=$(find . \( -path ./.git -o -path './build*' -o -path ./dist -o -path ./out \) -prune -o \
+                          -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1)
+  [ "${SOURCE_DATE_EPOCH:-0}" -ge 315532800 ] || SOURCE_DATE_EPOCH=315532800
 fi
 
 # Release code with debug information, which goes into DATA.dll.debug. The
 # build sees no SOURCE_DATE_EPOCH, so a time stamp that crept in would differ
 # from run to run rather than hide behind the commit's time.
-quietly env -u SOURCE_DATE_EPOCH cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g
+# The toolchain goes in through the environment, which CMake reads on the
+# first configure alone, as it reads the file: a rerun then warns of nothing.
+quietly env -u SOURCE_DATE_EPOCH CMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" cmake -S . -B "$build" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g -DBUILD_TESTING=OFF
 quietly env -u SOURCE_DATE_EPOCH cmake --build "$build" -j 2 --target DATA datahost statfile
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package.sh: no project version in $build/CMakeCache.txt" >&2; exit 2; }

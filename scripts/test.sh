@@ -8,11 +8,13 @@ root=$PWD
 exec </dev/null
 export WINEPREFIX=$root/build/wine-prefix
 . scripts/wine-env.sh
+# Installs only what is missing: with everything in place it asks dpkg alone.
 scripts/install-deps.sh || exit 1
 jobs=$(nproc)
 
 echo "== native build (clang, AddressSanitizer and UndefinedBehaviorSanitizer)"
-CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+env -u CMAKE_TOOLCHAIN_FILE CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||
+  exit 1
 cmake --build build/native -j "$jobs" || exit 1
 
 # The Windows build runs programs under Wine too (the sample data tree).
@@ -21,7 +23,9 @@ scripts/wine-up
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 echo "== Windows build (i686-w64-mingw32)"
-cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+# The toolchain through the environment, which CMake reads on the first configure only, as it reads the file.
+CMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-i686.cmake cmake -S . -B build/win -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||
+  exit 1
 cmake --build build/win -j "$jobs" || exit 1
 
 status=0

@@ -19,14 +19,26 @@ case $(locale charmap 2>/dev/null) in
   *) export LC_ALL=C.UTF-8 ;;
 esac
 
+# The project's prefix has the checkout as drive D:, so that Wine names every
+# file of the checkout D:\build\... in plain ASCII, wherever the clone lies.
+# Under Z:, which is /, a folder name that the ANSI code page cannot spell
+# (Chinese in a Western locale, say) would reach the DLL and the programs that
+# load it through the ANSI functions, as the host does, as question marks. Wine
+# names a file by the deepest drive that holds it.
+checkout_drive=$WINEPREFIX/dosdevices/d:
+checkout_drive_ready() {
+  [ ! "$WINEPREFIX" -ef "$root/build/wine-prefix" ] || [ "$checkout_drive/" -ef "$root/" ]
+}
+
 # wine_prefix_ready: makes the prefix if it is missing, before any program
-# runs in it. Two Wine processes that both found no prefix would both make it
-# and trip over each other's half-made server directory (a parallel build's
-# first steps run several at once), so it is made by one, under an exclusive
-# lock, while every other waits on a shared one and then finds it whole.
+# runs in it, and points the checkout's drive at this checkout. Two Wine
+# processes that both found no prefix would both make it and trip over each
+# other's half-made server directory (a parallel build's first steps run
+# several at once), so it is made by one, under an exclusive lock, while every
+# other waits on a shared one and then finds it whole.
 wine_prefix_ready() {
   mkdir -p "$WINEPREFIX" || return 1
-  if ! (flock -s 9 && [ -f "$WINEPREFIX/system.reg" ]) 9>"$WINEPREFIX/.prefix-lock"; then
+  if ! (flock -s 9 && [ -f "$WINEPREFIX/system.reg" ] && checkout_drive_ready) 9>"$WINEPREFIX/.prefix-lock"; then
     (
       flock 9 || exit 1
       if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -34,6 +46,7 @@ wine_prefix_ready() {
         wineboot -i </dev/null >/dev/null 2>&1 || true
         wineserver -w || true
       fi
+      checkout_drive_ready || ln -sfn "$root" "$checkout_drive"
     ) 9>"$WINEPREFIX/.prefix-lock"
   fi
 }

@@ -1,6 +1,6 @@
 # shellcheck shell=sh
-# Sourced by scripts/wine-env.sh and tools/datahost/datahost (beside whose
-# copy in the build tree the build puts one of this too) before they run Wine:
+# Sourced by scripts/wine-env.sh and scripts/datahost (beside whose copy in
+# the build tree the build puts one of this too) before they run Wine:
 # what Debian 13's Wine 10 needs of the environment, and Debian 12's Wine 8
 # takes as well.
 #

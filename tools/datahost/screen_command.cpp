@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -21,8 +22,9 @@ namespace datahost {
 
 namespace {
 
-// A progress line on standard error while that is a console, at most four
-// times a second; cleared before anything else is written there.
+// A progress line on standard error while that is a console: shown at the
+// first instrument, then at most four times a second; cleared before anything
+// else is written there.
 class Progress {
 public:
     explicit Progress(std::size_t total) : total_(total), on_(toolcommon::isConsole(STD_ERROR_HANDLE)) { active_ = this; }
@@ -31,7 +33,7 @@ public:
         active_ = nullptr;
     }
     void show(std::size_t done) {
-        if (!on_ || GetTickCount() - last_ < 250) return;
+        if (!on_ || (last_ && GetTickCount() - *last_ < 250)) return;
         last_ = GetTickCount();
         std::fprintf(stderr, "\rdatahost: screen: %zu of %zu instruments", done, total_);
         std::fflush(stderr);
@@ -50,7 +52,7 @@ private:
     std::size_t total_;
     bool on_;
     bool shown_ = false;
-    DWORD last_ = GetTickCount();
+    std::optional<DWORD> last_;
 };
 
 }  // namespace

@@ -1,7 +1,14 @@
 # Shared by the command-line tests: run a tool, then check its exit status,
-# its output and its one line of standard error. Sourced after the test has
-# set tool to the command that runs the tool.
+# its output and its one line of standard error. The test sets tool to the
+# name of a command without white space that runs the tool (a function of its
+# own, since the paths in the command may hold spaces).
 failures=0
+
+# quote_words ARGS...: the arguments, each quoted for the shell, so that eval
+# or a command string for another shell takes them back whole.
+quote_words() {
+  for word; do printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")"; done
+}
 fail() {
   echo "FAIL: $*"
   echo "  stdout:"; sed 's/^/    /' out

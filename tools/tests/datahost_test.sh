@@ -8,9 +8,12 @@ group=$1
 work=$2
 bin=$3
 shift 3
-statfile="$*"
-tool=$bin/datahost
 . "$(dirname "$0")/cli_lib.sh"
+statfile_words=$(quote_words "$@")
+run_statfile() { eval "$statfile_words \"\$@\""; }
+statfile=run_statfile
+run_datahost() { "$bin/datahost" "$@"; }
+tool=run_datahost
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 bars=$(cd "$(dirname "$0")/../../samples/bars" && pwd)
 export TMPDIR="$work/tmp"
@@ -353,7 +356,7 @@ CSV
   # through a link of its own, as from a folder on PATH.
   mkdir -p linked onpath
   ln -s "$work/host/Data" linked/data
-  ln -s "$tool" onpath/datahost
+  ln -s "$bin/datahost" onpath/datahost
   last="onpath/datahost --root linked ORDER --code 600519 --param1 1 --bars bars.csv --csv"
   onpath/datahost --root linked ORDER --code 600519 --param1 1 --bars bars.csv --csv >out 2>err
   status=$?
@@ -496,14 +499,14 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   case $(cat pipe.rc) in 0 | 141) ;; *) fail "screen into a closed pipe: exit status $(cat pipe.rc)" ;; esac
   [ ! -s pipe.err ] || fail "screen into a closed pipe: $(cat pipe.err)"
   [ "$(cat pipe.out)" = "code,market,date,value,reason" ] || fail "screen into a closed pipe: $(cat pipe.out)"
-  # On a terminal the progress line shows, and is cleared before the CSV.
+  # On a terminal the progress line shows from the first instrument on, and is cleared before the CSV.
   if command -v script >/dev/null 2>&1; then
     mkdir -p many/data/sh/DAYSTAT
     $statfile make long.csv many/data/sh/DAYSTAT/600000.DAT || fail "statfile make long.csv"
-    for i in $(seq 600001 602000); do ln many/data/sh/DAYSTAT/600000.DAT many/data/sh/DAYSTAT/$i.DAT; done
-    script -q -c "$tool --root many screen ORDER --param1 1 --top 1" /dev/null >tty.out 2>&1
+    for i in 600001 600002; do ln many/data/sh/DAYSTAT/600000.DAT many/data/sh/DAYSTAT/$i.DAT; done
+    script -q -c "$(quote_words "$bin/datahost") --root many screen ORDER --param1 1 --top 1" /dev/null >tty.out 2>&1
     sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' tty.out | tr '\r' '\n' >tty.txt
-    grep -q 'datahost: screen: [0-9]* of 2001 instruments$' tty.txt || fail "no progress line on a terminal"
+    grep -q 'datahost: screen: 0 of 3 instruments$' tty.txt || fail "no progress line on a terminal"
     grep -q '^code,market,date,value,reason' tty.txt || fail "the CSV header does not begin a line of its own"
     before=$(grep -B1 '^code,market,date,value,reason' tty.txt | head -n 1 | tr -d ' ')
     [ -z "$before" ] || fail "the progress line is not cleared before the CSV: $before"

@@ -6,11 +6,13 @@ set -u
 group=$1
 work=$2
 shift 2
-tool="$*"
 . "$(dirname "$0")/cli_lib.sh"
+statfile_words=$(quote_words "$@")
+run_statfile() { eval "$statfile_words \"\$@\""; }
+tool=run_statfile
 # Paths statfile makes itself are the system's own: backslashes on Windows.
 sep=/
-case $tool in *.exe) sep='\' ;; esac
+case $* in *.exe) sep='\' ;; esac
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 # make_anew ARGS... OUT: statfile make into an OUT made before, which make
 # replaces only with --force.
