@@ -48,11 +48,10 @@ objcopy --only-keep-debug "$bin/DATA.dll" "$stage/DATA.dll.debug"
 (cd "$stage" && objcopy --strip-all --add-gnu-debuglink=DATA.dll.debug "$bin/DATA.dll" DATA.dll)
 objcopy --strip-all "$bin/datahost.exe" "$stage/datahost.exe"
 objcopy --strip-all "$bin/statfile.exe" "$stage/statfile.exe"
-# The user's guides for Windows; the repository's README.md is the build guide.
-cp docs/windows-guide.md "$stage/README.md"
-cp README.zh-CN.md LICENSE "$stage/"
+# The user's guides for Windows, under their own names, which their links to each other use.
+cp docs/windows-guide.md docs/windows-guide.zh-CN.md LICENSE "$stage/"
 
-files=(DATA.dll DATA.dll.debug datahost.exe statfile.exe README.md README.zh-CN.md LICENSE)
+files=(DATA.dll DATA.dll.debug datahost.exe statfile.exe windows-guide.md windows-guide.zh-CN.md LICENSE)
 (cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)
 files+=(SHA256SUMS)
 chmod 644 "$stage"/*

@@ -36,8 +36,8 @@ if ! cmp -s "$a" "$b"; then
   fail "the two packages differ"
 fi
 
-expected="$name/DATA.dll $name/DATA.dll.debug $name/datahost.exe $name/statfile.exe $name/README.md"
-expected+=" $name/README.zh-CN.md $name/LICENSE $name/SHA256SUMS"
+expected="$name/DATA.dll $name/DATA.dll.debug $name/datahost.exe $name/statfile.exe $name/windows-guide.md"
+expected+=" $name/windows-guide.zh-CN.md $name/LICENSE $name/SHA256SUMS"
 listed=$(zipinfo -1 "$a" | tr '\n' ' ')
 [ "$listed" = "$expected " ] || fail "the package holds: $listed"
 
@@ -45,8 +45,9 @@ x=$work/unpacked
 mkdir -p "$x"
 (cd "$x" && unzip -q "$a")
 (cd "$x/$name" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-for f in LICENSE README.zh-CN.md; do cmp -s "$src/$f" "$x/$name/$f" || fail "$f is not the repository's"; done
-cmp -s "$src/docs/windows-guide.md" "$x/$name/README.md" || fail "README.md is not the repository's docs/windows-guide.md"
+for f in LICENSE docs/windows-guide.md docs/windows-guide.zh-CN.md; do
+  cmp -s "$src/$f" "$x/$name/${f#docs/}" || fail "${f#docs/} is not the repository's $f"
+done
 
 for tool in datahost statfile; do
   said=$("$emulator" "$x/$name/$tool.exe" --version | tr -d '\r')

@@ -1,7 +1,7 @@
 // statfile: lists, checks, makes and installs daily statistics files.
 //   statfile dump [--csv] FILE        every record, each field by name
 //   statfile check FILE|DIR...        size, records, and what makes the plug-in skip data
-//   statfile make [--header HEX] [--cut N] CSV OUT
+//   statfile make [--header HEX] [--cut N] [--force] CSV OUT
 //   statfile install [--index] [--force] FILE... --root DIR
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 bad usage or input, with one line on standard error.

@@ -505,7 +505,8 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
     $statfile make long.csv many/data/sh/DAYSTAT/600000.DAT || fail "statfile make long.csv"
     for i in 600001 600002; do ln many/data/sh/DAYSTAT/600000.DAT many/data/sh/DAYSTAT/$i.DAT; done
     script -q -c "$(quote_words "$bin/datahost") --root many screen ORDER --param1 1 --top 1" /dev/null >tty.out 2>&1
-    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' tty.out | tr '\r' '\n' >tty.txt
+    # Wine's console draws a space onto a blank cell as a step of the cursor (ESC [ 1 C).
+    sed 's/\x1b\[1C/ /g; s/\x1b\[[0-9;?]*[a-zA-Z]//g' tty.out | tr '\r' '\n' >tty.txt
     grep -q 'datahost: screen: 0 of 3 instruments$' tty.txt || fail "no progress line on a terminal"
     grep -q '^code,market,date,value,reason' tty.txt || fail "the CSV header does not begin a line of its own"
     before=$(grep -B1 '^code,market,date,value,reason' tty.txt | head -n 1 | tr -d ' ')
