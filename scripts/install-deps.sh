@@ -13,9 +13,10 @@ export PATH
 
 # libclang-rt-dev is the sanitizers' runtime of the release's own clang.
 packages=(cmake make clang zip unzip libclang-rt-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales)
-# The installed ones among them, as " name:arch name:arch ... ".
-installed=" $(dpkg-query -W -f='${db:Status-Abbrev}|${Package}:${Architecture}\n' "${packages[@]}" wine32:i386 2>/dev/null |
-              sed -n 's/^ii *|//p' | tr '\n' ' ')"
+# The installed ones among them, as " name:arch name:arch ... "; dpkg-query
+# fails when it knows some of them not at all, as a fresh machine does.
+installed=" $({ dpkg-query -W -f='${db:Status-Abbrev}|${Package}:${Architecture}\n' "${packages[@]}" wine32:i386 \
+                2>/dev/null || true; } | sed -n 's/^ii *|//p' | tr '\n' ' ')"
 # have PACKAGE[:ARCH]: installed, of any architecture unless one is named.
 have() {
   case $1 in
