@@ -4,6 +4,9 @@
 
 namespace toolcommon {
 
+const toolcommon::ReadLimit kStatFileLimit = {data::kStatHeaderSize + 65536ull * data::kStatRecordSize,
+                                              "the most a statistics file of 65536 rising days holds"};
+
 RecordLayout recordLayout(std::uint64_t size) {
     RecordLayout l;
     if (size > data::kStatHeaderSize) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "daystat/byte_span.h"
+#include "tools/common/tool_files.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,11 @@ struct StatFindings {
 };
 
 StatFindings checkStatFile(data::ByteSpan file);
+
+// The largest file whose every record the plug-in can use: one record for
+// each of the 65536 days a 16-bit day tells apart, rising. Reads of files for
+// a tree stop there, so that a link to an endless device cannot exhaust memory.
+extern const toolcommon::ReadLimit kStatFileLimit;
 
 // A file of size bytes as records, from its size alone: the whole ones, the
 // bytes of one cut short, and both together.

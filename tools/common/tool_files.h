@@ -1,7 +1,9 @@
-// Whole-file reads and writes for the tools. Errors are std::runtime_error
-// whose text names the file and the reason, ready to be shown as one line.
-// Paths are UTF-8; on Windows they reach the system as wide characters.
+// Whole-file reads and durable writes for the tools, through the seam of
+// tools/system. Errors are std::runtime_error whose text names the file and
+// the reason, ready to be shown as one line. Paths are UTF-8.
 #pragma once
+
+#include "tools/system/file_calls.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,17 +13,45 @@
 
 namespace toolcommon {
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path);
+using toolsystem::kPathSeparator;
 
-// Writes to a temporary file beside path, then renames it over path: path
-// holds either its old content or all of the new one, never a part.
+// How much a read may take, and what the bound is, for its message.
+struct ReadLimit {
+    std::uint64_t bytes;
+    const char* what;  // "the most a statistics file the plug-in can use holds"
+};
+constexpr ReadLimit kNoReadLimit = {UINT64_MAX, ""};
+
+// The bytes of a regular file: a folder, a FIFO, a device (through a link
+// or not) is refused at once, as is a file larger than the limit.
+std::vector<std::uint8_t> readFileBytes(const std::string& path, const ReadLimit& limit = kNoReadLimit);
+
+// What a durable replace keeps of the file it replaces.
+struct ReplaceRules {
+    // The file in place: the new one takes its mode, owner and group (as far
+    // as the run may give them), and a last-write second other than its, as
+    // the plug-in's cache needs to see the change: where the two would share
+    // a second, the replace waits for the next one rather than date the new
+    // file ahead of the clock.
+    const toolsystem::FileInfo* inPlace = nullptr;
+};
+
+// Puts bytes at path so that path holds its old content or all of the new,
+// and the new survives a power cut once this returns: the bytes go to a new
+// file beside path under a random name, made exclusively, flushed, renamed
+// over path, and the folder flushed. Where a reader holds the file in place
+// and does not let it be renamed over (Windows), it retries for seconds, then
+// moves the old file aside, puts the new one in and deletes the old one; an
+// interruption in between leaves the old file aside, which recoverFolder puts
+// back. Gives a note for the user, or empty.
+std::string replaceDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules = {});
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeFileAtomically(const std::string& path, const std::string& text);
 
 // The same, where the user names the file: "-" is standard input or output.
 // Standard output closed by its reader (a pipe into head) throws OutputClosed,
 // which the tool's entry turns into a quiet end.
-std::vector<std::uint8_t> readInput(const std::string& path);
+std::vector<std::uint8_t> readInput(const std::string& path, const ReadLimit& limit = kNoReadLimit);
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeOutput(const std::string& path, const std::string& text);
 
@@ -30,54 +60,53 @@ void writeOutput(const std::string& path, const std::string& text);
 struct OutputClosed {};
 // Whether standard output failed because its reader closed it.
 bool outputClosed();
-// The exit status of a tool whose standard output was closed by its reader:
-// that of SIGPIPE, as the other tools in the pipe end, and 0 on Windows.
-int closedOutputStatus();
+using toolsystem::closedOutputStatus;
 // Flushes standard output; what it could not take, now or in an earlier
 // write, throws OutputClosed for a reader that has gone, else the error.
 void flushStandardOutput();
 
 enum class PathKind { Missing, File, Folder };
 PathKind pathKind(const std::string& path);
+// What the path names, a link itself unless follow; throws when the system
+// cannot tell.
+toolsystem::FileInfo pathInfo(const std::string& path, bool follow);
+// "a FIFO", "a device", "a symbolic link", ...
+const char* kindText(toolsystem::FileKind kind);
 
 // Whether the two paths name one file, however they are spelt (links, case,
 // "." and ".."); "-" is standard input. False when either does not exist.
 bool sameFile(const std::string& a, const std::string& b);
 
-// The system's separator of folders in a path, which the tools print.
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
 // dir and name joined with kPathSeparator.
 std::string joinPath(const std::string& dir, const std::string& name);
+// The folder that holds path: "." for a bare name.
+std::string parentOf(const std::string& path);
+// The last part of path.
+std::string leafOf(const std::string& path);
 
 // Keeps bytes that a tool is about to replace, at pathFor(TAG): TAG the local
 // time to the second, 20241225-093000, then 20241225-093000-2 and so on, the
 // first whose path names nothing yet (pathFor makes the folders it needs).
-// Gives that path.
+// The copy is durable when this returns. Gives that path.
 std::string keepCopy(const std::function<std::string(const std::string& tag)>& pathFor,
                      const std::vector<std::uint8_t>& bytes);
 
-// Makes the folder; false when it cannot (one that exists included).
-bool makeFolder(const std::string& path);
+// Makes the folder, durably, unless it is one already (another run may have
+// made it a moment ago); throws when it cannot.
+void ensureFolder(const std::string& path);
 // Deletes the file, quietly whether or not it was there.
 void removeFile(const std::string& path);
 
-struct DirEntry {
-    std::string name;
-    bool directory;
-};
+using toolsystem::FolderEntry;
+using DirEntry = FolderEntry;
 
 // The entries of a directory but "." and "..", sorted by name.
 std::vector<DirEntry> listDirectory(const std::string& path);
 
-// The subdirectory of dir named name in any ASCII case, as Windows matches
-// names, spelt as dir spells it; nothing when there is none.
+// The entry of dir named name in any ASCII case, as Windows matches names,
+// spelt as dir spells it (the exact spelling first); nothing when there is
+// none. folder: a subdirectory, else anything but one.
+std::optional<std::string> entryNamed(const std::string& dir, const std::string& name, bool folder);
 std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name);
-
-// This process's id, for names of temporary files of its own.
-unsigned long processId();
 
 }  // namespace toolcommon

@@ -1,163 +1,35 @@
 #include "tools/statfile/stat_install.h"
 
-#include "daystat/day_stat_file.h"
 #include "tools/common/ascii_case.h"
+#include "tools/common/leftovers.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
+#include "tools/common/stat_check.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <optional>
 #include <stdexcept>
-
-#ifdef _WIN32
-#include "tools/common/win_unicode.h"
-
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-#endif
 
 namespace statfile {
 
 namespace {
 
 using toolcommon::joinPath;
+using toolsystem::FileKind;
 
 // dir/name as the tree spells it, whatever the case of name; as given where
 // neither it nor dir exists yet.
-std::string spelled(const std::string& dir, const std::string& name) {
+std::string spelled(const std::string& dir, const std::string& name, bool folder = true) {
     if (toolcommon::pathKind(dir) == toolcommon::PathKind::Folder)
-        if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return joinPath(dir, *found);
+        if (const auto found = toolcommon::entryNamed(dir, name, folder)) return joinPath(dir, *found);
     return joinPath(dir, name);
-}
-
-// The folder, made when missing.
-void makeWhenMissing(const std::string& path) {
-    if (toolcommon::pathKind(path) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(path))
-        throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
 }
 
 // dir/name, made when missing.
 std::string subdirectory(const std::string& dir, const std::string& name) {
     const std::string path = spelled(dir, name);
-    makeWhenMissing(path);
+    toolcommon::ensureFolder(path);
     return path;
-}
-
-void pause() {
-#ifdef _WIN32
-    Sleep(20);
-#else
-    usleep(20000);
-#endif
-}
-
-constexpr int kAttempts = 50;  // about a second
-
-#ifdef _WIN32
-// A call holds the file for well under a millisecond, but a busy machine can
-// keep a reader from running, file in hand, for far longer; waiting seconds
-// for it beats the moment without a file that moving the old one aside gives.
-constexpr unsigned kReplaceWaitMs = 5000;
-
-bool heldByAReader(DWORD error) {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
-// The last-write time, in 100 ns units; 0 when there is no such file.
-std::uint64_t writeTime(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA a;
-    if (!GetFileAttributesExW(toolcommon::wideOf(path).c_str(), GetFileExInfoStandard, &a)) return 0;
-    return (static_cast<std::uint64_t>(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
-}
-
-void setWriteTime(const std::string& path, std::uint64_t t) {
-    HANDLE h = CreateFileW(toolcommon::wideOf(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    FILETIME f{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
-    SetFileTime(h, nullptr, nullptr, &f);
-    CloseHandle(h);
-}
-
-constexpr std::uint64_t kSecond = 10000000;
-#else
-std::uint64_t writeTime(const std::string& path) {
-    struct stat s;
-    if (stat(path.c_str(), &s) != 0) return 0;
-    return static_cast<std::uint64_t>(s.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(s.st_mtim.tv_nsec);
-}
-
-void setWriteTime(const std::string& path, std::uint64_t t) {
-    const struct timespec times[2] = {{0, UTIME_OMIT},
-                                      {static_cast<time_t>(t / 1000000000u), static_cast<long>(t % 1000000000u)}};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-constexpr std::uint64_t kSecond = 1000000000;
-#endif
-
-// The plug-in takes a file whose path and last-write second are those of the
-// file it holds for the same bytes. A new file written within the old one's
-// second would go unseen: it is dated one second after.
-void dateAfter(const std::string& fresh, const std::string& old) {
-    const std::uint64_t before = writeTime(old), now = writeTime(fresh);
-    if (before && now / kSecond <= before / kSecond) setWriteTime(fresh, (before / kSecond + 1) * kSecond);
-}
-
-// Puts fresh in target's place; fresh is gone afterwards either way.
-void replaceLive(const std::string& fresh, const std::string& target, std::string& note) {
-#ifdef _WIN32
-    const std::string aside = target + "." + std::to_string(toolcommon::processId()) + ".old";
-    // The rename over the old file is one step; it is refused while a call
-    // holds the old file, which a call does for a moment: try again a while
-    // before moving the old file aside, which leaves a moment without a file.
-    const std::wstring wideFresh = toolcommon::wideOf(fresh), wideTarget = toolcommon::wideOf(target),
-                       wideAside = toolcommon::wideOf(aside);
-    DWORD error = 0;
-    const ULONGLONG start = GetTickCount64();
-    do {
-        if (MoveFileExW(wideFresh.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-        error = GetLastError();
-        if (!heldByAReader(error)) break;
-        Sleep(1);
-    } while (GetTickCount64() - start < kReplaceWaitMs);
-    for (int attempt = 0; heldByAReader(error) && attempt < kAttempts; ++attempt) {
-        if (attempt) pause();
-        if (!MoveFileExW(wideTarget.c_str(), wideAside.c_str(), 0)) {
-            error = GetLastError();
-            continue;
-        }
-        if (!MoveFileExW(wideFresh.c_str(), wideTarget.c_str(), 0)) {
-            error = GetLastError();
-            MoveFileExW(wideAside.c_str(), wideTarget.c_str(), 0);
-            continue;
-        }
-        for (int k = 0; k < kAttempts && !DeleteFileW(wideAside.c_str()); ++k) pause();
-        if (GetFileAttributesW(wideAside.c_str()) != INVALID_FILE_ATTRIBUTES)
-            note = "the old file is still held open; it stays as " + aside + ", to be deleted later";
-        return;
-    }
-    DeleteFileW(wideFresh.c_str());
-    throw std::runtime_error("cannot put the new file in place of " + target + ": " + toolcommon::systemMessage(error) +
-                             "; the old file is left as it was");
-#else
-    (void)note;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt) pause();
-        if (std::rename(fresh.c_str(), target.c_str()) == 0) return;
-        if (errno != EBUSY && errno != ETXTBSY) break;
-    }
-    const int error = errno;
-    std::remove(fresh.c_str());
-    throw std::runtime_error("cannot put the new file in place of " + target + ": " + std::strerror(error) +
-                             "; the old file is left as it was");
-#endif
 }
 
 // path below root, as joinPath(root, ...) made it.
@@ -175,20 +47,24 @@ std::string keepReplaced(const std::string& root, const toolcommon::StatLocation
     return toolcommon::keepCopy(
         [&](const std::string& tag) {
             const std::string folder = joinPath(kept, tag);
-            if (toolcommon::pathKind(folder) == toolcommon::PathKind::Missing && !toolcommon::makeFolder(folder))
-                throw std::runtime_error("cannot make " + folder + ": " + std::strerror(errno) + "; nothing installed");
+            if (toolcommon::pathKind(folder) != toolcommon::PathKind::Missing) return folder;
+            toolcommon::ensureFolder(folder);
             return joinPath(subdirectory(subdirectory(folder, at.directory), data::kStatFolder),
                             toolcommon::statFileName(at.fileCode));
         },
         bytes);
 }
 
+void printNote(const std::string& line) { std::fprintf(stderr, "statfile: note: %s\n", line.c_str()); }
+
 }  // namespace
 
 const char* const kKeptFolder = "statfile-replaced";
 
-InstallResult installStatFile(const std::string& root, const std::string& code, bool index,
-                              const std::vector<std::uint8_t>& bytes, bool force) {
+TreeInstall::TreeInstall(const std::string& root, unsigned lockWaitSeconds, std::function<void(const std::string&)> note)
+    : root_(root), note_(std::move(note)), lock_(root, lockWaitSeconds, note_) {}
+
+InstallResult TreeInstall::install(const std::string& code, bool index, const std::vector<std::uint8_t>& bytes, bool force) {
     if (!toolcommon::isCodeText(code)) throw std::runtime_error("\"" + code + "\" is no code: a code is letters and digits");
     const auto at = toolcommon::locateStatFile(code, index);
     if (!at) {
@@ -197,24 +73,41 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
         throw std::runtime_error("the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
                                  ": the plug-in would never read it");
     }
-    const auto data = toolcommon::subdirectoryNamed(root, "data");
+    const auto data = toolcommon::subdirectoryNamed(root_, "data");
     if (!data) {
-        const std::size_t slash = root.find_last_of("/\\");
-        if (toolcommon::sameName(slash == std::string::npos ? root : root.substr(slash + 1), "data"))
-            throw std::runtime_error(root + " is the data tree itself: give the folder above it, the host's own, as --root");
-        throw std::runtime_error(root + " holds no data directory: give the host's own folder as --root");
+        if (toolcommon::sameName(toolcommon::leafOf(root_), "data"))
+            throw std::runtime_error(root_ + " is the data tree itself: give the folder above it, the host's own, as --root");
+        throw std::runtime_error(root_ + " holds no data directory: give the host's own folder as --root");
     }
-    const std::string dataDir = joinPath(root, *data);
+    const std::string dataDir = joinPath(root_, *data);
 
     InstallResult r;
     const std::string marketDir = spelled(dataDir, at->directory);
     const std::string statDir = spelled(marketDir, data::kStatFolder);
-    const std::string target = joinPath(statDir, toolcommon::statFileName(at->fileCode));
-    r.target = relativeTo(root, target);
+    const std::string name = toolcommon::statFileName(at->fileCode);
+    // The file in place under any case of its name, as the plug-in on Windows
+    // finds it: judged against and replaced under its own name.
+    const std::string target = spelled(statDir, name, false);
+    r.target = relativeTo(root_, target);
+    if (toolcommon::pathKind(statDir) == toolcommon::PathKind::Folder && recovered_.insert(statDir).second)
+        for (const std::string& line : toolcommon::recoverFolder(statDir)) note_(line);
+
+    const toolsystem::FileInfo inPlace = toolcommon::pathInfo(target, false);
     std::optional<std::vector<std::uint8_t>> old;
-    const toolcommon::PathKind kind = toolcommon::pathKind(target);
-    if (kind == toolcommon::PathKind::Folder) throw std::runtime_error(r.target + " is a folder, not a file: nothing installed");
-    if (kind == toolcommon::PathKind::File) old = toolcommon::readFileBytes(target);
+    switch (inPlace.kind) {
+        case FileKind::Missing:
+            if (toolcommon::pathKind(joinPath(statDir, name)) == toolcommon::PathKind::Folder)
+                throw std::runtime_error(relativeTo(root_, joinPath(statDir, name)) + " is a folder, not a file: nothing installed");
+            break;
+        case FileKind::Regular: old = toolcommon::readFileBytes(target, toolcommon::kStatFileLimit); break;
+        case FileKind::Folder: throw std::runtime_error(r.target + " is a folder, not a file: nothing installed");
+        case FileKind::Link:
+            throw std::runtime_error(r.target + " is a symbolic link, which install does not replace: nothing installed " +
+                                     "(put the file itself in its place, or install into the tree the link leads to)");
+        default:
+            throw std::runtime_error(r.target + " is " + toolcommon::kindText(inPlace.kind) +
+                                     ", not a regular file: nothing installed");
+    }
     if (old && *old == bytes) {
         r.replaced = r.unchanged = true;
         r.old = std::move(*old);
@@ -225,20 +118,25 @@ InstallResult installStatFile(const std::string& root, const std::string& code, 
     if (old) {
         r.replaced = true;
         r.old = std::move(*old);
-        if (r.judgement.refused() || r.judgement.rewrittenDays) r.kept = keepReplaced(root, *at, r.old);
+        if (r.judgement.refused() || r.judgement.rewrittenDays) r.kept = keepReplaced(root_, *at, r.old);
     }
-    makeWhenMissing(marketDir);
-    makeWhenMissing(statDir);
-    const std::string fresh = target + "." + std::to_string(toolcommon::processId()) + ".new";
+    toolcommon::ensureFolder(marketDir);
+    toolcommon::ensureFolder(statDir);
+    toolcommon::ReplaceRules rules;
+    if (r.replaced) rules.inPlace = &inPlace;
     try {
-        toolcommon::writeFileAtomically(fresh, bytes);
+        r.note = toolcommon::replaceDurably(target, bytes, rules);
     } catch (const std::exception& e) {
-        toolcommon::removeFile(fresh);
-        throw std::runtime_error(std::string(e.what()) + "; the old file is left as it was");
+        const std::string what = e.what();
+        const bool before = what.find("is in place") == std::string::npos;
+        throw std::runtime_error(what + (r.replaced && before ? "; the old file is left as it was" : ""));
     }
-    if (r.replaced) dateAfter(fresh, target);
-    replaceLive(fresh, target, r.note);
     return r;
+}
+
+InstallResult installStatFile(const std::string& root, const std::string& code, bool index,
+                              const std::vector<std::uint8_t>& bytes, bool force) {
+    return TreeInstall(root, kDefaultLockWait, printNote).install(code, index, bytes, force);
 }
 
 }  // namespace statfile

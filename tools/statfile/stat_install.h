@@ -1,14 +1,19 @@
-// Putting statistics files into a host's data tree while the host runs. Each
-// new file is written beside its target and renamed over it in one step, so a
-// call reads the old bytes or the new, never a mix and never no file; where
-// readers keep the old file held for seconds, so that it cannot be replaced,
-// it is moved aside, the new one renamed in and the old one deleted, retried
-// briefly. A failure leaves the old file in place.
+// Putting statistics files into a host's data tree while the host runs. A run
+// holds the tree's lock (statfile.lock in the host's folder) from reading the
+// file in place, through the judgement and the kept copy, to the rename, and
+// first puts right what a run cut short left in the folders it writes. Each
+// new file is written beside its target, flushed and renamed over it in one
+// step (tools/common/tool_files.h), so a call reads the old bytes or the new,
+// never a mix and never no file, and a power cut keeps one of them whole. A
+// failure leaves the old file in place.
 #pragma once
 
+#include "tools/common/tree_lock.h"
 #include "tools/statfile/install_rules.h"
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,12 +34,34 @@ struct InstallResult {
 // "statfile-replaced".
 extern const char* const kKeptFolder;
 
-// Installs bytes as the statistics file of code (an index when index is set)
-// below root, which holds the host's data directory. Throws std::runtime_error
-// for a code of no market, for a file that would lose what the file in place
-// holds or that has faults (unless force), and for a failure, the old file
-// then left as it was. The bytes of a file replaced by force, or whose days
-// the new one rewrites, are kept below root/kKeptFolder first.
+// How long a run waits for the tree's lock by default, in seconds.
+constexpr unsigned kDefaultLockWait = 60;
+
+// Installs into the tree of the host in root, under its lock for as long as
+// it lives.
+class TreeInstall {
+public:
+    // Takes the lock (see toolcommon::TreeLock); note gets a line for each
+    // thing the user should know: a wait, a lock taken over, a leftover put right.
+    TreeInstall(const std::string& root, unsigned lockWaitSeconds, std::function<void(const std::string&)> note);
+
+    // Installs bytes as the statistics file of code (an index when index is
+    // set). Throws std::runtime_error for a code of no market, for a file that
+    // would lose what the file in place holds or that has faults (unless
+    // force), for a file in place that is no regular file, and for a failure,
+    // the old file then left as it was. The bytes of a file replaced by
+    // force, or whose days the new one rewrites, are kept below
+    // root/kKeptFolder first.
+    InstallResult install(const std::string& code, bool index, const std::vector<std::uint8_t>& bytes, bool force = false);
+
+private:
+    std::string root_;
+    std::function<void(const std::string&)> note_;
+    toolcommon::TreeLock lock_;
+    std::set<std::string> recovered_;  // folders put right in this run
+};
+
+// One file, under a lock of its own, with notes on standard error.
 InstallResult installStatFile(const std::string& root, const std::string& code, bool index,
                               const std::vector<std::uint8_t>& bytes, bool force = false);
 

@@ -5,6 +5,7 @@
 //   statfile install [--index] [--force] FILE... --root DIR
 // Exit status: 0 done (check: no problem found), 1 check found problems,
 // 2 bad usage or input, with one line on standard error.
+#include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/cli_args.h"
 #include "tools/common/csv_table.h"
@@ -15,6 +16,8 @@
 #include "tools/statfile/stat_records.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/tool_main.h"
+#include "tools/common/leftovers.h"
+#include "tools/common/tree_lock.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,8 +36,8 @@ namespace {
 const char kUsage[] =
     "usage: statfile dump [--csv] FILE\n"
     "       statfile check FILE|DIR...\n"
-    "       statfile make [--header HEX] [--cut N] [--force] CSV OUT\n"
-    "       statfile install [--index] [--force] FILE... --root DIR\n"
+    "       statfile make [--header HEX] [--cut N] [--force] [--wait S] CSV OUT\n"
+    "       statfile install [--index] [--force] [--wait S] FILE... --root DIR\n"
     "       statfile --version\n"
     "FILE, CSV and OUT may be - for standard input or output. statfile COMMAND --help tells more.\n";
 
@@ -48,10 +52,13 @@ const char kCheckUsage[] =
     "usage: statfile check FILE|DIR...\n"
     "What BIGORDER and ORDER make of each file: its size, whole records, a record cut\n"
     "short, days that repeat or fall. A directory is checked with every .DAT file below\n"
-    "it. Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n";
+    "it, and so are the leftovers of a run cut short (NAME.*.tmp, NAME.*.aside) and\n"
+    "names in one folder that differ only in case, which Windows takes for one file; a\n"
+    "statfile.lock is named with its holder.\n"
+    "Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n";
 
 const char kMakeUsage[] =
-    "usage: statfile make [--header HEX] [--cut N] [--force] CSV OUT\n"
+    "usage: statfile make [--header HEX] [--cut N] [--force] [--wait S] CSV OUT\n"
     "A statistics file from a CSV whose header names date (YYYY-MM-DD) or day, and any of\n"
     "orderValue1, orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the\n"
     "columns unread, length and header that statfile dump --csv writes. --header gives the\n"
@@ -59,15 +66,29 @@ const char kMakeUsage[] =
     "or not at all; never over the CSV itself, nor from a CSV that gives no record. Days\n"
     "that repeat or fall are written as given, with a warning naming the first such line.\n"
     "An OUT that exists with other bytes is replaced only with --force, which first keeps\n"
-    "it beside itself as OUT.replaced-TIME and names that copy.\n";
+    "it beside itself as OUT.replaced-TIME and names that copy. OUT is written under the\n"
+    "lock of its folder, or of the host's folder where OUT lies in a data tree, as\n"
+    "statfile install takes it (--wait as there).\n";
 
 const char kInstallUsage[] =
-    "usage: statfile install [--index] [--force] FILE... --root DIR\n"
+    "usage: statfile install [--index] [--force] [--wait S] FILE... --root DIR\n"
     "Puts statistics files into the data tree of the host in DIR while it runs: each FILE,\n"
     "named CODE.DAT, goes where the plug-in looks for that code (DIR/data/sh/DAYSTAT/ and\n"
     "so on; --index for index codes such as 000001 and 399001). Each is written beside its\n"
-    "target and renamed over it, so that a call reads the old bytes or the new, never a\n"
-    "mix; a failure leaves the old file in place.\n"
+    "target, flushed to the disk and renamed over it, so that a call reads the old bytes\n"
+    "or the new, never a mix, and a power cut keeps one of them whole; a failure leaves\n"
+    "the old file in place. A file in place whose name differs only in case is the file\n"
+    "in place. Only regular files are read and replaced.\n"
+    "One run at a time writes into a tree: a run holds DIR/statfile.lock, made\n"
+    "exclusively and naming its host, process and start time, from reading the file in\n"
+    "place to the rename. Another run waits for it, saying so, up to --wait S seconds\n"
+    "(60), then gives up naming the holder. The lock of a run of this machine that died\n"
+    "is taken over; one of another machine is left to the user to remove. The first run\n"
+    "to take the lock puts right what a run cut short left: new bytes not yet in place\n"
+    "are deleted, an old file moved aside goes back.\n"
+    "SIGINT, SIGHUP, SIGTERM or a closed standard output stop the batch once the file in\n"
+    "hand is in place: statfile then says on standard error how many files it installed\n"
+    "and which it did not, and ends as the signal ends it.\n"
     "A file is refused, and the file in place left as it was, when it would lose what that\n"
     "file holds (fewer records, days it lacks, an older last day) or when statfile check\n"
     "finds faults in it (days that repeat or fall, a record cut short, too short for one\n"
@@ -180,14 +201,44 @@ std::size_t checkOne(const std::string& path, const std::vector<std::uint8_t>& b
     return f.problems();
 }
 
+// What a folder of a tree holds besides statistics files that the user
+// should know: leftovers of a run cut short, names Windows takes for one.
+struct FolderFindings {
+    std::vector<std::string> lines;
+    std::size_t problems = 0;
+};
+
 // The .DAT files below dir, in name order, directories depth first.
-void statFilesBelow(const std::string& dir, std::vector<std::string>& out) {
-    for (const toolcommon::DirEntry& e : toolcommon::listDirectory(dir)) {
+void statFilesBelow(const std::string& dir, std::vector<std::string>& out, FolderFindings& found) {
+    const std::vector<toolcommon::DirEntry> entries = toolcommon::listDirectory(dir);
+    std::map<std::string, std::string> folded;
+    for (const toolcommon::DirEntry& e : entries) {
+        const auto [at, fresh] = folded.emplace(toolcommon::asciiUpper(e.name), e.name);
+        if (!fresh) {
+            found.lines.push_back(toolcommon::joinPath(dir, at->second) + " and " + e.name +
+                                  " differ only in case: Windows and the plug-in see one of them alone");
+            ++found.problems;
+        }
+    }
+    for (const toolcommon::DirEntry& e : entries) {
         const std::string path = toolcommon::joinPath(dir, e.name);
-        if (e.directory)
-            statFilesBelow(path, out);
-        else if (toolcommon::statFileCode(e.name))
+        const toolcommon::LeftoverName l = toolcommon::leftoverOf(e.name);
+        if (!e.directory && l.kind == toolcommon::Leftover::Temp) {
+            found.lines.push_back(path + ": new bytes for " + l.base +
+                                  " that a run cut short left; the next install or make there deletes them");
+            ++found.problems;
+        } else if (!e.directory && l.kind == toolcommon::Leftover::Aside) {
+            found.lines.push_back(path + ": an old " + l.base +
+                                  " that a run cut short moved aside; the next install or make there puts it back "
+                                  "where no file took its place, else deletes it");
+            ++found.problems;
+        } else if (!e.directory && l.kind == toolcommon::Leftover::Lock) {
+            found.lines.push_back(path + ": the lock of " + toolcommon::lockHolderText(path));
+        } else if (e.directory) {
+            statFilesBelow(path, out, found);
+        } else if (toolcommon::statFileCode(e.name)) {
             out.push_back(path);
+        }
     }
 }
 
@@ -209,10 +260,11 @@ int check(ArgCursor& args) {
     }
     if (given.empty()) throw UsageError("check needs a file or a directory");
     std::vector<std::string> files;
+    FolderFindings folders;
     for (const std::string& g : given) {
         if (g != "-" && isDirectory(g)) {
             const std::size_t before = files.size();
-            statFilesBelow(g, files);
+            statFilesBelow(g, files, folders);
             if (files.size() == before && given.size() == 1) throw std::runtime_error(g + " holds no .DAT file");
             if (files.size() == before) std::fprintf(stderr, "statfile: note: %s holds no .DAT file\n", g.c_str());
         } else {
@@ -238,11 +290,14 @@ int check(ArgCursor& args) {
         problems += n;
         ++(n ? unsound : sound);
     }
+    for (const std::string& line : folders.lines) std::printf("%s\n", line.c_str());
     std::printf("%s checked: %zu sound, %zu with problems (%s)", toolcommon::countText(files.size(), "file", "files").c_str(), sound,
                 unsound, toolcommon::countText(problems, "problem", "problems").c_str());
     if (failed) std::printf(", %zu not readable", failed);
+    if (folders.problems)
+        std::printf("; %s in the folders", toolcommon::countText(folders.problems, "problem", "problems").c_str());
     std::printf("\n");
-    return failed ? 2 : unsound ? 1 : 0;
+    return failed ? 2 : unsound || folders.problems ? 1 : 0;
 }
 
 std::array<std::uint8_t, 6> parseHeader(const std::string& hex) {
@@ -254,12 +309,26 @@ std::array<std::uint8_t, 6> parseHeader(const std::string& hex) {
     return header;
 }
 
+// "--wait SECONDS": how long a run waits for the tree's lock.
+unsigned parseWait(ArgCursor& args) {
+    const std::string value = args.value();
+    const auto n = toolcommon::parseUnsigned(value, 86400);
+    if (!n) throw UsageError("--wait takes a number of seconds up to 86400, not \"" + value + "\"");
+    return static_cast<unsigned>(*n);
+}
+
+void printNote(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "statfile: note: %s\n", line.c_str());
+}
+
 std::string contentText(const std::vector<std::uint8_t>& bytes);
 
 int make(ArgCursor& args) {
     std::optional<std::array<std::uint8_t, 6>> header;
     std::uint32_t cut = 0;
     bool force = false;
+    unsigned wait = statfile::kDefaultLockWait;
     std::vector<std::string> files;
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
@@ -281,6 +350,8 @@ int make(ArgCursor& args) {
         } else if (args.name() == "--force") {
             args.flag();
             force = true;
+        } else if (args.name() == "--wait") {
+            wait = parseWait(args);
         } else {
             throw args.unknown("make");
         }
@@ -311,19 +382,38 @@ int make(ArgCursor& args) {
                      shownName(csv).c_str(), table.rows[s.record].line, what.c_str(), more.c_str());
     }
     bytes.resize(bytes.size() - cut);
+    if (out == "-") {
+        toolcommon::writeOutput(out, bytes);
+        return 0;
+    }
     // An output that exists is replaced only by --force, and kept first: beside
-    // itself, under a name no reader of statistics files takes for one.
+    // itself, under a name no reader of statistics files takes for one; all
+    // of it under the lock of the tree or folder it lies in.
+    std::optional<toolcommon::TreeLock> lock;
+    const std::string lockFolder = toolcommon::lockFolderFor(out);
+    if (toolcommon::pathKind(lockFolder) == toolcommon::PathKind::Folder) {
+        lock.emplace(lockFolder, wait, printNote);
+        for (const std::string& line : toolcommon::recoverFolder(toolcommon::parentOf(out), toolcommon::leafOf(out)))
+            printNote(line);
+    }
+    const toolsystem::FileInfo inPlace = toolcommon::pathInfo(out, false);
+    if (inPlace.kind != toolsystem::FileKind::Missing && inPlace.kind != toolsystem::FileKind::Regular &&
+        inPlace.kind != toolsystem::FileKind::Folder)
+        throw std::runtime_error(out + " is " + toolcommon::kindText(inPlace.kind) +
+                                 ", which make does not replace: nothing written");
     std::optional<std::vector<std::uint8_t>> old;
-    if (out != "-" && toolcommon::pathKind(out) == toolcommon::PathKind::File) old = toolcommon::readFileBytes(out);
+    if (inPlace.kind == toolsystem::FileKind::Regular) old = toolcommon::readFileBytes(out, toolcommon::kStatFileLimit);
     if (old == bytes) return 0;
     std::string kept;
+    toolcommon::ReplaceRules rules;
     if (old) {
         if (!force)
             throw std::runtime_error(out + " exists, " + contentText(*old) +
                                      ": make replaces it only with --force, which keeps a copy; nothing written");
         kept = toolcommon::keepCopy([&](const std::string& tag) { return out + ".replaced-" + tag; }, *old);
+        rules.inPlace = &inPlace;
     }
-    toolcommon::writeOutput(out, bytes);
+    toolcommon::replaceDurably(out, bytes, rules);
     if (old)
         std::fprintf(stderr, "statfile: replaced %s; the file it was, %s, is kept as %s\n", out.c_str(),
                      contentText(*old).c_str(), kept.c_str());
@@ -343,6 +433,7 @@ int install(ArgCursor& args) {
     std::vector<std::string> files;
     std::string root;
     bool index = false, force = false;
+    unsigned wait = statfile::kDefaultLockWait;
     for (ArgCursor::Kind k; (k = args.next()) != ArgCursor::End;) {
         if (k == ArgCursor::Operand) {
             files.push_back(args.operand());
@@ -359,6 +450,8 @@ int install(ArgCursor& args) {
         } else if (args.name() == "--force") {
             args.flag();
             force = true;
+        } else if (args.name() == "--wait") {
+            wait = parseWait(args);
         } else {
             throw args.unknown("install");
         }
@@ -366,36 +459,57 @@ int install(ArgCursor& args) {
     if (files.empty()) throw UsageError("install needs the files to put in place");
     if (root.empty()) throw UsageError("install needs --root DIR, the folder of the host whose data tree takes the files");
     if (toolcommon::pathKind(root) != toolcommon::PathKind::Folder) throw UsageError("--root " + root + ": no such folder");
+    // A stop signal or a closed output lets the file in hand finish; the
+    // batch then stops and says what went in and what did not.
+    const toolsystem::StopWatch watch;
     int status = 0;
-    for (const std::string& path : files) {
-        const std::size_t slash = path.find_last_of("/\\");
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        try {
-            const auto code = toolcommon::statFileCode(name);
-            if (!code)
-                throw std::runtime_error("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
-            const std::vector<std::uint8_t> bytes = toolcommon::readInput(path);
-            const statfile::InstallResult r = statfile::installStatFile(root, *code, index, bytes, force);
-            std::string line = r.target + ": ";
-            if (r.unchanged)
-                line += "holds these bytes already; left as it was";
-            else if (r.replaced)
-                line += "replaced " + contentText(r.old) + " with " + contentText(bytes);
-            else
-                line += "new, " + contentText(bytes);
-            const std::string rewrite = statfile::rewriteText(r.judgement);
-            if (!rewrite.empty()) line += "; " + rewrite;
-            if (r.judgement.refused()) line += "; " + statfile::overriddenText(r.judgement);
-            std::printf("%s\n", line.c_str());
-            if (!r.kept.empty()) std::printf("  the file it replaced is kept as %s\n", r.kept.c_str());
-            if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());
-        } catch (const std::exception& e) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "statfile: %s: %s\n", path.c_str(), e.what());
-            status = 2;
+    std::size_t installed = 0, next = 0;
+    std::vector<std::string> failed;
+    bool outputGone = false;
+    {
+        statfile::TreeInstall tree(root, wait, printNote);
+        for (; next < files.size() && !toolsystem::StopWatch::caught() && !outputGone; ++next) {
+            const std::string& path = files[next];
+            const std::string name = toolcommon::leafOf(path);
+            try {
+                const auto code = toolcommon::statFileCode(name);
+                if (!code)
+                    throw std::runtime_error("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+                const std::vector<std::uint8_t> bytes = toolcommon::readInput(path, toolcommon::kStatFileLimit);
+                const statfile::InstallResult r = tree.install(*code, index, bytes, force);
+                ++installed;
+                std::string line = r.target + ": ";
+                if (r.unchanged)
+                    line += "holds these bytes already; left as it was";
+                else if (r.replaced)
+                    line += "replaced " + contentText(r.old) + " with " + contentText(bytes);
+                else
+                    line += "new, " + contentText(bytes);
+                const std::string rewrite = statfile::rewriteText(r.judgement);
+                if (!rewrite.empty()) line += "; " + rewrite;
+                if (r.judgement.refused()) line += "; " + statfile::overriddenText(r.judgement);
+                std::printf("%s\n", line.c_str());
+                if (!r.kept.empty()) std::printf("  the file it replaced is kept as %s\n", r.kept.c_str());
+                if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());
+                outputGone = std::fflush(stdout) != 0 && toolcommon::outputClosed();
+            } catch (const std::exception& e) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "statfile: %s: %s\n", path.c_str(), e.what());
+                failed.push_back(path);
+                status = 2;
+            }
         }
     }
-    return status;
+    if (next == files.size()) return status;
+    const int signal = toolsystem::StopWatch::caught();
+    failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
+    std::string left;
+    for (const std::string& f : failed) left += (left.empty() ? "" : ", ") + f;
+    std::fprintf(stderr, "statfile: stopped by %s: %zu of %zu files installed; not installed: %s\n",
+                 signal ? toolsystem::StopWatch::signalName(signal) : "a closed standard output", installed, files.size(),
+                 left.c_str());
+    if (signal) toolsystem::StopWatch::endBy(signal);
+    return toolcommon::closedOutputStatus();
 }
 
 int run(const std::vector<std::string>& argv) {

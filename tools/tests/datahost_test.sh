@@ -565,10 +565,10 @@ errors)
   t TEXT --source-file zero.txt b c
   expect_error "datahost: zero.txt holds a NUL byte at offset 1, where a text would end"
   t TEXT --end-file nosuch.txt a b
-  expect_error "datahost: cannot open nosuch.txt: No such file or directory"
+  expect_error "datahost: cannot open nosuch.txt: File not found"
 
   t FIRST --bars nosuch.csv
-  expect_error "datahost: cannot open nosuch.csv: No such file or directory"
+  expect_error "datahost: cannot open nosuch.csv: File not found"
   printf 'date,word7\n2024-01-02,1\n\n2024-01-32,1\n' >bad.csv
   t FIRST --bars bad.csv
   expect_error "datahost: bad.csv:4: date must be a day from 1901-12-14 to 2038-01-19 written YYYY-MM-DD, not \"2024-01-32\""

@@ -98,6 +98,15 @@ TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
         callers.push_back(std::make_unique<hostkit::Thread>([&] {
             while (!stop) InterlockedIncrement(&seen[callAndClassify(dll)]);
         }));
+    // Each install waits for the next second, as the plug-in's cache needs;
+    // here such a wait passes at once and moves the tools' clock on instead,
+    // while short waits (for a reader to let go of the file) are real.
+    static std::int64_t ahead = 0;
+    toolsystem::fileCalls.now = [] { return toolsystem::kFileCalls.now() + ahead; };
+    toolsystem::fileCalls.sleepMs = [](unsigned ms) {
+        if (ms < 100) return toolsystem::kFileCalls.sleepMs(ms);
+        ahead += static_cast<std::int64_t>(ms) * 1000000;
+    };
     for (int k = 1; k <= 200; ++k) {
         // The shorter file loses records, so it goes in by force.
         const statfile::InstallResult r = statfile::installStatFile(root, "600000", false, files[k % 2], true);
@@ -110,6 +119,7 @@ TEST_F(InstallLive, CallsSeeTheOldBytesOrTheNewWhileFilesAreReplaced) {
     }
     stop = 1;
     callers.clear();
+    toolsystem::fileCalls = toolsystem::kFileCalls;
     EXPECT_EQ(seen[kOther], 0) << "calls that saw bytes of both files";
     EXPECT_EQ(seen[kRefused], 0) << "calls that found no file";
     EXPECT_GT(seen[kOld], 0);

@@ -12,7 +12,10 @@ run_statfile() { eval "$statfile_words \"\$@\""; }
 tool=run_statfile
 # Paths statfile makes itself are the system's own: backslashes on Windows.
 sep=/
-case $* in *.exe) sep='\' ;; esac
+# The system's own words for a missing file and a missing folder.
+no_file="No such file or directory"
+no_path=$no_file
+case $* in *.exe) sep='\' no_file="File not found" no_path="Path not found" ;; esac
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 # make_anew ARGS... OUT: statfile make into an OUT made before, which make
 # replaces only with --force.
@@ -94,7 +97,7 @@ ok: days rise from record to record
   expect_status 0
   cmp -s two.DAT "$(find "主程序 1/statfile-replaced" -type f)" || fail "$last: the replaced file is not kept"
   t dump "缺少.DAT"
-  expect_error "statfile: cannot open 缺少.DAT: No such file or directory"
+  expect_error "statfile: cannot open 缺少.DAT: $no_file"
   expect_no_partial
   ;;
 
@@ -230,7 +233,7 @@ ok: days rise from record to record
   t check two.DAT nosuch.DAT
   expect_status 2
   expect_out_has "2 files checked: 1 sound, 0 with problems (0 problems), 1 not readable"
-  grep -qxF "statfile: cannot open nosuch.DAT: No such file or directory" err || fail "$last: the unreadable file is not named"
+  grep -qxF "statfile: cannot open nosuch.DAT: $no_file" err || fail "$last: the unreadable file is not named"
   ;;
 
 samples)
@@ -348,7 +351,7 @@ CASES
   t install --root nosuch new/600000.DAT
   expect_error "statfile: --root nosuch: no such folder (see statfile --help)"
   t install --help
-  expect_out_has "usage: statfile install [--index] [--force] FILE... --root DIR"
+  expect_out_has "usage: statfile install [--index] [--force] [--wait S] FILE... --root DIR"
   expect_no_partial
   [ -z "$(find host -name '*.new' -o -name '*.old')" ] || fail "files left beside the targets"
   ;;
@@ -367,16 +370,16 @@ errors)
   t dump --fast two.csv
   expect_error "statfile: unknown option --fast for dump (see statfile --help)"
   t dump nosuch.DAT
-  expect_error "statfile: cannot open nosuch.DAT: No such file or directory"
+  expect_error "statfile: cannot open nosuch.DAT: $no_file"
   t check nosuch.DAT
-  expect_error "statfile: cannot open nosuch.DAT: No such file or directory"
+  expect_error "statfile: cannot open nosuch.DAT: $no_file"
   mkdir adir
   t check adir
   expect_error "statfile: adir holds no .DAT file"
   t make two.csv
   expect_error "statfile: make needs a CSV file and an output file (see statfile --help)"
   t make nosuch.csv out.DAT
-  expect_error "statfile: cannot open nosuch.csv: No such file or directory"
+  expect_error "statfile: cannot open nosuch.csv: $no_file"
   expect_no_file out.DAT
   t make --header 0102 two.csv out.DAT
   expect_error "statfile: --header takes the 6 header bytes as 12 hex digits, not \"0102\" (see statfile --help)"
@@ -430,7 +433,7 @@ errors)
   t make repeats.csv repeats.DAT
   expect_err "statfile: warning: repeats.csv:3: repeats the day of the line before it, 1970-01-11; BIGORDER and ORDER may give nothing for the bars after it; written all the same"
   t make two.csv nodir/out.DAT
-  expect_error "statfile: cannot write nodir/out.DAT: No such file or directory"
+  expect_error "statfile: cannot write nodir/out.DAT: $no_path"
   expect_no_file nodir
   expect_no_partial
   t --help

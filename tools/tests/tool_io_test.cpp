@@ -164,8 +164,13 @@ TEST(StatFields, EachValueFieldHasItsNameAndNothingElseHasOne) {
 }
 
 TEST(ToolFiles, AMissingFileIsNamedWithTheReason) {
-    EXPECT_EQ(tooltests::errorText([] { readFileBytes("no-such-file.csv"); }),
-              "cannot open no-such-file.csv: No such file or directory");
+    // In the system's own words: strerror's, FormatMessage's.
+#ifdef _WIN32
+    const char* const reason = "File not found";
+#else
+    const char* const reason = "No such file or directory";
+#endif
+    EXPECT_EQ(tooltests::errorText([] { readFileBytes("no-such-file.csv"); }), std::string("cannot open no-such-file.csv: ") + reason);
 }
 
 // Nothing but the named files in dir: no temporary file left behind.
@@ -213,8 +218,9 @@ TEST(ToolFiles, AnyNameOpensAndListsAsUtf8) {
     fs::create_directories(dir);
     const std::string leaf = "\xE6\x88\x91\xE7\x9A\x84 \xE6\x95\xB0\xE6\x8D\xAE";  // 我的 数据
     const std::string folder = joinPath(dir.string(), leaf);
-    ASSERT_TRUE(makeFolder(folder));
-    EXPECT_FALSE(makeFolder(folder));
+    ensureFolder(folder);
+    ensureFolder(folder);  // one made a moment ago, by another run say, is no error
+    ASSERT_EQ(pathKind(folder), PathKind::Folder);
     const std::vector<std::string> names = {"\xE6\x97\xA5\xE7\xBA\xBF 600519.csv",  // 日线 600519.csv
                                             "\xED\x95\x9C\xEA\xB5\xAD.DAT",         // 한국.DAT
                                             "\xF0\x9F\x93\x88.svg"};                  // U+1F4C8

@@ -140,7 +140,7 @@ class ReadUpdateSources : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::string("update-sources-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        toolcommon::makeFolder(dir_);
+        toolcommon::ensureFolder(dir_);
         for (const auto& e : toolcommon::listDirectory(dir_)) toolcommon::removeFile(toolcommon::joinPath(dir_, e.name));
     }
     std::string put(const std::string& name, const std::string& text) {
