@@ -57,7 +57,7 @@ expect_no_file() { [ ! -e "$1" ] || fail "$last: $1 exists"; }
 
 # No temporary file left behind anywhere below the current directory.
 expect_no_partial() {
-  found=$(find . -name '*.partial')
+  found=$(find . -name '*.partial' -o -name '*.tmp' -o -name '*.aside' -o -name statfile.lock)
   [ -z "$found" ] || fail "temporary files left: $found"
 }
 
