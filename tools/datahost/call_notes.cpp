@@ -152,17 +152,19 @@ std::vector<hostkit::Bar> barsFromRecords(const std::vector<std::uint8_t>& file,
     return bars;
 }
 
+std::optional<std::int32_t> barTimeOfDay(std::int32_t day) {
+    if (day > data::kLastBarDay) return std::nullopt;  // its midnight is past what a bar time holds
+    return day * kSecondsPerDay;
+}
+
 std::size_t writeBarTimes(const std::vector<std::uint8_t>& file, std::uint8_t* bars) {
     const data::ByteSpan span = data::spanOf(file);
     const std::uint64_t records = recordCount(file);
     std::size_t used = 0;
     for (std::uint64_t n = 0; n < records; ++n) {
-        const std::int32_t day = data::recordDay(span, n);
-        if (day > data::kLastBarDay) continue;  // its midnight is past what a bar time holds
-        if (bars) {
-            const std::int32_t time = day * kSecondsPerDay;
-            std::memcpy(bars + used * sizeof(hostkit::Bar), &time, sizeof time);
-        }
+        const std::optional<std::int32_t> time = barTimeOfDay(data::recordDay(span, n));
+        if (!time) continue;
+        if (bars) std::memcpy(bars + used * sizeof(hostkit::Bar), &*time, sizeof *time);
         ++used;
     }
     return used;

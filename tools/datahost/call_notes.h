@@ -64,6 +64,8 @@ std::vector<std::string> barWarnings(const std::vector<hostkit::Bar>& bars, cons
 // The file's own days as bars, each at its midnight, in the file's order.
 // Days later than a bar time can hold (2038-01-19) are left out and counted.
 std::vector<hostkit::Bar> barsFromRecords(const std::vector<std::uint8_t>& file, std::size_t* leftOut);
+// A record's day as such a bar's time; nothing for a day a bar time cannot hold.
+std::optional<std::int32_t> barTimeOfDay(std::int32_t day);
 // The same bars' times written into host memory, 32 bytes a bar, the rest of
 // each bar as it was; only counted where bars is null. The number of bars.
 std::size_t writeBarTimes(const std::vector<std::uint8_t>& file, std::uint8_t* bars);

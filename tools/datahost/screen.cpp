@@ -34,6 +34,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
             t.code = *code;
             t.directory = *dir;
             t.path = statDir + "/" + e.name;
+            t.below = *dir + "/" + *stat + "/" + e.name;
             // The plug-in reaches a file by the code of its name, as a stock or as an index.
             for (bool index : {false, true}) {
                 const auto at = locateStatFile(t.code, index);

@@ -23,6 +23,7 @@ struct ScreenTarget {
     std::string path;       // the file, below the tree's root
     bool index = false;     // the code reaches the file as an index
     std::string unreachable;  // why no code reaches this file, or empty
+    std::string below;        // path below the tree: "sz/DAYSTAT/000002.DAT", as the tree spells it
 };
 
 // The .DAT files of the markets' statistics directories below dataTree (all

@@ -8,7 +8,9 @@
 #include "tools/datahost/bar_file.h"
 #include "tools/datahost/call_notes.h"
 #include "tools/datahost/screen.h"
+#include "tools/datahost/screen_days.h"
 #include "tools/datahost/screen_run.h"
+#include "tools/datahost/screen_workers.h"
 
 #include <windows.h>
 
@@ -55,6 +57,55 @@ private:
     std::optional<DWORD> last_;
 };
 
+// DATAHOST_SCREEN=plain: the screen as a reference, one process reading
+// every file itself; else spread over processes, with the days of the
+// wrapper's native pass where it made one.
+bool plainScreen() {
+    wchar_t value[8];
+    const DWORD n = GetEnvironmentVariableW(L"DATAHOST_SCREEN", value, 8);
+    return n == 5 && std::wstring(value, n) == L"plain";
+}
+
+// The days file the wrapper's native pass made in the run directory for
+// this run (DATAHOST_DAYS names it there), mapped into memory, so that only
+// the parts the calls use are read; none without one, or when it cannot be
+// read, and each file is then read for its days.
+class PassDays {
+public:
+    explicit PassDays(const Session& session) {
+        wchar_t name[64];
+        const DWORD n = GetEnvironmentVariableW(L"DATAHOST_DAYS", name, 64);
+        if (n == 0 || n >= 64) return;
+        const std::wstring path = toolcommon::wideOf(session.runFolder) + L"\\" + name;
+        file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER size;
+        if (file_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(file_, &size) || size.QuadPart == 0 || size.HighPart != 0) return;
+        mapping_ = CreateFileMappingW(file_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (!mapping_) return;
+        view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+        if (!view_) return;
+        try {
+            index_.emplace(static_cast<const std::uint8_t*>(view_), static_cast<std::size_t>(size.QuadPart));
+        } catch (const std::exception&) {
+        }
+    }
+    ~PassDays() {
+        index_.reset();
+        if (view_) UnmapViewOfFile(view_);
+        if (mapping_) CloseHandle(mapping_);
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    PassDays(const PassDays&) = delete;
+    PassDays& operator=(const PassDays&) = delete;
+    const DaysIndex* index() const { return index_ ? &*index_ : nullptr; }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE mapping_ = nullptr;
+    void* view_ = nullptr;
+    std::optional<DaysIndex> index_;
+};
+
 }  // namespace
 
 void clearProgress() {
@@ -63,6 +114,25 @@ void clearProgress() {
 
 int runScreen(const Options& o, const Session& session) {
     const Indicator which = *o.which;
+    const bool plain = plainScreen();
+    std::optional<PassDays> days;
+    ScreenRequest request;
+    request.which = which;
+    request.params[0] = o.params[0];
+    request.params[1] = o.params[1];
+    request.fieldPicked = fieldPick(which, o.params[0], o.params[1]).picked;
+    request.pick.day = o.date;
+    request.pick.last = o.last.value_or(1);
+    auto learnDays = [&] {
+        if (plain) return;
+        days.emplace(session);
+        request.days = days->index();
+    };
+    if (isScreenWorker()) {
+        learnDays();
+        return runScreenWorker(*session.dll, request);
+    }
+
     const std::string tree = session.runFolder + "\\data";
     const std::string treeName = shownDataPath("", tree);
     if (toolcommon::pathKind(tree) != toolcommon::PathKind::Folder) throw std::runtime_error("no data tree at " + treeName);
@@ -77,18 +147,17 @@ int runScreen(const Options& o, const Session& session) {
     const FieldPick field = fieldPick(which, o.params[0], o.params[1]);
     if (!field.picked) note("warning: " + field.note);
 
-    ScreenRequest request;
-    request.which = which;
-    request.params[0] = o.params[0];
-    request.params[1] = o.params[1];
-    request.fieldPicked = field.picked;
     request.sameBars = sameBars ? &sameBars->bars : nullptr;
-    request.pick.day = o.date;
-    request.pick.last = o.last.value_or(1);
+    // The same bars for all may come from standard input, which only this process reads.
+    const std::size_t processes = plain || sameBars ? 1 : screenProcesses(targets.size());
     std::vector<ScreenRow> rows;
-    {
+    try {
         Progress progress(targets.size());
-        rows = screenCalls(*session.dll, targets, request, [&](std::size_t done) { progress.show(done); });
+        // The days are learnt while the workers start; the calls take them from request.
+        rows = screenInProcesses(*session.dll, targets, request, processes, learnDays,
+                                 [&](std::size_t done) { progress.show(done); });
+    } catch (const WorkerEnded&) {
+        return 2;  // it said why on standard error, as a crash in this process says
     }
     if (o.date) {
         // A day after every instrument's last bar: each row says so, and this once for all.

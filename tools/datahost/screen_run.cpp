@@ -69,78 +69,102 @@ CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallReco
     return {returned, why};
 }
 
-std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
-                                   const ScreenRequest& request, const std::function<void(std::size_t)>& progress) {
-    std::vector<ScreenRow> rows;
-    RecordArena arena;
+void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const ScreenRequest& request, RecordArena& arena,
+                std::vector<ScreenRow>& rows) {
+    if (!t.unreachable.empty()) return addReasonRow(t, t.unreachable, rows);
     const std::int32_t period = wantedPeriod(request.which);
-    for (std::size_t k = 0; k < targets.size(); ++k) {
-        progress(k);
-        const ScreenTarget& t = targets[k];
-        if (!t.unreachable.empty()) {
-            addReasonRow(t, t.unreachable, rows);
-            continue;
-        }
-        // The file below the tree, as the system spells paths: sz\DAYSTAT\000002.DAT.
-        const StatLocation shownAt{t.market, t.directory, t.code, ""};
-        const std::string shown = shownAt.relativePath(toolcommon::kPathSeparator);
-        // A file that cannot be read is the plug-in's refusal too; the screen goes on.
-        std::vector<std::uint8_t> bytes;
+    // The file below the tree, as the system spells paths: sz\DAYSTAT\000002.DAT.
+    const StatLocation shownAt{t.market, t.directory, t.code, ""};
+    const std::string shown = shownAt.relativePath(toolcommon::kPathSeparator);
+    // A clean file whose days the native pass learnt is read here only if a
+    // row needs its bytes; any other is read first, for its days.
+    const FileDays* known = request.days && !request.sameBars ? request.days->find(t.below) : nullptr;
+    if (known && !known->clean()) known = nullptr;
+    std::vector<std::uint8_t> bytes;
+    bool haveBytes = false;
+    // A file that cannot be read is the plug-in's refusal too; the screen goes on.
+    auto readBytes = [&]() -> std::optional<std::string> {
+        if (haveBytes) return std::nullopt;
         try {
             bytes = toolcommon::readFileBytes(t.path);
         } catch (const std::exception& e) {
             std::string what = e.what();
             const std::size_t at = what.find(t.path);
             if (at != std::string::npos) what.replace(at, t.path.size(), shown);
-            addReasonRow(t, what, rows);
-            continue;
+            return what;
         }
-        // Each file's own days go straight into host memory as the bars' times.
-        const std::size_t count = request.sameBars ? request.sameBars->size() : writeBarTimes(bytes, nullptr);
-        CallRecord record(arena.forBars(count), t.code, t.index, period, request.params);
-        if (request.sameBars)
-            record.builder.bars = *request.sameBars;
+        haveBytes = true;
+        return std::nullopt;
+    };
+    if (!known) {
+        if (const auto failed = readBytes()) return addReasonRow(t, *failed, rows);
+    }
+    // Each file's own days go straight into host memory as the bars' times.
+    const std::size_t count = request.sameBars ? request.sameBars->size()
+                              : known          ? known->writeBarTimes(nullptr)
+                                               : writeBarTimes(bytes, nullptr);
+    CallRecord record(arena.forBars(count), t.code, t.index, period, request.params);
+    if (request.sameBars)
+        record.builder.bars = *request.sameBars;
+    else
+        record.builder.blankBars = count;
+    const CallOutcome call = callIndicator(dll, request.which, record, [&](hostkit::RecordBuilder& b) {
+        if (request.sameBars) return;
+        if (known)
+            known->writeBarTimes(b.barMemory());
         else
-            record.builder.blankBars = count;
-        const CallOutcome call = callIndicator(dll, request.which, record, [&](hostkit::RecordBuilder& b) {
-            if (!request.sameBars) writeBarTimes(bytes, b.barMemory());
-        });
-        if (call.returned == -1) {
-            const StatFileState file = statFileState(shown, std::move(bytes));
-            addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
-            continue;
+            writeBarTimes(bytes, b.barMemory());
+    });
+    if (call.returned == -1) {
+        const auto failed = readBytes();
+        const StatFileState file =
+            failed ? statFileState(shown, std::nullopt) : statFileState(shown, std::move(bytes));
+        return addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
+    }
+    // The bars are read back where they lie in host memory, only those the rows show.
+    const hostkit::RecordBuilder& b = record.builder;
+    auto timeAt = [&](std::size_t i) {
+        std::int32_t time;
+        std::memcpy(&time, b.barMemory() + sizeof(hostkit::Bar) * i, sizeof time);
+        return time;
+    };
+    // Why a slot is what it is, worked out only for a shown slot that is
+    // no plain value: left alone, 0, or from a file with a record cut short.
+    // A clean file has no record cut short and days that rise.
+    std::optional<toolcommon::StatFindings> findings;
+    if (!known) findings = toolcommon::checkStatFile(data::spanOf(bytes));
+    const bool cutShort = findings && findings->cutBytes != 0;
+    std::vector<std::int32_t> times;
+    std::vector<data::WalkReason> reasons;
+    WalkCall walk;
+    walk.file = &bytes;
+    walk.barTimes = &times;
+    walk.fieldPicked = request.fieldPicked;
+    auto reasonAt = [&](std::size_t i) {
+        const std::uint32_t slot = b.resultAt(i);
+        if (slot != hostkit::kUntouched && slot != 0 && !cutShort) return std::string();
+        if (reasons.empty()) {
+            if (readBytes()) bytes.clear();  // gone since the pass: the reasons of an empty file
+            if (!findings) findings = toolcommon::checkStatFile(data::spanOf(bytes));
+            for (std::size_t k = 0; k < count; ++k) times.push_back(timeAt(k));
+            reasons.resize(count);
+            data::walkBarsRef(data::spanOf(bytes), times.data(), count, reasons.data());
         }
-        // The bars are read back where they lie in host memory, only those the rows show.
-        const hostkit::RecordBuilder& b = record.builder;
-        auto timeAt = [&](std::size_t i) {
-            std::int32_t time;
-            std::memcpy(&time, b.barMemory() + sizeof(hostkit::Bar) * i, sizeof time);
-            return time;
-        };
-        // Why a slot is what it is, worked out only for a shown slot that is
-        // no plain value: left alone, 0, or from a file with a record cut short.
-        const toolcommon::StatFindings findings = toolcommon::checkStatFile(data::spanOf(bytes));
-        const bool cutShort = findings.cutBytes != 0;
-        std::vector<std::int32_t> times;
-        std::vector<data::WalkReason> reasons;
-        WalkCall walk;
-        walk.file = &bytes;
-        walk.findings = &findings;
-        walk.barTimes = &times;
-        walk.fieldPicked = request.fieldPicked;
-        auto reasonAt = [&](std::size_t i) {
-            const std::uint32_t slot = b.resultAt(i);
-            if (slot != hostkit::kUntouched && slot != 0 && !cutShort) return std::string();
-            if (reasons.empty()) {
-                for (std::size_t k = 0; k < count; ++k) times.push_back(timeAt(k));
-                reasons.resize(count);
-                data::walkBarsRef(data::spanOf(bytes), times.data(), count, reasons.data());
-            }
-            return slotReasonText(walk, reasons, i);
-        };
-        const auto daysWarning = fileDaysWarning(findings);
-        addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }, reasonAt, daysWarning.value_or("")},
-                      request.pick, rows);
+        walk.findings = &*findings;
+        return slotReasonText(walk, reasons, i);
+    };
+    const auto daysWarning = findings ? fileDaysWarning(*findings) : std::nullopt;
+    addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }, reasonAt, daysWarning.value_or("")},
+                  request.pick, rows);
+}
+
+std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,
+                                   const ScreenRequest& request, const std::function<void(std::size_t)>& progress) {
+    std::vector<ScreenRow> rows;
+    RecordArena arena;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        progress(k);
+        screenCall(dll, targets[k], request, arena, rows);
     }
     return rows;
 }

@@ -7,6 +7,7 @@
 #include "hostkit/host_memory.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/datahost/screen.h"
+#include "tools/datahost/screen_days.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,8 +58,13 @@ struct ScreenRequest {
     std::optional<std::uint32_t> params[2];
     bool fieldPicked = true;  // fieldPick(which, params...).picked: else paired bars get no value
     const std::vector<hostkit::Bar>* sameBars = nullptr;  // else each file's own days
+    const DaysIndex* days = nullptr;  // the days of clean files, learnt beforehand; else each file is read for them
     ScreenPick pick;
 };
+
+// The call of one target and its rows, on host memory from arena.
+void screenCall(const hostkit::DataDll& dll, const ScreenTarget& target, const ScreenRequest& request, RecordArena& arena,
+                std::vector<ScreenRow>& rows);
 
 // One call for each target, in turn, on the daily chart; the rows of all.
 // progress is told how many targets are done before each.

@@ -345,9 +345,9 @@ CalledBars called(const std::vector<std::int32_t>& times, const std::vector<std:
 }
 
 TEST(Screen, RowsRankAndQuoteAsCsvReadersExpect) {
-    const ScreenTarget a{"600000", "sh", "SH", "", false, ""};
-    const ScreenTarget b{"000002", "sz", "SZ", "", false, ""};
-    const ScreenTarget c{"990001", "B$", "B$", "", false, ""};
+    const ScreenTarget a{"600000", "sh", "SH", "", false, "", ""};
+    const ScreenTarget b{"000002", "sz", "SZ", "", false, "", ""};
+    const ScreenTarget c{"990001", "B$", "B$", "", false, "", ""};
     std::vector<ScreenRow> rows;
     const std::vector<std::int32_t> bars = {19724 * 86400, 19725 * 86400, 19726 * 86400};
     addResultRows(a, called(bars, {hostkit::floatBits(1), hostkit::floatBits(5), hostkit::floatBits(2)}), ScreenPick{},
