@@ -9,6 +9,8 @@
 #include "tools/datahost/pe_check.h"
 #include "tools/datahost/result_table.h"
 #include "tools/datahost/screen.h"
+#include "tools/datahost/screen_days.h"
+#include "tools/datahost/screen_wire.h"
 #include "tools/datahost/options.h"
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -594,6 +597,113 @@ TEST(TextEncoding, Utf8IsDecodedStrictlyWithTheFirstBadByte) {
     }
     EXPECT_EQ(decodeUtf8("x\xF0\x9F\x98\x80").chars[1], U'\U0001F600');
     EXPECT_EQ(decodeUtf8("x\xF0\x9F\x98\x80y").offsets, (std::vector<std::size_t>{0, 1, 5}));
+}
+
+// The native pass's days against the file's own: the same bars, and clean
+// only where the bars pair one by one with whole records.
+TEST(ScreenDays, TheIndexGivesTheFilesOwnBarsAndTellsCleanFiles) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> days;
+        std::size_t cut;  // bytes taken off the end
+        bool clean;
+    } cases[] = {
+        {"rising", {10, 11, 13, 20}, 0, true},
+        {"one record", {19900}, 0, true},
+        {"day 0 first", {0, 1, 2}, 0, true},
+        {"past 2038", {24854, 24855, 24856, 30000}, 0, true},
+        {"repeated", {10, 11, 11, 12}, 0, false},
+        {"falling", {10, 12, 11}, 0, false},
+        {"cut short", {10, 11, 12}, 5, false},
+        {"cut inside the day", {10, 11, 12}, 27, false},
+        {"too short", {10}, 1, false},
+        {"no records", {}, 0, false},
+    };
+    std::string index(kDaysMagic, sizeof kDaysMagic);
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file = statFile(c.days);
+        file.resize(file.size() - c.cut);
+        files.push_back(file);
+        appendFileDays(index, std::string("sh/DAYSTAT/") + c.name, data::spanOf(file));
+    }
+    const DaysIndex days(reinterpret_cast<const std::uint8_t*>(index.data()), index.size());
+    EXPECT_EQ(days.find("sh/DAYSTAT/elsewhere"), nullptr);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const FileDays* f = days.find(std::string("sh/DAYSTAT/") + cases[k].name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->size, files[k].size());
+        EXPECT_EQ(f->clean(), cases[k].clean);
+        const std::size_t count = writeBarTimes(files[k], nullptr);
+        ASSERT_EQ(f->writeBarTimes(nullptr), count);
+        std::vector<std::uint8_t> fromFile(32 * count + 1, 0xAB), fromIndex(32 * count + 1, 0xAB);
+        writeBarTimes(files[k], fromFile.data());
+        f->writeBarTimes(fromIndex.data());
+        EXPECT_EQ(fromIndex, fromFile);
+    }
+    // A days file cut anywhere, or of another kind, is refused whole.
+    for (std::size_t size : {std::size_t{0}, std::size_t{7}, sizeof kDaysMagic + 3, index.size() - 1}) {
+        SCOPED_TRACE(size);
+        EXPECT_THROW(DaysIndex(reinterpret_cast<const std::uint8_t*>(index.data()), size), std::runtime_error);
+    }
+}
+
+// What the screen's processes hand each other survives any bytes, however
+// the pipe splits the stream; the first target that failed is the one told.
+TEST(ScreenWire, TargetsRowsAndErrorsComeThroughWhole) {
+    ScreenTarget odd{"60\n0,\"x\"", "B$", "B$", std::string("a\0b", 3), true, "why\r\n", "B$/DAYSTAT/\xE9.DAT"};
+    const std::vector<ScreenTarget> targets = {odd, {"600000", "sh", "SH", "p", false, "", "sh/DAYSTAT/600000.DAT"}};
+    const std::vector<ScreenTarget> back = decodeTargets(encodeTargets(targets));
+    ASSERT_EQ(back.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(back[k].code, targets[k].code);
+        EXPECT_EQ(back[k].directory, targets[k].directory);
+        EXPECT_EQ(back[k].market, targets[k].market);
+        EXPECT_EQ(back[k].path, targets[k].path);
+        EXPECT_EQ(back[k].index, targets[k].index);
+        EXPECT_EQ(back[k].unreachable, targets[k].unreachable);
+        EXPECT_EQ(back[k].below, targets[k].below);
+    }
+    EXPECT_THROW(decodeTargets(encodeTargets(targets).substr(1)), std::runtime_error);
+
+    ScreenRow a{"600000", "SH", "2024-07-04", "-0", std::string("r\0\n", 3), -0.0f, -25000, true};
+    ScreenRow b{"000002", "SZ", "", "", "refused", std::nullopt, std::nullopt, false};
+    std::string stream;
+    appendError(stream, 1, "first error");
+    appendTargetRows(stream, 2, {a, b});
+    appendError(stream, 3, "later error");
+    appendTargetRows(stream, 0, {});
+    ScreenResults results(4);
+    std::string buffer;
+    for (char byte : stream) {  // a byte at a time, as a pipe may give it
+        buffer += byte;
+        takeFrames(buffer, results);
+    }
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(results.doneCount, 2u);
+    EXPECT_TRUE(results.done[0] && results.rows[0].empty());
+    ASSERT_TRUE(results.done[2]);
+    ASSERT_EQ(results.rows[2].size(), 2u);
+    const ScreenRow& r = results.rows[2][0];
+    EXPECT_EQ(r.reason, a.reason);
+    EXPECT_EQ(r.value, "-0");
+    ASSERT_TRUE(r.number && r.lastDay);
+    EXPECT_TRUE(std::signbit(*r.number));
+    EXPECT_EQ(*r.lastDay, -25000);
+    EXPECT_TRUE(r.fileFault);
+    EXPECT_FALSE(results.rows[2][1].number || results.rows[2][1].lastDay || results.rows[2][1].fileFault);
+    EXPECT_EQ(results.errorAt, std::optional<std::size_t>(1));
+    EXPECT_EQ(results.error, "first error");
+    // A target out of range, one told twice, or a frame of no kind: no worker writes those.
+    std::string outOfRange, twice, noKind("X\4\0\0\0\0\0\0\0", 9);
+    appendTargetRows(outOfRange, 4, {});
+    appendTargetRows(twice, 0, {});
+    appendTargetRows(twice, 0, {});
+    for (std::string bad : {outOfRange, twice, noKind}) {
+        ScreenResults fresh(4);
+        EXPECT_THROW(takeFrames(bad, fresh), std::runtime_error);
+    }
 }
 
 }  // namespace
