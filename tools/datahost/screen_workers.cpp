@@ -229,6 +229,7 @@ std::vector<ScreenRow> screenInProcesses(const hostkit::DataDll& dll, const std:
     std::exception_ptr failedHere;
     try {
         whileStarting();
+        progress(0);
         takeRuns(
             dll, targets, request, counter, run,
             [&](std::size_t k, const std::vector<ScreenRow>& rows) {
