@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace toolcommon {
@@ -86,8 +88,13 @@ std::string formatFloat32(std::uint32_t bits) {
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     // The fewest significant digits that read back as the same float, written
     // out in full unless the exponent is far from zero.
+    // No fewer digits than the shortest text that reads back (std::to_chars
+    // finds it), so the search starts there; under Wine each try is costly.
     char text[64];
-    int digits = 1;
+    const std::to_chars_result shortest = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    const char* begin = text;
+    const char* mantissaEnd = std::find(begin, static_cast<const char*>(shortest.ptr), 'e');
+    int digits = static_cast<int>(std::count_if(begin, mantissaEnd, [](char c) { return c >= '0' && c <= '9'; }));
     for (; digits < 9; ++digits) {
         std::snprintf(text, sizeof text, "%.*e", digits - 1, static_cast<double>(value));
         if (bitsOf(std::strtof(text, nullptr)) == bits) break;

@@ -71,12 +71,21 @@ bool plainScreen() {
 // the parts the calls use are read; none without one, or when it cannot be
 // read, and each file is then read for its days.
 class PassDays {
+    static constexpr DWORD kPassWait = 60000;  // at most about a minute, in steps of a millisecond
+
 public:
     explicit PassDays(const Session& session) {
         wchar_t name[64];
         const DWORD n = GetEnvironmentVariableW(L"DATAHOST_DAYS", name, 64);
         if (n == 0 || n >= 64) return;
         const std::wstring path = toolcommon::wideOf(session.runFolder) + L"\\" + name;
+        // The wrapper's pass runs while this program starts: its file, or its
+        // mark that it made none, comes when it ends.
+        const std::wstring none = path + L".none";
+        for (DWORD waited = 0; GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; ++waited) {
+            if (GetFileAttributesW(none.c_str()) != INVALID_FILE_ATTRIBUTES || waited == kPassWait) return;
+            Sleep(1);
+        }
         file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         LARGE_INTEGER size;
         if (file_ == INVALID_HANDLE_VALUE || !GetFileSizeEx(file_, &size) || size.QuadPart == 0 || size.HighPart != 0) return;

@@ -28,9 +28,9 @@ bool FileDays::clean() const {
     return true;
 }
 
-std::size_t FileDays::writeBarTimes(std::uint8_t* bars) const {
+std::size_t FileDays::writeBarTimes(std::uint8_t* bars, std::size_t from) const {
     std::size_t used = 0;
-    for (std::uint64_t n = 0; n < records; ++n) {
+    for (std::uint64_t n = from; n < records; ++n) {
         const std::optional<std::int32_t> time = barTimeOfDay(day(n));
         if (!time) continue;
         if (bars) std::memcpy(bars + used * sizeof(hostkit::Bar), &*time, sizeof *time);
@@ -38,6 +38,8 @@ std::size_t FileDays::writeBarTimes(std::uint8_t* bars) const {
     }
     return used;
 }
+
+std::int32_t FileDays::barTime(std::size_t i) const { return barTimeOfDay(day(i)).value_or(0); }
 
 DaysIndex::DaysIndex(const std::uint8_t* bytes, std::size_t size) {
     const std::uint8_t* p = bytes;

@@ -37,8 +37,11 @@ struct FileDays {
     bool clean() const;
     // Its days as bar times into host memory, 32 bytes a bar, as
     // writeBarTimes writes them from the file (nothing written where bars is
-    // null); the number of bars.
-    std::size_t writeBarTimes(std::uint8_t* bars) const;
+    // null); the number of bars. From bar `from` on, for a clean file, whose
+    // bar k is record k.
+    std::size_t writeBarTimes(std::uint8_t* bars, std::size_t from = 0) const;
+    // Bar i's time, for one of the bars of a clean file (whose bar i is record i).
+    std::int32_t barTime(std::size_t i) const;
 };
 
 class DaysIndex {

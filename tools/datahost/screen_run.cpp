@@ -25,6 +25,30 @@ hostkit::IndicatorFn exportOf(const hostkit::DataDll& dll, Indicator which) {
     return which == Indicator::BigOrder ? dll.bigOrder : which == Indicator::Order ? dll.order : dll.first;
 }
 
+// The first bar a row shows, of a clean file's whole chart of `bars` bars:
+// the bar of the day picked (the last bar where none is of that day), or the
+// first of the last ones picked. The call is given the bars from there on
+// alone, which gives every one of them the same slot as the whole chart: the
+// days rise from record 0, so the walk reaches bar `first`, of record
+// first's day b, with the cursor on record 0, of a day r below b, and skips
+// at most b - r steps, each onto a record of a higher day; record first, of
+// day b, lies within them (first <= b - r), and the skip pairs the bar with
+// it, as rule 3 pairs it in the whole chart; each later bar then finds the
+// record before its own under the cursor and pairs with its own in one step.
+std::size_t firstShownBar(const FileDays& file, std::size_t bars, const ScreenPick& pick) {
+    if (bars == 0) return 0;
+    if (pick.day) {
+        std::size_t low = 0, high = bars;  // days rise: the first bar of a day at or after the one picked
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (file.day(mid) < *pick.day) low = mid + 1;
+            else high = mid;
+        }
+        return low < bars && file.day(low) == *pick.day ? low : bars - 1;
+    }
+    return bars > pick.last ? bars - pick.last : 0;
+}
+
 }  // namespace
 
 std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> args, const std::string& name) {
@@ -99,19 +123,22 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
     if (!known) {
         if (const auto failed = readBytes()) return addReasonRow(t, *failed, rows);
     }
-    // Each file's own days go straight into host memory as the bars' times.
+    // Each file's own days go straight into host memory as the bars' times:
+    // the whole chart of count bars, or, for a clean file, the bars from
+    // `first` on, those the rows show.
     const std::size_t count = request.sameBars ? request.sameBars->size()
                               : known          ? known->writeBarTimes(nullptr)
                                                : writeBarTimes(bytes, nullptr);
-    CallRecord record(arena.forBars(count), t.code, t.index, period, request.params);
+    const std::size_t first = known ? firstShownBar(*known, count, request.pick) : 0;
+    CallRecord record(arena.forBars(count - first), t.code, t.index, period, request.params);
     if (request.sameBars)
         record.builder.bars = *request.sameBars;
     else
-        record.builder.blankBars = count;
+        record.builder.blankBars = count - first;
     const CallOutcome call = callIndicator(dll, request.which, record, [&](hostkit::RecordBuilder& b) {
         if (request.sameBars) return;
         if (known)
-            known->writeBarTimes(b.barMemory());
+            known->writeBarTimes(b.barMemory(), first);
         else
             writeBarTimes(bytes, b.barMemory());
     });
@@ -121,13 +148,17 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
             failed ? statFileState(shown, std::nullopt) : statFileState(shown, std::move(bytes));
         return addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
     }
-    // The bars are read back where they lie in host memory, only those the rows show.
+    // The bars are read back where they lie in host memory, only those the
+    // rows show; a clean file's from its days. Bar i of the whole chart has
+    // slot i - first.
     const hostkit::RecordBuilder& b = record.builder;
     auto timeAt = [&](std::size_t i) {
+        if (known) return known->barTime(i);
         std::int32_t time;
         std::memcpy(&time, b.barMemory() + sizeof(hostkit::Bar) * i, sizeof time);
         return time;
     };
+    auto slotAt = [&](std::size_t i) { return b.resultAt(i - first); };
     // Why a slot is what it is, worked out only for a shown slot that is
     // no plain value: left alone, 0, or from a file with a record cut short.
     // A clean file has no record cut short and days that rise.
@@ -141,7 +172,7 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
     walk.barTimes = &times;
     walk.fieldPicked = request.fieldPicked;
     auto reasonAt = [&](std::size_t i) {
-        const std::uint32_t slot = b.resultAt(i);
+        const std::uint32_t slot = slotAt(i);
         if (slot != hostkit::kUntouched && slot != 0 && !cutShort) return std::string();
         if (reasons.empty()) {
             if (readBytes()) bytes.clear();  // gone since the pass: the reasons of an empty file
@@ -154,8 +185,7 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
         return slotReasonText(walk, reasons, i);
     };
     const auto daysWarning = findings ? fileDaysWarning(*findings) : std::nullopt;
-    addResultRows(t, {count, timeAt, [&](std::size_t i) { return b.resultAt(i); }, reasonAt, daysWarning.value_or("")},
-                  request.pick, rows);
+    addResultRows(t, {count, timeAt, slotAt, reasonAt, daysWarning.value_or("")}, request.pick, rows);
 }
 
 std::vector<ScreenRow> screenCalls(const hostkit::DataDll& dll, const std::vector<ScreenTarget>& targets,

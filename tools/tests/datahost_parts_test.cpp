@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -641,6 +642,16 @@ TEST(ScreenDays, TheIndexGivesTheFilesOwnBarsAndTellsCleanFiles) {
         writeBarTimes(files[k], fromFile.data());
         f->writeBarTimes(fromIndex.data());
         EXPECT_EQ(fromIndex, fromFile);
+        if (!f->clean()) continue;
+        // A clean file's bars from any bar on: the tail of the whole chart, bar k record k.
+        for (std::size_t from = 0; from < count; ++from) {
+            std::vector<std::uint8_t> tail(32 * count + 1, 0xAB);
+            ASSERT_EQ(f->writeBarTimes(tail.data(), from), count - from);
+            EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 32 * (count - from), fromFile.begin() + 32 * from));
+            std::int32_t time;
+            std::memcpy(&time, fromFile.data() + 32 * from, 4);
+            EXPECT_EQ(f->barTime(from), time);
+        }
     }
     // A days file cut anywhere, or of another kind, is refused whole.
     for (std::size_t size : {std::size_t{0}, std::size_t{7}, sizeof kDaysMagic + 3, index.size() - 1}) {
