@@ -113,8 +113,14 @@ std::vector<ScreenRow> ranked(const std::vector<ScreenRow>& rows, bool top, std:
 
 std::string screenCsv(const std::vector<ScreenRow>& rows) {
     std::string out = "code,market,date,value,reason\n";
-    for (const ScreenRow& r : rows)
-        out += toolcommon::csvField(r.code) + "," + r.market + "," + r.date + "," + r.value + "," + toolcommon::csvField(r.reason) + "\n";
+    out.reserve(rows.size() * 40);
+    for (const ScreenRow& r : rows) {
+        out += toolcommon::csvField(r.code);
+        for (const std::string* field : {&r.market, &r.date, &r.value}) (out += ',') += *field;
+        out += ',';
+        out += toolcommon::csvField(r.reason);
+        out += '\n';
+    }
     return out;
 }
 

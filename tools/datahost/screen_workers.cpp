@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -261,7 +262,8 @@ std::vector<ScreenRow> screenInProcesses(const hostkit::DataDll& dll, const std:
         for (auto& w : workers)
             if (!from && w->results->done[k]) from = w->results.get();
         if (from) {
-            rows.insert(rows.end(), from->rows[k].begin(), from->rows[k].end());
+            rows.insert(rows.end(), std::make_move_iterator(from->rows[k].begin()),
+                        std::make_move_iterator(from->rows[k].end()));
             continue;
         }
         if (mine.errorAt == k) throw std::runtime_error(mine.error);
