@@ -3,6 +3,7 @@
 #pragma once
 
 #include "daystat/byte_span.h"
+#include "daystat/civil_days.h"
 
 #include <cstdint>
 
@@ -12,6 +13,11 @@ constexpr std::uint64_t kStatHeaderSize = 6;
 constexpr std::uint64_t kStatRecordSize = 28;
 // The header and one whole record: the least a file must hold to be used.
 constexpr std::size_t kMinStatFileSize = 34;
+// The most records a file can hold whose days rise from record to record, as
+// the walk expects: one for each day that the 16-bit day field can name. So
+// no file the plug-in can use is larger than kMaxStatFileSize.
+constexpr std::uint64_t kMaxStatRecords = static_cast<std::uint64_t>(kLastRecordDay) + 1;
+constexpr std::uint64_t kMaxStatFileSize = kStatHeaderSize + kStatRecordSize * kMaxStatRecords;
 
 // A field of a DayStatRecord: its offset in the record and its width in bytes.
 struct StatField {

@@ -2,35 +2,99 @@
 // blanks around a field dropped, no quoting. Blank lines and lines whose
 // first character is '#' are skipped; the first other line is the header,
 // naming the columns. A UTF-8 byte-order mark at the start is skipped. Every
-// error names the file and the line.
+// error names the file and the line, and quotes at most the start of a field.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace toolcommon {
 
+// The longest line a CSV may hold: a row of any table the tools read is a
+// few hundred bytes, so a longer line is no such row, and a reader never
+// holds more than this of it.
+constexpr std::size_t kMaxCsvLineBytes = 65536;
+
 struct CsvRow {
     int line;  // 1-based line number in the file
     std::vector<std::string> fields;
 };
 
-struct CsvTable {
-    std::string path;
-    CsvRow header;
-    std::vector<CsvRow> rows;  // each with as many fields as the header
+// The rows of a CSV after its header, one at a time, wherever they come from.
+class CsvRows {
+public:
+    virtual ~CsvRows() = default;
 
-    // "PATH:LINE: what", for an error in one line.
+    // The file as messages name it.
+    const std::string& name() const { return name_; }
+    const CsvRow& header() const { return header_; }
+    // The next row, with as many fields as the header; false at the end.
+    virtual bool next(CsvRow& row) = 0;
+
+    // "NAME:LINE: what", for an error in one line.
     std::runtime_error error(int line, const std::string& what) const;
     // For each header column, its position in names; a repeated column is an
     // error. An unknown one is an error that lists the names expected, or, with
     // ignored given, npos with its name added to ignored.
     std::vector<std::size_t> columnsOf(const std::vector<std::string>& names,
                                        std::vector<std::string>* ignored = nullptr) const;
+
+protected:
+    explicit CsvRows(std::string name) : name_(std::move(name)) {}
+    std::string name_;
+    CsvRow header_;
 };
 
-// path "-" is standard input.
+// Reads a CSV a row at a time, holding one line of it and a buffer.
+class CsvReader : public CsvRows {
+public:
+    // Gives up to size bytes into buffer, 0 at the end.
+    using Source = std::function<std::size_t(std::uint8_t* buffer, std::size_t size)>;
+
+    // Reads up to the header.
+    CsvReader(std::string name, Source source);
+    bool next(CsvRow& row) override;
+
+private:
+    bool nextLine(std::string& text);
+    bool nextFields(CsvRow& row);
+
+    Source source_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t at_ = 0, end_ = 0;
+    bool ended_ = false;
+    int line_ = 0;
+};
+
+// A whole CSV, for tables small enough to hold.
+struct CsvTable {
+    std::string path;
+    CsvRow header;
+    std::vector<CsvRow> rows;  // each with as many fields as the header
+
+    std::runtime_error error(int line, const std::string& what) const;
+    std::vector<std::size_t> columnsOf(const std::vector<std::string>& names,
+                                       std::vector<std::string>* ignored = nullptr) const;
+};
+
+// The rows of a table held whole; the table outlives them.
+class CsvTableRows : public CsvRows {
+public:
+    explicit CsvTableRows(const CsvTable& table);
+    bool next(CsvRow& row) override;
+
+private:
+    const CsvTable& table_;
+    std::size_t at_ = 0;
+};
+
+// The reader of the file at path, or of standard input for "-".
+CsvReader openCsv(const std::string& path);
+// The whole of it.
 CsvTable readCsv(const std::string& path);
 
 // A field for CSV that other programs read: quoted, with its quotes doubled,
@@ -39,5 +103,9 @@ std::string csvField(const std::string& text);
 
 // Names or phrases as a message lists them: "a, b, c".
 std::string joined(const std::vector<std::string>& items);
+
+// Text from the user's input for a message, in quotes: whole when short, else
+// its first bytes and its length, "\"2024-01-0222222...\" (300000 bytes)".
+std::string quotedText(const std::string& text);
 
 }  // namespace toolcommon

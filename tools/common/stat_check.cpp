@@ -4,7 +4,7 @@
 
 namespace toolcommon {
 
-const toolcommon::ReadLimit kStatFileLimit = {data::kStatHeaderSize + 65536ull * data::kStatRecordSize,
+const toolcommon::ReadLimit kStatFileLimit = {data::kMaxStatFileSize,
                                               "the most a statistics file of 65536 rising days holds"};
 
 RecordLayout recordLayout(std::uint64_t size) {

@@ -129,8 +129,10 @@ FileInfo pathInfo(const std::string& path, bool follow) {
     return info;
 }
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path, const ReadLimit& limit) {
-    OpenFile f;
+namespace {
+
+// Opens path for reading into f, refusing at once what is no regular file.
+FileInfo openRegularFile(const std::string& path, OpenFile& f) {
     if (const SysError e = fileCalls.openRead(path, f.out())) {
         FileInfo info;
         if (!fileCalls.pathInfo(path, true, info) && info.kind == FileKind::Folder) throw folderError(path);
@@ -141,7 +143,36 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path, const ReadLimit
     if (info.kind == FileKind::Folder) throw folderError(path);
     if (info.kind != FileKind::Regular)
         throw std::runtime_error(path + " is " + kindText(info.kind) + ", not a regular file: not read");
+    return info;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path, const ReadLimit& limit) {
+    OpenFile f;
+    const FileInfo info = openRegularFile(path, f);
     return readHandle(f.get(), path, limit, info.size);
+}
+
+InputFile::InputFile(const std::string& path) : name_(path == "-" ? "standard input" : path) {
+    if (path == "-") {
+        handle_ = toolsystem::standardInput();
+        return;
+    }
+    OpenFile f;
+    openRegularFile(path, f);
+    std::swap(handle_, f.out());
+    owned_ = true;
+}
+
+InputFile::~InputFile() {
+    if (owned_) fileCalls.close(handle_);
+}
+
+std::size_t InputFile::read(std::uint8_t* buffer, std::size_t size) {
+    std::size_t got = 0;
+    if (const SysError e = fileCalls.read(handle_, buffer, size, got)) throw fileError("cannot read", name_, e);
+    return got;
 }
 
 std::vector<std::uint8_t> readInput(const std::string& path, const ReadLimit& limit) {

@@ -55,6 +55,26 @@ std::vector<std::uint8_t> readInput(const std::string& path, const ReadLimit& li
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void writeOutput(const std::string& path, const std::string& text);
 
+// A file the user names, read a piece at a time, so that a tool holds no more
+// of it than it needs: "-" is standard input.
+class InputFile {
+public:
+    // A named file must be a regular one, as for readFileBytes.
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    // Up to size bytes into buffer; 0 at the end. A read that fails throws.
+    std::size_t read(std::uint8_t* buffer, std::size_t size);
+    // The path, or "standard input" for "-", as messages name it.
+    const std::string& name() const { return name_; }
+
+private:
+    toolsystem::Handle handle_ = toolsystem::kNoHandle;
+    bool owned_ = false;
+    std::string name_;
+};
+
 // Thrown for output that nobody reads any more; not a std::exception, so that
 // no handler of errors takes it for one.
 struct OutputClosed {};

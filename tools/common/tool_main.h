@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ int runTool(const char* name, Run&& run) {
     } catch (const UsageError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s (see %s --help)\n", name, e.what(), name);
+        return 2;
+    } catch (const std::bad_alloc&) {
+        // Where the work knows what the memory was for, it says so; this is
+        // the last word for an allocation that no part of it expected to fail.
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: out of memory\n", name);
         return 2;
     } catch (const std::exception& e) {
         std::fflush(stdout);

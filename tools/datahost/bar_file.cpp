@@ -62,20 +62,20 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
                 const auto day = toolcommon::parseIsoDate(text);
                 if (!day || *day < data::kFirstBarDay || *day > data::kLastBarDay)
                     throw table.error(row.line, "date must be a day from " + toolcommon::formatIsoDate(data::kFirstBarDay) + " to " +
-                                                    toolcommon::formatIsoDate(data::kLastBarDay) + " written YYYY-MM-DD, not \"" +
-                                                    text + "\"");
+                                                    toolcommon::formatIsoDate(data::kLastBarDay) + " written YYYY-MM-DD, not " +
+                                                    toolcommon::quotedText(text));
                 bar.time = static_cast<std::int32_t>(*day * toolcommon::kSecondsPerDay);
             } else if (columns[i] == 1) {
                 const auto seconds = toolcommon::parseInt32(text);
                 if (!seconds)
                     throw table.error(row.line, "time must be whole seconds since 1970-01-01, from -2147483648 to "
-                                                "2147483647, not \"" + text + "\"");
+                                                "2147483647, not " + toolcommon::quotedText(text));
                 bar.time = *seconds;
             } else {
                 const auto bits = toolcommon::parseFloat32Bits(text);
                 if (!bits)
                     throw table.error(row.line, table.header.fields[i] + " must be a 32-bit float (such as 1.5, -2, 1e-7, "
-                                                "nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"" + text + "\"");
+                                                "nan, inf) or its bits as 0x and 1 to 8 hex digits, not " + toolcommon::quotedText(text));
                 *wordSlot(bar, static_cast<int>(columns[i])) = *bits;
             }
         }

@@ -4,12 +4,18 @@
 #include "tools/common/number_text.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <utility>
 #include <string>
 
 namespace statfile {
 
 namespace {
 
+constexpr std::uint32_t kLastDay = data::kLastRecordDay;
+using data::kMaxStatRecords;
+using toolcommon::quotedText;
 constexpr std::size_t kUnreadOffset = 20, kUnreadSize = 8;
 constexpr std::size_t kRecord = data::kStatRecordSize, kHeader = data::kStatHeaderSize;
 
@@ -44,81 +50,95 @@ std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
     return out;
 }
 
-std::vector<std::uint8_t> statFileFromCsv(const toolcommon::CsvTable& table,
-                                          const std::optional<std::array<std::uint8_t, 6>>& header) {
+MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::array<std::uint8_t, 6>>& header) {
     std::vector<std::string> names = {"date", "day"};
     for (const NamedField& f : kValueFields) names.push_back(f.name);
     names.insert(names.end(), {"unread", "length", "header"});
-    const std::vector<std::size_t> columns = table.columnsOf(names);
+    const std::vector<std::size_t> columns = csv.columnsOf(names);
+    const int headerLine = csv.header().line;
     std::size_t dayColumns = 0;
     for (std::size_t c : columns) dayColumns += c < 2 ? 1 : 0;
     if (dayColumns != 1)
-        throw table.error(table.header.line, "name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
+        throw csv.error(headerLine, "name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
     const bool headerColumn = std::find(columns.begin(), columns.end(), kHeaderColumn) != columns.end();
-    if (headerColumn && header) throw table.error(table.header.line, "the header column and --header both give the header");
+    if (headerColumn && header) throw csv.error(headerLine, "the header column and --header both give the header");
 
-    std::vector<std::uint8_t> bytes;
+    MadeStatFile made;
+    std::vector<std::uint8_t>& bytes = made.bytes;
     if (!headerColumn) {
         const std::array<std::uint8_t, 6> given = header.value_or(std::array<std::uint8_t, 6>{});
         bytes.assign(given.begin(), given.end());
     }
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const toolcommon::CsvRow& row = table.rows[r];
-        std::uint8_t record[kRecord] = {};
-        std::size_t length = kRecord;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::string& text = row.fields[i];
-            const std::size_t column = columns[i];
-            if (column == kHeaderColumn) {
-                const auto hex = parseHex(text, kHeader);
-                if (!hex) throw table.error(row.line, "header must be up to 12 hex digits, two a byte, not \"" + text + "\"");
-                if (r == 0)
-                    bytes = *hex;
-                else if (*hex != std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kHeader))))
-                    throw table.error(row.line, "header differs from the first row's");
-                continue;
+    // A record cut short is known to be the last one only when no row follows it.
+    std::optional<std::pair<int, std::size_t>> cutRow;
+    toolcommon::CsvRow row;
+    try {
+        for (std::size_t r = 0; csv.next(row); ++r) {
+            if (cutRow)
+                throw csv.error(cutRow->first, "only the last record can be cut short (length " + std::to_string(cutRow->second) + ")");
+            if (r == kMaxStatRecords)
+                throw csv.error(row.line, "more than " + std::to_string(kMaxStatRecords) +
+                                              " records, one for each day that the 16-bit day field can name: no "
+                                              "statistics file holds more");
+            std::uint8_t record[kRecord] = {};
+            std::size_t length = kRecord;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const std::string& text = row.fields[i];
+                const std::size_t column = columns[i];
+                if (column == kHeaderColumn) {
+                    const auto hex = parseHex(text, kHeader);
+                    if (!hex) throw csv.error(row.line, "header must be up to 12 hex digits, two a byte, not " + quotedText(text));
+                    if (r == 0)
+                        bytes = *hex;
+                    else if (*hex != std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kHeader))))
+                        throw csv.error(row.line, "header differs from the first row's");
+                    continue;
+                }
+                if (column == kUnread) {
+                    const auto hex = parseHex(text, kUnreadSize);
+                    if (!hex || hex->size() != kUnreadSize)
+                        throw csv.error(row.line, "unread must be 16 hex digits, bytes 20 to 27 of the record, not " + quotedText(text));
+                    std::copy(hex->begin(), hex->end(), record + kUnreadOffset);
+                    continue;
+                }
+                if (column == kLength) {
+                    const auto n = toolcommon::parseUnsigned(text, kRecord);
+                    if (!n) throw csv.error(row.line, "length must be a number of bytes from 0 to 28, not " + quotedText(text));
+                    length = *n;
+                    continue;
+                }
+                std::uint32_t value;
+                if (column == 0) {
+                    const auto days = toolcommon::parseIsoDate(text);
+                    if (!days || *days < 0 || *days > kLastDay)
+                        throw csv.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(kLastDay) +
+                                                      " written YYYY-MM-DD, not " + quotedText(text));
+                    value = static_cast<std::uint32_t>(*days);
+                } else if (column == 1) {
+                    const auto day = toolcommon::parseUnsigned(text, kLastDay);
+                    if (!day) throw csv.error(row.line, "day must be a whole number from 0 to " + std::to_string(kLastDay) + ", not " + quotedText(text));
+                    value = *day;
+                } else {
+                    const NamedField& f = kValueFields[column - 2];
+                    const auto v = toolcommon::parseUnsigned(text, maxOf(f.field));
+                    if (!v)
+                        throw csv.error(row.line, std::string(f.name) + " must be a whole number from 0 to " +
+                                                      std::to_string(maxOf(f.field)) + ", not " + quotedText(text));
+                    value = *v;
+                }
+                store(record, column < 2 ? data::field::day : kValueFields[column - 2].field, value);
             }
-            if (column == kUnread) {
-                const auto hex = parseHex(text, kUnreadSize);
-                if (!hex || hex->size() != kUnreadSize)
-                    throw table.error(row.line, "unread must be 16 hex digits, bytes 20 to 27 of the record, not \"" + text + "\"");
-                std::copy(hex->begin(), hex->end(), record + kUnreadOffset);
-                continue;
-            }
-            if (column == kLength) {
-                const auto n = toolcommon::parseUnsigned(text, kRecord);
-                if (!n) throw table.error(row.line, "length must be a number of bytes from 0 to 28, not \"" + text + "\"");
-                length = *n;
-                continue;
-            }
-            std::uint32_t value;
-            if (column == 0) {
-                const auto days = toolcommon::parseIsoDate(text);
-                if (!days || *days < 0 || *days > data::kLastRecordDay)
-                    throw table.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(data::kLastRecordDay) +
-                                                    " written YYYY-MM-DD, not \"" + text + "\"");
-                value = static_cast<std::uint32_t>(*days);
-            } else if (column == 1) {
-                const auto day = toolcommon::parseUnsigned(text, data::kLastRecordDay);
-                if (!day) throw table.error(row.line, "day must be a whole number from 0 to " + std::to_string(data::kLastRecordDay) + ", not \"" + text + "\"");
-                value = *day;
-            } else {
-                const NamedField& f = kValueFields[column - 2];
-                const auto v = toolcommon::parseUnsigned(text, maxOf(f.field));
-                if (!v)
-                    throw table.error(row.line, std::string(f.name) + " must be a whole number from 0 to " +
-                                                    std::to_string(maxOf(f.field)) + ", not \"" + text + "\"");
-                value = *v;
-            }
-            store(record, column < 2 ? data::field::day : kValueFields[column - 2].field, value);
+            if (bytes.size() < kHeader && length != 0)
+                throw csv.error(row.line, "a file whose header is cut short holds no record (length 0)");
+            if (length < kRecord) cutRow = std::make_pair(row.line, length);
+            bytes.insert(bytes.end(), record, record + length);
+            made.lines.push_back(row.line);
         }
-        if (length < kRecord && r + 1 != table.rows.size())
-            throw table.error(row.line, "only the last record can be cut short (length " + std::to_string(length) + ")");
-        if (bytes.size() < kHeader && length != 0)
-            throw table.error(row.line, "a file whose header is cut short holds no record (length 0)");
-        bytes.insert(bytes.end(), record, record + length);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("out of memory for the records of " + csv.name() + ", " +
+                                 toolcommon::countText(made.lines.size(), "record", "records") + " read");
     }
-    return bytes;
+    return made;
 }
 
 std::string statFileCsv(const std::vector<std::uint8_t>& file) {

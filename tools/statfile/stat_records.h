@@ -25,12 +25,17 @@ using toolcommon::NamedField;
 //   header  the file's header as hex, the same in every row: 12 digits, or
 //           fewer for a file that ends inside it; with no row, the file is empty
 // Without a header column the header is the one given, else 6 zero bytes.
-std::vector<std::uint8_t> statFileFromCsv(const toolcommon::CsvTable& table,
-                                          const std::optional<std::array<std::uint8_t, 6>>& header);
+// Reads the rows as they come, so that no more of the CSV is held than a
+// line: the memory grows with the file made, at most kMaxStatRecords records.
+struct MadeStatFile {
+    std::vector<std::uint8_t> bytes;
+    std::vector<int> lines;  // the line of the CSV that gave each record
+};
+MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::array<std::uint8_t, 6>>& header);
 
 // The CSV of a file that statFileFromCsv turns back into the same bytes: a
 // header line and one row a record, the extra columns only where the file
-// needs them.
+// needs them. For a file of at most kMaxStatFileSize bytes.
 std::string statFileCsv(const std::vector<std::uint8_t>& file);
 
 std::string hexOf(const std::uint8_t* bytes, std::size_t count);

@@ -26,6 +26,7 @@
 #include <ctime>
 #include <exception>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -143,7 +144,7 @@ int dump(ArgCursor& args) {
         }
     }
     if (files.size() != 1) throw UsageError("dump needs one file, optionally after --csv");
-    const std::vector<std::uint8_t> bytes = toolcommon::readInput(files[0]);
+    const std::vector<std::uint8_t> bytes = toolcommon::readInput(files[0], toolcommon::kStatFileLimit);
     const data::ByteSpan file = data::spanOf(bytes);
     const toolcommon::StatFindings f = toolcommon::checkStatFile(file);
     const std::string name = shownName(files[0]);
@@ -151,7 +152,13 @@ int dump(ArgCursor& args) {
     if (csv) {
         std::fprintf(stderr, "statfile: %s (header %s)\n", layoutLine(name, f).c_str(), header.c_str());
         if (f.cutBytes) std::fprintf(stderr, "statfile: %s\n", cutNote(f).c_str());
-        toolcommon::writeOutput("-", statfile::statFileCsv(bytes));
+        std::string text;
+        try {
+            text = statfile::statFileCsv(bytes);
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error("out of memory for the CSV of " + name);
+        }
+        toolcommon::writeOutput("-", text);
         return 0;
     }
     std::printf("%s (header %s)\nrecord  date        day  ", layoutLine(name, f).c_str(), header.c_str());
@@ -303,7 +310,7 @@ int check(ArgCursor& args) {
 std::array<std::uint8_t, 6> parseHeader(const std::string& hex) {
     std::array<std::uint8_t, 6> header{};
     if (hex.size() != 12 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw UsageError("--header takes the 6 header bytes as 12 hex digits, not \"" + hex + "\"");
+        throw UsageError("--header takes the 6 header bytes as 12 hex digits, not " + toolcommon::quotedText(hex));
     for (std::size_t i = 0; i < 6; ++i)
         header[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
     return header;
@@ -345,7 +352,7 @@ int make(ArgCursor& args) {
             const auto n = toolcommon::parseUnsigned(value, UINT32_MAX);
             if (!n && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
                 throw UsageError("--cut " + value + " is out of range: no file has that many bytes");
-            if (!n) throw UsageError("--cut takes a number of bytes, not \"" + value + "\"");
+            if (!n) throw UsageError("--cut takes a number of bytes, not " + toolcommon::quotedText(value));
             cut = *n;
         } else if (args.name() == "--force") {
             args.flag();
@@ -361,8 +368,10 @@ int make(ArgCursor& args) {
     const std::string& out = files[1];
     if (out != "-" && toolcommon::sameFile(csv, out))
         throw std::runtime_error(out + " is the CSV that make reads, " + shownName(csv) + ": nothing written");
-    const toolcommon::CsvTable table = toolcommon::readCsv(csv);
-    std::vector<std::uint8_t> bytes = statfile::statFileFromCsv(table, header);
+    // Row by row: the CSV may be far larger than the file it makes.
+    toolcommon::CsvReader reader = toolcommon::openCsv(csv);
+    statfile::MadeStatFile made = statfile::statFileFromCsv(reader, header);
+    std::vector<std::uint8_t>& bytes = made.bytes;
     const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     if (f.recordCount == 0)
         throw std::runtime_error(shownName(csv) + " gives no record, and a file without one is of no use to the plug-in: " +
@@ -379,7 +388,7 @@ int make(ArgCursor& args) {
         std::fprintf(stderr,
                      "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
                      "written all the same\n",
-                     shownName(csv).c_str(), table.rows[s.record].line, what.c_str(), more.c_str());
+                     shownName(csv).c_str(), made.lines[s.record], what.c_str(), more.c_str());
     }
     bytes.resize(bytes.size() - cut);
     if (out == "-") {

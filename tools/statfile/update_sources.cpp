@@ -166,7 +166,8 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering) {
     bool headerGiven = false;
     for (const std::string& field : header.fields) headerGiven = headerGiven || isColumn(field, "header");
     for (const Group& g : groups) {
-        const std::vector<std::uint8_t> file = statFileFromCsv(g.rows, std::nullopt);
+        toolcommon::CsvTableRows rows(g.rows);
+        const std::vector<std::uint8_t> file = statFileFromCsv(rows, std::nullopt).bytes;
         std::vector<int> lines;
         for (const toolcommon::CsvRow& row : g.rows.rows) lines.push_back(row.line);
         gathering.add(g.code, g.index, file, headerGiven, unreadGiven, &lines);

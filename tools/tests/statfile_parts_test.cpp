@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -135,19 +139,31 @@ TEST(JudgeInstall, RefusesWhatLosesDataAndTakesARewriteOfHistory) {
     EXPECT_EQ(statfile::judgeInstall(old, fileOf({{10, 1}, {10, 1}, {11, 1}, {12, 1}})).losses.size(), 1u);
 }
 
-toolcommon::CsvTable table(const std::string& text) {
-    std::ofstream("records.csv", std::ios::binary) << text;
-    return toolcommon::readCsv("records.csv");
+// The text handed over a few bytes at a time, as a pipe may, so that rows
+// cross the ends of what each read gives.
+toolcommon::CsvReader csvOf(const std::string& text) {
+    auto at = std::make_shared<std::size_t>(0);
+    return toolcommon::CsvReader("records.csv", [text, at](std::uint8_t* buffer, std::size_t size) {
+        const std::size_t n = std::min({size, std::size_t{7}, text.size() - *at});
+        std::memcpy(buffer, text.data() + *at, n);
+        *at += n;
+        return n;
+    });
+}
+
+std::vector<std::uint8_t> fromCsv(const std::string& text, const std::optional<std::array<std::uint8_t, 6>>& header = std::nullopt) {
+    toolcommon::CsvReader csv = csvOf(text);
+    return statfile::statFileFromCsv(csv, header).bytes;
 }
 
 std::string makeError(const std::string& text) {
-    return tooltests::errorText([&] { statfile::statFileFromCsv(table(text), std::nullopt); });
+    return tooltests::errorText([&] { fromCsv(text); });
 }
 
 TEST(StatFileFromCsv, LaysEveryFieldAtItsOffsetLittleEndian) {
-    const auto bytes = statfile::statFileFromCsv(
-        table("bigOrder23,date,orderValue2,orderValue1,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22\n"
-              "4660,2024-01-02,16777215,197121,1,256,65535,2,3\n"),
+    const auto bytes = fromCsv(
+        "bigOrder23,date,orderValue2,orderValue1,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22\n"
+              "4660,2024-01-02,16777215,197121,1,256,65535,2,3\n",
         std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6});
     const std::vector<std::uint8_t> expected = {
         1, 2, 3, 4, 5, 6,                    // the header as given
@@ -159,7 +175,7 @@ TEST(StatFileFromCsv, LaysEveryFieldAtItsOffsetLittleEndian) {
 }
 
 TEST(StatFileFromCsv, TakesDayNumbersAndLeavesUnnamedFieldsZero) {
-    const auto bytes = statfile::statFileFromCsv(table("day,bigOrder12\n0,7\n65535,1500\n"), std::nullopt);
+    const auto bytes = fromCsv("day,bigOrder12\n0,7\n65535,1500\n");
     ASSERT_EQ(bytes.size(), 6u + 2 * 28u);
     const data::ByteSpan file = data::spanOf(bytes);
     EXPECT_EQ(data::recordDay(file, 0), 0);
@@ -206,6 +222,36 @@ TEST(StatFileFromCsv, RefusesEveryValueOutsideItsField) {
               "records.csv:3: header differs from the first row's");
 }
 
+// A file holds at most one record for each day a 16-bit day can name; a CSV
+// that gives more is refused at the row past them, before the rest is read.
+TEST(StatFileFromCsv, MakesAtMostTheRecordsAFileCanHold) {
+    std::string rows = "day\n";
+    for (std::uint32_t d = 0; d < data::kMaxStatRecords; ++d) rows += std::to_string(d) + "\n";
+    const std::vector<std::uint8_t> full = fromCsv(rows);
+    EXPECT_EQ(full.size(), data::kMaxStatFileSize);
+    EXPECT_EQ(data::recordDay(data::spanOf(full), data::kMaxStatRecords - 1), 65535);
+    EXPECT_EQ(makeError(rows + "0\n"),
+              "records.csv:65538: more than 65536 records, one for each day that the 16-bit day field can name: no "
+              "statistics file holds more");
+}
+
+// A message quotes the start of a long field, never all of it; memory that
+// runs out is named by what it was for.
+TEST(StatFileFromCsv, SaysLittleOfALongFieldAndNamesMemoryThatRanOut) {
+    EXPECT_EQ(makeError("day\n" + std::string(60000, '9') + "\n"),
+              "records.csv:2: day must be a whole number from 0 to 65535, not \"" + std::string(40, '9') +
+                  "...\" (60000 bytes)");
+    int reads = 0;
+    toolcommon::CsvReader csv("records.csv", [&](std::uint8_t* buffer, std::size_t size) -> std::size_t {
+        if (++reads > 1) throw std::bad_alloc();
+        const std::string text = "day\n1\n2\n";
+        std::memcpy(buffer, text.data(), std::min(size, text.size()));
+        return std::min(size, text.size());
+    });
+    EXPECT_EQ(tooltests::errorText([&] { statfile::statFileFromCsv(csv, std::nullopt); }),
+              "out of memory for the records of records.csv, 2 records read");
+}
+
 // Whatever a file holds, its CSV makes the same bytes again: headers of any
 // content or cut short, records cut anywhere, bytes that nothing reads.
 TEST(StatFileCsv, GivesBackEveryFileByteForByte) {
@@ -225,7 +271,7 @@ TEST(StatFileCsv, GivesBackEveryFileByteForByte) {
             ASSERT_EQ(csv.find('#'), std::string::npos);
             std::vector<std::uint8_t> back;
             try {
-                back = statfile::statFileFromCsv(table(csv), std::nullopt);
+                back = fromCsv(csv);
             } catch (const std::runtime_error& e) {
                 FAIL() << size << "/" << variant << ": " << e.what() << "\n" << csv;
             }
@@ -233,7 +279,7 @@ TEST(StatFileCsv, GivesBackEveryFileByteForByte) {
         }
     }
     // The extra columns only where needed: a plain file has none.
-    const std::vector<std::uint8_t> plain = statfile::statFileFromCsv(table("date,bigOrder12\n2024-01-02,7\n"), std::nullopt);
+    const std::vector<std::uint8_t> plain = fromCsv("date,bigOrder12\n2024-01-02,7\n");
     EXPECT_EQ(statfile::statFileCsv(plain),
               "date,orderValue1,orderValue2,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22,bigOrder23\n"
               "2024-01-02,0,0,0,7,0,0,0,0\n");

@@ -378,6 +378,20 @@ errors)
   expect_error "statfile: adir holds no .DAT file"
   t make two.csv
   expect_error "statfile: make needs a CSV file and an output file (see statfile --help)"
+  # Endless input ends at the first bound it passes: the largest statistics
+  # file for dump, the longest line for make; nothing is written.
+  $tool dump - </dev/zero >out 2>err
+  status=$? last="dump - </dev/zero"
+  expect_error "statfile: standard input holds more than 1835014 bytes, the most a statistics file of 65536 rising days holds: not read"
+  $tool make - zero.DAT </dev/zero >out 2>err
+  status=$? last="make - zero.DAT </dev/zero"
+  expect_error "statfile: standard input:1: the line is longer than 65536 bytes, which no row of a table here needs; is this the CSV meant?"
+  expect_no_file zero.DAT
+  # An OUT larger than any statistics file is no such file: left as it is, even by --force.
+  head -c 1835015 /dev/zero >big.DAT
+  t make --force two.csv big.DAT
+  expect_error "statfile: big.DAT holds more than 1835014 bytes, the most a statistics file of 65536 rising days holds: not read"
+  [ "$(wc -c <big.DAT)" -eq 1835015 ] || fail "$last: big.DAT changed"
   t make nosuch.csv out.DAT
   expect_error "statfile: cannot open nosuch.csv: $no_file"
   expect_no_file out.DAT

@@ -163,6 +163,53 @@ TEST(StatFields, EachValueFieldHasItsNameAndNothingElseHasOne) {
         EXPECT_THROW(fieldName(other), std::logic_error) << other.offset;
 }
 
+// Rows as the whole file gives them, however the reads cut the bytes: a
+// pipe hands over what it has, a line may cross any number of reads.
+TEST(CsvReader, GivesTheSameRowsWhereverTheReadsEnd) {
+    const std::string text = "\xEF\xBB\xBF# note\r\n\r\n date , word7\r\n2024-01-02,1.5\n   \n#x\n2024-01-03 ,\t2\n" +
+                             std::string(65000, '#') + "\n2024-01-04," + std::string(65000, ' ') + "3";
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}, std::size_t{1} << 20}) {
+        std::size_t at = 0;
+        CsvReader csv("pieces.csv", [&](std::uint8_t* buffer, std::size_t size) {
+            const std::size_t n = std::min({size, piece, text.size() - at});
+            std::memcpy(buffer, text.data() + at, n);
+            at += n;
+            return n;
+        });
+        std::string rows = std::to_string(csv.header().line) + ":" + csv.header().fields[0] + "|" + csv.header().fields[1];
+        for (CsvRow row; csv.next(row);) rows += " " + std::to_string(row.line) + ":" + row.fields[0] + "|" + row.fields[1];
+        EXPECT_EQ(rows, "3:date|word7 4:2024-01-02|1.5 7:2024-01-03|2 9:2024-01-04|3") << "pieces of " << piece;
+    }
+}
+
+// A line too long for any row stops the read there, with the line named;
+// a long field is quoted by its start and its length.
+TEST(CsvReader, StopsAtALineLongerThanAnyRow) {
+    std::size_t given = 0;
+    const auto endless = [&](std::uint8_t* buffer, std::size_t size) {
+        std::memset(buffer, '7', size);
+        given += size;
+        return size;
+    };
+    EXPECT_EQ(tooltests::errorText([&] { CsvReader("zero.csv", endless); }),
+              "zero.csv:1: the line is longer than 65536 bytes, which no row of a table here needs; is this the CSV meant?");
+    EXPECT_LE(given, kMaxCsvLineBytes + 65536);
+
+    writeText("cols.csv", "date," + std::string(5000, 'x') + "\n");
+    EXPECT_EQ(tooltests::errorText([] { readCsv("cols.csv").columnsOf({"date"}); }),
+              "cols.csv:1: unknown column \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (5000 bytes) (the columns are date)");
+    struct Case {
+        std::string text, quoted;
+    } cases[] = {
+        {"", "\"\""},
+        {std::string(40, 'a'), "\"" + std::string(40, 'a') + "\""},
+        {std::string(41, 'a'), "\"" + std::string(40, 'a') + "...\" (41 bytes)"},
+        // Never half a character: the cut moves back to where one starts.
+        {std::string(39, 'a') + "\xE6\x97\xA5" + "b", "\"" + std::string(39, 'a') + "...\" (43 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quotedText(c.text), c.quoted) << c.text;
+}
+
 TEST(ToolFiles, AMissingFileIsNamedWithTheReason) {
     // In the system's own words: strerror's, FormatMessage's.
 #ifdef _WIN32
