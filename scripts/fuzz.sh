@@ -7,7 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build/native}
-fuzzers=(fuzz_text_between fuzz_stat_pipeline fuzz_stat_path)
+fuzzers=(fuzz_text_between fuzz_stat_pipeline fuzz_stat_path fuzz_csv_reader fuzz_stat_round_trip fuzz_install_judgement)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build "$build" -j "$(nproc)" --target "${fuzzers[@]}" || exit 1
