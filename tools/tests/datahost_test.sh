@@ -363,6 +363,20 @@ CSV
   expect_status 0
   expect_csv_row 5 "5,1970-01-15,1209600,4,16777215"
   [ "$(snapshot)" = "$before" ] || fail "the run through a link changed the host tree"
+
+  # A terminal that closes (SIGHUP) or a kill (SIGTERM) mid-run: the
+  # wrapper's temporary directory goes all the same.
+  for signal in HUP TERM; do
+    "$bin/datahost" --root host ORDER --code 600519 --param1 1 --bars bars.csv >signal.out 2>&1 &
+    wrapper=$!
+    n=0
+    while ! ls -A "$TMPDIR" | grep -q '^datahost\.' && [ $n -lt 400 ]; do sleep 0.02; n=$((n + 1)); done
+    kill -$signal $wrapper
+    wait $wrapper
+    left=$(ls -A "$TMPDIR" | grep '^datahost\.')
+    [ -z "$left" ] || fail "SIG$signal to the wrapper left $left in the temporary directory"
+    rm -rf "$TMPDIR"/datahost.*
+  done
   ;;
 
 reasons)
