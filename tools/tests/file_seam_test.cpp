@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -105,6 +106,25 @@ const toolsystem::FileCalls kFakeCalls = [] {
     c.flushFolder = [](const std::string& p) {
         return before("flushFolder", p) ? fake.error : after("flushFolder", kFileCalls.flushFolder(p));
     };
+    c.openRead = [](const std::string& p, Handle& h) {
+        return before("openRead", p) ? fake.error : after("openRead", kFileCalls.openRead(p, h));
+    };
+    c.openUpdate = [](const std::string& p, Handle& h) {
+        return before("openUpdate", p) ? fake.error : after("openUpdate", kFileCalls.openUpdate(p, h));
+    };
+    c.read = [](Handle h, void* into, std::size_t want, std::size_t& got) {
+        return before("read") ? fake.error : after("read", kFileCalls.read(h, into, want, got));
+    };
+    c.handleInfo = [](Handle h, FileInfo& out) {
+        return before("handleInfo") ? fake.error : after("handleInfo", kFileCalls.handleInfo(h, out));
+    };
+    c.makeFolder = [](const std::string& p) {
+        return before("makeFolder", p) ? fake.error : after("makeFolder", kFileCalls.makeFolder(p));
+    };
+    c.listFolder = [](const std::string& p, std::vector<toolsystem::FolderEntry>& out) {
+        return before("listFolder", p) ? fake.error : after("listFolder", kFileCalls.listFolder(p, out));
+    };
+    c.lockHandle = [](Handle h) { return before("lockHandle") ? fake.error : after("lockHandle", kFileCalls.lockHandle(h)); };
     c.now = [] { return fake.fakeClock ? fake.clock : kFileCalls.now(); };
     c.sleepMs = [](unsigned ms) {
         if (fake.fakeClock)
@@ -210,6 +230,46 @@ TEST_F(Seam, EachFailingCallLeavesTheOldFileAndNoLeftover) {
               "cannot flush the folder of " + path("a.DAT") + ": " + reason +
                   "; the new file is in place but may not survive a power cut");
     EXPECT_EQ(textOf(path("a.DAT")), "new");
+}
+
+// The reads, folders and the lock, each call failing in turn: one line
+// naming the file and the system's reason, and nothing left behind.
+TEST_F(Seam, EachFailingCallOfReadsFoldersAndTheLockIsNamed) {
+    const std::string reason = toolsystem::errorText(toolsystem::kNoSpaceError);
+    put(path("a.DAT"), "bytes");
+    const std::string lock = path(kLockFileName);
+    struct Case {
+        const char* call;
+        std::function<void()> run;
+        std::string error;
+    } cases[] = {
+        {"openRead", [&] { readFileBytes(path("a.DAT")); }, "cannot open " + path("a.DAT") + ": " + reason},
+        {"handleInfo", [&] { readFileBytes(path("a.DAT")); }, "cannot read " + path("a.DAT") + ": " + reason},
+        {"read", [&] { readFileBytes(path("a.DAT")); }, "cannot read " + path("a.DAT") + ": " + reason},
+        {"makeFolder", [&] { ensureFolder(path("new")); }, "cannot make " + path("new") + ": " + reason},
+        {"flushFolder", [&] { ensureFolder(path("new2")); }, "cannot flush the folder of " + path("new2") + ": " + reason},
+        {"listFolder", [&] { listDirectory(folder()); }, "cannot list " + folder() + ": " + reason},
+        {"createNew", [&] { TreeLock l(folder(), 0, [](const std::string&) {}); }, "cannot make " + lock + ": " + reason},
+        {"write", [&] { TreeLock l(folder(), 0, [](const std::string&) {}); }, "cannot write " + lock + ": " + reason},
+    };
+    for (const Case& c : cases) {
+        fake = Fake();
+        fake.fail = c.call;
+        EXPECT_EQ(tooltests::errorText(c.run), c.error) << c.call;
+        EXPECT_FALSE(fs::exists(lock)) << c.call;
+    }
+    // A lock in place that cannot be opened or locked is a holder that
+    // cannot be told: waited for, never taken over.
+    put(lock, "statfile lock\nhost: " + fileCalls.hostName() + "\npid: 99999\nstarted: 2024-12-25 09:30:00 UTC\n");
+    for (const char* call : {"openUpdate", "lockHandle"}) {
+        fake = Fake();
+        fake.fail = call;
+        fake.fakeClock = true;
+        EXPECT_NE(tooltests::errorText<LockUnavailable>([&] { TreeLock l(folder(), 1, [](const std::string&) {}); }).find(" is locked by "),
+                  std::string::npos)
+            << call;
+        EXPECT_TRUE(fs::exists(lock)) << call;
+    }
 }
 
 // A temporary name that exists already (another run drew it) is drawn again,
