@@ -43,7 +43,9 @@ stat_file 10 2 r10/600000.DAT  # the days of d10 with other values: a rewrite
 # A batch that holds the tree's lock for seconds: the same file again and
 # again, each time with other values, so that each waits for a new second
 # (the plug-in needs the last-write second to change).
-slow_batch="d10/600000.DAT r10/600000.DAT d10/600000.DAT r10/600000.DAT d10/600000.DAT r10/600000.DAT"
+slow_batch=
+for k in 1 2 3 4 5; do slow_batch="$slow_batch d10/600000.DAT r10/600000.DAT"; done
+batch_files=10
 # wait_for PATH: until PATH exists, at most 20 s.
 wait_for() {
   n=0
@@ -79,7 +81,7 @@ lock)
   # same days, not against the file in place when it began to wait.
   expect_out_has "$shown: replaced 286 bytes (10 records, 2024-01-02 to 2024-01-11) with 314 bytes (11 records, 2024-01-02 to 2024-01-12); a rewrite of history: other values for 10 days (the first 2024-01-02)"
   wait $batch || fail "the batch that held the lock: exit status $?"
-  [ "$(grep -cF "$shown: " batch.out)" -eq 6 ] || fail "the batch did not install all its files"
+  [ "$(grep -cF "$shown: " batch.out)" -eq $batch_files ] || fail "the batch did not install all its files"
   cmp -s "$target" d11/600000.DAT || fail "the file that waited was not installed after the batch"
   expect_no_leftover "after the batch"
 
@@ -230,9 +232,9 @@ signals)
     case $signal in HUP) want=129 ;; INT) want=130 ;; esac
     [ $rc -eq $want ] || fail "SIG$signal mid-batch: exit status $rc, expected $want"
     installed=$(grep -cF "$shown: " batch.out)
-    grep -qx "statfile: stopped by SIG$signal: $installed of 6 files installed; not installed: .*r10/600000.DAT" batch.err ||
+    grep -qx "statfile: stopped by SIG$signal: $installed of $batch_files files installed; not installed: .*r10/600000.DAT" batch.err ||
       { fail "SIG$signal mid-batch: not told what went in"; cat batch.err; }
-    [ "$installed" -lt 6 ] || fail "SIG$signal mid-batch: the batch did not stop"
+    [ "$installed" -lt $batch_files ] || fail "SIG$signal mid-batch: the batch did not stop"
     cmp -s "$target" d10/600000.DAT || cmp -s "$target" r10/600000.DAT || fail "SIG$signal mid-batch: the file in place is neither"
     expect_no_leftover "SIG$signal mid-batch"
   done
@@ -247,7 +249,7 @@ pipe)
   # Or, where the system drops writes to the closed pipe without a word (as
   # Wine does), the whole batch goes in; never a batch cut short unsaid.
   if [ -s pipe.err ]; then
-    grep -q "^statfile: stopped by a closed standard output: [0-9] of 6 files installed; not installed: " pipe.err ||
+    grep -q "^statfile: stopped by a closed standard output: [0-9]* of $batch_files files installed; not installed: " pipe.err ||
       fail "install | head -n 1: $(cat pipe.err)"
     [ "$(cat pipe.rc)" -eq 141 ] || fail "install | head -n 1: exit status $(cat pipe.rc)"
   else
