@@ -15,7 +15,9 @@ statfile=run_statfile
 run_datahost() { "$bin/datahost" "$@"; }
 tool=run_datahost
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-bars=$(cd "$(dirname "$0")/../../samples/bars" && pwd)
+# The sample bars by a path from here: under Wine an absolute Unix path longer
+# than a Windows path is read on the current drive.
+bars=$(realpath --relative-to=. "$(dirname "$0")/../../samples/bars")
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 

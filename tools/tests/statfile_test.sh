@@ -238,6 +238,9 @@ ok: days rise from record to record
 
 samples)
   # Each sample is what its CSV says: clean, with a gap, cut short, repeating, too short.
+  # The tree by a path from here: under Wine an absolute Unix path longer than
+  # a Windows path is read on the current drive.
+  SAMPLE_TREE=$(realpath --relative-to=. "$SAMPLE_TREE")
   for f in sh/DAYSTAT/600000.DAT sh/DAYSTAT/000001.DAT sz/DAYSTAT/000002.DAT; do
     t check "$SAMPLE_TREE/$f"
     expect_status 0
