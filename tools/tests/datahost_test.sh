@@ -606,7 +606,9 @@ errors)
   t FIRST --bars bars.csv --dll text.dll
   expect_error_prefix "datahost: "
   grep -q 'text.dll is not a Windows DLL (no MZ header)$' err || fail "$last: not told it is no DLL"
-  t FIRST --bars bars.csv --dll "$bin/datahost.exe"
+  # Copies here, named by paths from here (see bars above).
+  cp "$bin/datahost.exe" "$LACKS_EXPORTS" .
+  t FIRST --bars bars.csv --dll datahost.exe
   grep -q 'datahost.exe is a program, not a DLL$' err || fail "$last: not told it is a program"
   expect_status 2
   # DATA.dll marked as built for x86-64.
@@ -616,7 +618,7 @@ errors)
   t FIRST --bars bars.csv --dll x64.dll
   expect_error_prefix "datahost: "
   grep -q 'x64.dll is a 64-bit x86-64 file; the host loads only 32-bit x86 DLLs$' err || fail "$last: not told it is 64-bit"
-  t FIRST --bars bars.csv --dll "$LACKS_EXPORTS"
+  t FIRST --bars bars.csv --dll lacks_exports.dll
   expect_error_prefix "datahost: "
   grep -q 'lacks_exports.dll does not export _BIGORDER@4$' err || fail "$last: not told what it lacks"
   expect_no_partial
