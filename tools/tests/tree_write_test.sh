@@ -284,7 +284,7 @@ race | cross)
     rounds=12
   else
     [ -x "${NATIVE_STATFILE:-}" ] || { echo "the native statfile is not built: $NATIVE_STATFILE"; exit 1; }
-    first="$NATIVE_STATFILE"
+    first=$(quote_words "$NATIVE_STATFILE")
     second=$statfile_words
     rounds=8
   fi
