@@ -35,9 +35,7 @@ void ArgCursor::flag() const {
     if (inlineValue_) throw UsageError(name_ + " takes no value, not \"" + value_ + "\"");
 }
 
-UsageError ArgCursor::unknown(const std::string& command) const {
-    return UsageError("unknown option " + name_ + (command.empty() ? "" : " for " + command));
-}
+UsageError ArgCursor::unknown() const { return UsageError("unknown option " + name_); }
 
 bool ArgCursor::isHelp() const {
     if (name_ != "--help" && name_ != "-h") return false;

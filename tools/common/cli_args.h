@@ -27,8 +27,8 @@ public:
     std::string value();
     // For an option that takes no value: refuses "--csv=yes".
     void flag() const;
-    // The error for an option the command does not know.
-    UsageError unknown(const std::string& command) const;
+    // The error for an option the tool does not know.
+    UsageError unknown() const;
     // --help (or -h) and --version, which every command of both tools takes
     // wherever an option may stand; each refuses a value.
     bool isHelp() const;

@@ -137,7 +137,7 @@ CommandLine<Options, Run> ToolTable<Options, Run>::parse(const std::vector<std::
         const OptionRow<Options>* row = nullptr;
         for (const auto& r : options)
             if (cursor.name() == r.name) row = &r;
-        if (!row) throw cursor.unknown("");
+        if (!row) throw cursor.unknown();
         std::string value;
         if (row->value)
             value = cursor.value();

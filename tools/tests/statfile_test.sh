@@ -354,16 +354,23 @@ CASES
   t install --root nosuch new/600000.DAT
   expect_error "statfile: --root nosuch: no such folder (see statfile --help)"
   t install --help
-  expect_out_has "usage: statfile install [--index] [--force] [--wait S] FILE... --root DIR"
+  expect_out_has "usage: statfile install --root DIR [--index] [--force] [--wait S] FILE..."
   expect_no_partial
   [ -z "$(find host -name '*.new' -o -name '*.old')" ] || fail "files left beside the targets"
   ;;
 
 errors)
   t
-  expect_error "statfile: no command (see statfile --help)"
+  expect_error "statfile: name a command: dump, check, make or install (see statfile --help)"
   t frobnicate x
   expect_error "statfile: unknown command \"frobnicate\" (the commands are dump, check, make and install) (see statfile --help)"
+  # Commands in any case; a name near one is told which.
+  $tool make two.csv cased.DAT
+  t Dump cased.DAT
+  expect_status 0
+  expect_out_has "cased.DAT: 62 bytes"
+  t chekc x
+  expect_error "statfile: unknown command \"chekc\": did you mean check? (the commands are dump, check, make and install) (see statfile --help)"
   t dump
   expect_error "statfile: dump needs one file, optionally after --csv (see statfile --help)"
   t check
@@ -371,7 +378,7 @@ errors)
   t dump --csv=yes two.csv
   expect_error "statfile: --csv takes no value, not \"yes\" (see statfile --help)"
   t dump --fast two.csv
-  expect_error "statfile: unknown option --fast for dump (see statfile --help)"
+  expect_error "statfile: unknown option --fast (see statfile --help)"
   t dump nosuch.DAT
   expect_error "statfile: cannot open nosuch.DAT: $no_file"
   t check nosuch.DAT
@@ -409,7 +416,9 @@ errors)
   t make --cut
   expect_error "statfile: --cut needs a value (see statfile --help)"
   t make --fast two.csv out.DAT
-  expect_error "statfile: unknown option --fast for make (see statfile --help)"
+  expect_error "statfile: unknown option --fast (see statfile --help)"
+  t make --index two.csv out.DAT
+  expect_error "statfile: --index does not apply to make (see statfile --help)"
   expect_no_file out.DAT
 
   # A bad line late in the file: nothing is written, an old file stays as it was.
@@ -455,7 +464,8 @@ errors)
   expect_no_partial
   t --help
   expect_status 0
-  expect_out_has "usage: statfile dump [--csv] FILE"
+  expect_out_has "usage: statfile COMMAND ..."
+  expect_out_has "  dump FILE "
   # Every command's own help, never a file named --help.
   for command in dump check make install; do
     t $command --help

@@ -1,0 +1,21 @@
+// How statfile's commands tell what a statistics file holds, in words.
+#pragma once
+
+#include "tools/common/stat_check.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace statfile {
+
+// "standard input" for "-", else the path.
+std::string shownName(const std::string& path);
+// "FILE: 314 bytes: a 6-byte header and 11 whole records, then 6 bytes of record 11"
+std::string layoutLine(const std::string& path, const toolcommon::StatFindings& f);
+// "record 11 is cut short: 6 of its 28 bytes; the plug-in reads the missing ones as 0"
+std::string cutNote(const toolcommon::StatFindings& f);
+// "230 bytes (8 records, 2024-01-02 to 2024-01-12)"
+std::string contentText(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace statfile

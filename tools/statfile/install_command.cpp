@@ -1,0 +1,74 @@
+// install: statistics files into a running host's data tree, each where the
+// plug-in looks for its code, refused where it would lose data.
+#include "tools/common/plugin_rules.h"
+#include "tools/common/tool_files.h"
+#include "tools/statfile/file_text.h"
+#include "tools/statfile/stat_install.h"
+#include "tools/statfile/statfile_commands.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace statfile {
+
+using toolcommon::UsageError;
+
+int runInstall(const Options& o, const std::vector<std::string>& files) {
+    const std::string& root = o.root;
+    if (files.empty()) throw UsageError("install needs the files to put in place");
+    if (toolcommon::pathKind(root) != toolcommon::PathKind::Folder) throw UsageError("--root " + root + ": no such folder");
+    // A stop signal or a closed output lets the file in hand finish; the
+    // batch then stops and says what went in and what did not.
+    const toolsystem::StopWatch watch;
+    int status = 0;
+    std::size_t installed = 0, next = 0;
+    std::vector<std::string> failed;
+    bool outputGone = false;
+    {
+        TreeInstall tree(root, o.wait, printNote);
+        for (; next < files.size() && !toolsystem::StopWatch::caught() && !outputGone; ++next) {
+            const std::string& path = files[next];
+            const std::string name = toolcommon::leafOf(path);
+            try {
+                const auto code = toolcommon::statFileCode(name);
+                if (!code)
+                    throw std::runtime_error("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+                const std::vector<std::uint8_t> bytes = toolcommon::readInput(path, toolcommon::kStatFileLimit);
+                const InstallResult r = tree.install(*code, o.index, bytes, o.force);
+                ++installed;
+                std::string line = r.target + ": ";
+                if (r.unchanged)
+                    line += "holds these bytes already; left as it was";
+                else if (r.replaced)
+                    line += "replaced " + contentText(r.old) + " with " + contentText(bytes);
+                else
+                    line += "new, " + contentText(bytes);
+                const std::string rewrite = rewriteText(r.judgement);
+                if (!rewrite.empty()) line += "; " + rewrite;
+                if (r.judgement.refused()) line += "; " + overriddenText(r.judgement);
+                std::printf("%s\n", line.c_str());
+                if (!r.kept.empty()) std::printf("  the file it replaced is kept as %s\n", r.kept.c_str());
+                if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());
+                outputGone = std::fflush(stdout) != 0 && toolcommon::outputClosed();
+            } catch (const std::exception& e) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "statfile: %s: %s\n", path.c_str(), e.what());
+                failed.push_back(path);
+                status = 2;
+            }
+        }
+    }
+    if (next == files.size()) return status;
+    const int signal = toolsystem::StopWatch::caught();
+    failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
+    std::string left;
+    for (const std::string& f : failed) left += (left.empty() ? "" : ", ") + f;
+    std::fprintf(stderr, "statfile: stopped by %s: %zu of %zu files installed; not installed: %s\n",
+                 signal ? toolsystem::StopWatch::signalName(signal) : "a closed standard output", installed, files.size(),
+                 left.c_str());
+    if (signal) toolsystem::StopWatch::endBy(signal);
+    return toolcommon::closedOutputStatus();
+}
+
+}  // namespace statfile

@@ -1,0 +1,91 @@
+// make: a statistics file from a CSV of records, written whole or not at
+// all, and over a file that exists only with --force, which keeps a copy.
+#include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/leftovers.h"
+#include "tools/common/number_text.h"
+#include "tools/common/stat_check.h"
+#include "tools/common/tool_files.h"
+#include "tools/common/tree_lock.h"
+#include "tools/statfile/file_text.h"
+#include "tools/statfile/stat_records.h"
+#include "tools/statfile/statfile_commands.h"
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace statfile {
+
+using toolcommon::formatIsoDate;
+using toolcommon::UsageError;
+
+int runMake(const Options& o, const std::vector<std::string>& files) {
+    const std::uint32_t cut = o.cut;
+    if (files.size() != 2) throw UsageError("make needs a CSV file and an output file");
+    const std::string& csv = files[0];
+    const std::string& out = files[1];
+    if (out != "-" && toolcommon::sameFile(csv, out))
+        throw std::runtime_error(out + " is the CSV that make reads, " + shownName(csv) + ": nothing written");
+    // Row by row: the CSV may be far larger than the file it makes.
+    toolcommon::CsvReader reader = toolcommon::openCsv(csv);
+    MadeStatFile made = statFileFromCsv(reader, o.header);
+    std::vector<std::uint8_t>& bytes = made.bytes;
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
+    if (f.recordCount == 0)
+        throw std::runtime_error(shownName(csv) + " gives no record, and a file without one is of no use to the plug-in: " +
+                                 "nothing written");
+    if (cut > bytes.size())
+        throw UsageError("--cut " + std::to_string(cut) + " is more than the " + std::to_string(bytes.size()) +
+                         " bytes that " + shownName(csv) + " makes");
+    // The format allows such files and tests want them: written, with a word.
+    if (!f.disorder.empty()) {
+        const toolcommon::DayStep& s = f.disorder.front();
+        const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + formatIsoDate(s.day)
+                                                        : "falls back to " + formatIsoDate(s.day) + " from " + formatIsoDate(s.previousDay);
+        const std::string more = f.disorder.size() > 1 ? " (" + toolcommon::countText(f.disorder.size(), "line", "lines") + " in all)" : "";
+        std::fprintf(stderr,
+                     "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
+                     "written all the same\n",
+                     shownName(csv).c_str(), made.lines[s.record], what.c_str(), more.c_str());
+    }
+    bytes.resize(bytes.size() - cut);
+    if (out == "-") {
+        toolcommon::writeOutput(out, bytes);
+        return 0;
+    }
+    // An output that exists is replaced only by --force, and kept first: beside
+    // itself, under a name no reader of statistics files takes for one; all
+    // of it under the lock of the tree or folder it lies in.
+    std::optional<toolcommon::TreeLock> lock;
+    const std::string lockFolder = toolcommon::lockFolderFor(out);
+    if (toolcommon::pathKind(lockFolder) == toolcommon::PathKind::Folder) {
+        lock.emplace(lockFolder, o.wait, printNote);
+        for (const std::string& line : toolcommon::recoverFolder(toolcommon::parentOf(out), toolcommon::leafOf(out)))
+            printNote(line);
+    }
+    const toolsystem::FileInfo inPlace = toolcommon::pathInfo(out, false);
+    if (inPlace.kind != toolsystem::FileKind::Missing && inPlace.kind != toolsystem::FileKind::Regular &&
+        inPlace.kind != toolsystem::FileKind::Folder)
+        throw std::runtime_error(out + " is " + toolcommon::kindText(inPlace.kind) +
+                                 ", which make does not replace: nothing written");
+    std::optional<std::vector<std::uint8_t>> old;
+    if (inPlace.kind == toolsystem::FileKind::Regular) old = toolcommon::readFileBytes(out, toolcommon::kStatFileLimit);
+    if (old == bytes) return 0;
+    std::string kept;
+    toolcommon::ReplaceRules rules;
+    if (old) {
+        if (!o.force)
+            throw std::runtime_error(out + " exists, " + contentText(*old) +
+                                     ": make replaces it only with --force, which keeps a copy; nothing written");
+        kept = toolcommon::keepCopy([&](const std::string& tag) { return out + ".replaced-" + tag; }, *old);
+        rules.inPlace = &inPlace;
+    }
+    toolcommon::replaceDurably(out, bytes, rules);
+    if (old)
+        std::fprintf(stderr, "statfile: replaced %s; the file it was, %s, is kept as %s\n", out.c_str(),
+                     contentText(*old).c_str(), kept.c_str());
+    return 0;
+}
+
+}  // namespace statfile

@@ -1,0 +1,38 @@
+// statfile's commands, a file each, on the options of its one table.
+#pragma once
+
+#include "tools/common/command_table.h"
+#include "tools/statfile/stat_install.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace statfile {
+
+// What the options give; each applies to the commands its row names.
+struct Options {
+    bool csv = false;                                    // dump
+    std::optional<std::array<std::uint8_t, 6>> header;  // make
+    std::uint32_t cut = 0;                               // make
+    bool force = false;                                  // make, install
+    bool index = false;                                  // install
+    std::string root;                                    // install
+    unsigned wait = kDefaultLockWait;                    // make, install: seconds for the tree's lock
+};
+
+// A command runs on the options and the operands after its name; it returns
+// the exit status, and throws for an error.
+using CommandRun = int (*)(const Options& o, const std::vector<std::string>& operands);
+
+// "statfile: note: LINE" on standard error, after what standard output holds.
+void printNote(const std::string& line);
+
+int runDump(const Options& o, const std::vector<std::string>& operands);
+int runCheck(const Options& o, const std::vector<std::string>& operands);
+int runMake(const Options& o, const std::vector<std::string>& operands);
+int runInstall(const Options& o, const std::vector<std::string>& operands);
+
+}  // namespace statfile
