@@ -20,9 +20,11 @@ namespace {
 struct Holder {
     std::string host, pid, started;
     bool complete = false;  // all of its text is there
+    // Who holds a lock whose text is not all there.
+    std::string unnamed = "a run whose lock file does not say who it is";
 
     std::string text() const {
-        if (!complete) return "a run whose lock file is not yet or no longer readable";
+        if (!complete) return unnamed;
         return "statfile (pid " + pid + " on " + host + ", since " + started + ")";
     }
 };
@@ -92,6 +94,7 @@ State inspect(const std::string& path, Holder& holder, bool& remote) {
     if (const SysError e = fileCalls.openUpdate(path, f.h)) {
         if (toolsystem::noSuchFile(e)) return State::Gone;
         holder = Holder();
+        holder.unnamed = "a run whose lock file cannot be opened (" + toolsystem::errorText(e) + ")";
         return State::Busy;
     }
     holder = parseHolder(readText(f.h));
@@ -108,7 +111,11 @@ State inspect(const std::string& path, Holder& holder, bool& remote) {
     // is no longer the file named path.
     FileInfo mine, named;
     if (fileCalls.handleInfo(f.h, mine) || fileCalls.pathInfo(path, false, named) || !sameId(mine, named)) return State::Gone;
-    if (!holder.complete && fileCalls.now() - mine.writeTime < kMakingTime) return State::Busy;
+    if (!holder.complete) {
+        const bool making = fileCalls.now() - mine.writeTime < kMakingTime;
+        holder.unnamed = making ? "a run that is taking it now" : "a run that never finished taking it";
+        if (making) return State::Busy;
+    }
     if (holder.complete && !here) {
         // Another machine's run on a shared folder, whose locks need not
         // reach this one.

@@ -545,6 +545,8 @@ TEST_F(Seam, OneHolderOfATreeAtATime) {
             EXPECT_EQ(error, "no error") << c.text;
             ASSERT_EQ(notes.size(), 1u) << c.text;
             EXPECT_EQ(notes[0].rfind("took over " + lockPath + ", the lock of ", 0), 0u) << notes[0];
+            if (c.text.find("started") == std::string::npos)
+                EXPECT_EQ(notes[0], "took over " + lockPath + ", the lock of a run that never finished taking it, which no longer runs");
             EXPECT_EQ(names(), std::vector<std::string>{}) << c.text;
         } else {
             EXPECT_NE(error, "no error") << c.text;
@@ -554,7 +556,7 @@ TEST_F(Seam, OneHolderOfATreeAtATime) {
     put(lockPath, "statfile lock\nhost: ");
     fake.clock = pathInfo(lockPath, false).writeTime;
     EXPECT_EQ(tooltests::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); }),
-              folder() + " is locked by a run whose lock file is not yet or no longer readable; waited 1 s: try again when it has finished");
+              folder() + " is locked by a run that is taking it now; waited 1 s: try again when it has finished");
     put(lockPath, "statfile lock\nhost: another-machine\npid: 7\nstarted: 2024-12-25 09:30:00 UTC\n");
     EXPECT_EQ(tooltests::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); }),
               folder() + " is locked by statfile (pid 7 on another-machine, since 2024-12-25 09:30:00 UTC); waited 1 s: " +
