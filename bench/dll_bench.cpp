@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "platform/win32/stamp_lookup.h"
 #include "platform/win32/system_calls.h"
-#include "tools/datahost/screen_run.h"
+#include "tools/datahost/host_calls.h"
 
 #include <windows.h>
 #include <winternl.h>

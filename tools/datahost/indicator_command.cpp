@@ -10,7 +10,7 @@
 #include "tools/datahost/call_notes.h"
 #include "tools/datahost/code_page.h"
 #include "tools/datahost/result_table.h"
-#include "tools/datahost/screen_run.h"
+#include "tools/datahost/host_calls.h"
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"

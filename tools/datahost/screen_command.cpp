@@ -9,7 +9,7 @@
 #include "tools/datahost/call_notes.h"
 #include "tools/datahost/screen.h"
 #include "tools/datahost/screen_days.h"
-#include "tools/datahost/screen_run.h"
+#include "tools/datahost/host_calls.h"
 #include "tools/datahost/screen_workers.h"
 
 #include <windows.h>

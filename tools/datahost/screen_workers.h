@@ -8,7 +8,7 @@
 #pragma once
 
 #include "hostkit/dll_client.h"
-#include "tools/datahost/screen_run.h"
+#include "tools/datahost/host_calls.h"
 
 #include <cstddef>
 #include <functional>

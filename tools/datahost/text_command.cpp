@@ -5,7 +5,7 @@
 #include "hostkit/export_names.h"
 #include "tools/common/tool_files.h"
 #include "tools/datahost/code_page.h"
-#include "tools/datahost/screen_run.h"
+#include "tools/datahost/host_calls.h"
 #include "tools/datahost/text_encoding.h"
 
 #include <stdexcept>

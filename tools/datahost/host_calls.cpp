@@ -1,4 +1,4 @@
-#include "tools/datahost/screen_run.h"
+#include "tools/datahost/host_calls.h"
 
 #include "daystat/day_stat_file.h"
 #include "hostkit/export_names.h"
