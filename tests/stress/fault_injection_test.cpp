@@ -6,8 +6,9 @@
 // only through the seam, so the seam's allocation is the one that fails.
 // Leaks are caught by the leak checker at exit.
 #include "daystat/run_directory.h"
-#include "tests/stress/fake_platform.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/call_outcome.h"
+#include "tests/support/failing_in_turn.h"
 #include "tests/support/stat_file_builder.h"
 #include "tests/literal/fields.h"
 #include "indicators/bigorder.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-using fakeseam::Bytes;
+using fakes::Bytes;
 using data::platform::LocalTime;
 
 constexpr int kRecords = 5;
@@ -34,10 +35,10 @@ constexpr int kFirstDay = 100;
 
 // A file with one record for each day from kFirstDay on; seed varies the fields.
 Bytes statFile(std::uint8_t seed) {
-    std::vector<testsupport::StatFileRecord> records;
+    std::vector<testsupport::StatRecord> records;
     for (int n = 0; n < kRecords; ++n) {
         const std::uint32_t v = seed * 37u + static_cast<std::uint32_t>(n) * 11u;
-        testsupport::StatFileRecord r;
+        testsupport::StatRecord r;
         r.day = static_cast<std::uint16_t>(kFirstDay + n);
         r.order1 = (v * 40503u) & 0xFFFFFF;
         r.order2 = (v * 9973u) & 0xFFFFFF;
@@ -111,12 +112,12 @@ Outcome call(Indicator fn, const std::string& code, std::int32_t period = data::
     b.setParam(1, 1.0f);
     b.setParam(2, 2.0f);
     const data::HostCalcRecord* record = b.build();
-    if (failAt > 0) fakeseam::failAllocation(failAt);
+    if (failAt > 0) fakes::failAllocation(failAt);
     const std::int32_t ret = fn(record);
-    const bool got = fakeseam::disarmAllocation();
+    const bool got = fakes::disarmAllocation();
     if (reached) *reached = got;
     EXPECT_TRUE(b.guardsIntact()) << "a write outside the result slots";
-    return {ret, b.results()};
+    return {ret, b.results(), b.guardsIntact()};
 }
 
 Outcome refused() { return testsupport::refusedCall(kRecords); }
@@ -127,40 +128,40 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(data::runDirectory(), kRunDirectory);
-        fakeseam::clearFault();
-        fakeseam::removeAllFiles();
-        fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX);
-        fakeseam::putFile(pathOf(kCodeY), kFileY, kStampY);
+        fakes::clearFault();
+        fakes::removeAllFiles();
+        fakes::putFile(pathOf(kCodeX), kFileX, kStampX);
+        fakes::putFile(pathOf(kCodeY), kFileY, kStampY);
     }
 
     // Leaves X in the cache.
     static void primeCache() {
-        fakeseam::clearFault();
-        fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX);
+        fakes::clearFault();
+        fakes::putFile(pathOf(kCodeX), kFileX, kStampX);
         ASSERT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12));
     }
 
     // X is served whole; when the call before was refused, from the cache without a read.
     static void expectCacheServesX(bool fromCache, const std::string& context) {
-        fakeseam::clearFault();
-        const int reads = fakeseam::readCount();
+        fakes::clearFault();
+        const int reads = fakes::readCount();
         EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)) << context;
-        if (fromCache) EXPECT_EQ(fakeseam::readCount(), reads) << context << ": the cached file was read again";
+        if (fromCache) EXPECT_EQ(fakes::readCount(), reads) << context << ": the cached file was read again";
     }
 };
 
 struct Injection {
-    fakeseam::Fault fault;
+    fakes::Fault fault;
     std::size_t shortBytes;
 };
 
-std::vector<Injection> injectionsFor(fakeseam::Op op, std::size_t fileSize) {
-    using fakeseam::Fault;
+std::vector<Injection> injectionsFor(fakes::Op op, std::size_t fileSize) {
+    using fakes::Fault;
     switch (op) {
-        case fakeseam::Op::StampLookup: return {{Fault::NotFound, 0}};
-        case fakeseam::Op::Open:
-        case fakeseam::Op::Size: return {{Fault::Fails, 0}};
-        case fakeseam::Op::Read: {
+        case fakes::Op::StampLookup: return {{Fault::NotFound, 0}};
+        case fakes::Op::Open:
+        case fakes::Op::Size: return {{Fault::Fails, 0}};
+        case fakes::Op::Read: {
             std::vector<Injection> v{{Fault::ReadError, 0}};
             // Nothing, too few for a record, exactly one, one more, a record
             // cut inside its field, and all but the last byte.
@@ -176,8 +177,8 @@ std::vector<Injection> injectionsFor(fakeseam::Op op, std::size_t fileSize) {
 // The bytes a read hands on when the planned fault strikes.
 Bytes delivered(const Bytes& file, const Injection& in) {
     switch (in.fault) {
-        case fakeseam::Fault::NotFound: return file;  // a missed stamp only means a cache miss
-        case fakeseam::Fault::ShortRead: return Bytes(file.begin(), file.begin() + static_cast<long>(in.shortBytes));
+        case fakes::Fault::NotFound: return file;  // a missed stamp only means a cache miss
+        case fakes::Fault::ShortRead: return Bytes(file.begin(), file.begin() + static_cast<long>(in.shortBytes));
         default: return Bytes();
     }
 }
@@ -192,17 +193,17 @@ std::string describe(int op, const Injection& in) {
 template <class Prepare, class Check>
 void eachOperationFailing(const std::string& code, const Bytes& file, Prepare prepare, Check check) {
     prepare();
-    fakeseam::clearFault();
+    fakes::clearFault();
     call(data::BIGORDER, code);
-    const int ops = fakeseam::operationCount();
-    std::vector<fakeseam::Op> kinds;
-    for (int j = 0; j < ops; ++j) kinds.push_back(fakeseam::operationKind(j));
+    const int ops = fakes::operationCount();
+    std::vector<fakes::Op> kinds;
+    for (int j = 0; j < ops; ++j) kinds.push_back(fakes::operationKind(j));
     ASSERT_EQ(ops, 3) << "a miss of another file opens it, asks its size and reads; of the cached file it looks up "
                          "the stamp and size, opens and reads";
     for (int j = 0; j < ops; ++j) {
         for (const Injection& in : injectionsFor(kinds[j], file.size())) {
             prepare();
-            fakeseam::failOperation(j, in.fault, in.shortBytes);
+            fakes::failOperation(j, in.fault, in.shortBytes);
             const Outcome got = call(data::BIGORDER, code);
             check(got, delivered(file, in), describe(j, in));
         }
@@ -223,12 +224,12 @@ TEST_F(FaultInjection, EachFileOperationOfTheRewrittenCachedFileFailingInTurn) {
         kCodeX, kFileX2,
         [] {
             primeCache();
-            fakeseam::putFile(pathOf(kCodeX), kFileX2, kStampX2);
+            fakes::putFile(pathOf(kCodeX), kFileX2, kStampX2);
         },
         [](const Outcome& got, const Bytes& seen, const std::string& context) {
             EXPECT_EQ(got, expectedFrom(seen, kBigOrder12)) << context;
             // Put back as it was cached: a refused call left the cache as it was.
-            fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX);
+            fakes::putFile(pathOf(kCodeX), kFileX, kStampX);
             expectCacheServesX(got.ret == -1, context);
         });
 }
@@ -236,9 +237,9 @@ TEST_F(FaultInjection, EachFileOperationOfTheRewrittenCachedFileFailingInTurn) {
 TEST_F(FaultInjection, ACachedFileIsServedWithoutTouchingTheDisk) {
     primeCache();
     // The file is held open for writing elsewhere: an open would fail. The stamp is unchanged.
-    fakeseam::failOperation(1, fakeseam::Fault::Fails);
+    fakes::failOperation(1, fakes::Fault::Fails);
     EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12));
-    EXPECT_EQ(fakeseam::operationCount(), 1) << "only the stamp lookup";
+    EXPECT_EQ(fakes::operationCount(), 1) << "only the stamp lookup";
 }
 
 struct EntryCase {
@@ -260,8 +261,8 @@ TEST_F(FaultInjection, EachAllocationOfAnIndicatorCallFailingInTurn) {
         {"FIRST", data::FIRST, kCodeX, data::kFirstPeriod, {kRecords - 1, firstSlots}},
     };
     for (const EntryCase& c : cases) {
-        long n = 1;
-        for (; n < 10000; ++n) {
+        SCOPED_TRACE(c.name);
+        testsupport::eachFailingInTurn([&](long n) {
             primeCache();
             bool reached = false;
             const Outcome got = call(c.fn, c.code, c.period, n, &reached);
@@ -271,9 +272,8 @@ TEST_F(FaultInjection, EachAllocationOfAnIndicatorCallFailingInTurn) {
             else
                 EXPECT_EQ(got, c.whole) << context;
             expectCacheServesX(got.ret == -1, context);
-            if (!reached) break;
-        }
-        EXPECT_LT(n, 10000) << c.name << " never completed";
+            return reached;
+        });
     }
 }
 
@@ -295,11 +295,11 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
         return got != nullptr && got != data::kEmptyText && std::string(got) == want;
     };
     for (const TextCase& c : cases) {
-        long n = 1;
-        for (; n < 10000; ++n) {
-            fakeseam::failAllocation(n);
+        SCOPED_TRACE(c.beginMarker);
+        testsupport::eachFailingInTurn([&](long n) {
+            fakes::failAllocation(n);
             const char* got = data::textBetweenForHost(c.source, c.beginMarker, c.endMarker);
-            const bool reached = fakeseam::disarmAllocation();
+            const bool reached = fakes::disarmAllocation();
             const std::string context = std::string(c.beginMarker) + ", allocation " + std::to_string(n) + " failing";
             if (reached)
                 EXPECT_TRUE(matches(got, c.whole) || got == data::kEmptyText) << context;
@@ -307,9 +307,8 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
                 EXPECT_TRUE(matches(got, c.whole)) << context;
             // The next call is served whole.
             EXPECT_TRUE(matches(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker), c.whole)) << context;
-            if (!reached) break;
-        }
-        EXPECT_LT(n, 10000);
+            return reached;
+        });
     }
 }
 
@@ -320,9 +319,9 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
 // larger buffer, when a result outgrows it.
 TEST_F(FaultInjection, WarmCallsAllocateNothing) {
     auto allocationsOf = [](auto&& f) {
-        const long before = fakeseam::allocationCount();
+        const long before = fakes::allocationCount();
         f();
-        return fakeseam::allocationCount() - before;
+        return fakes::allocationCount() - before;
     };
     primeCache();
     EXPECT_EQ(allocationsOf([] { EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)); }), 0)
@@ -333,22 +332,22 @@ TEST_F(FaultInjection, WarmCallsAllocateNothing) {
     ASSERT_EQ(kFileX.size(), kFileY.size());
     call(data::ORDER, kCodeY);
     call(data::ORDER, kCodeX);
-    const int reads = fakeseam::readCount();
+    const int reads = fakes::readCount();
     for (int i = 0; i < 4; ++i) {
         const std::string& code = i % 2 ? kCodeX : kCodeY;
         const Bytes& file = i % 2 ? kFileX : kFileY;
         EXPECT_EQ(allocationsOf([&] { EXPECT_EQ(call(data::ORDER, code), expectedFrom(file, kOrderValue1)); }), 0)
             << "miss " << i;
     }
-    EXPECT_EQ(fakeseam::readCount(), reads + 4) << "every call a miss";
+    EXPECT_EQ(fakes::readCount(), reads + 4) << "every call a miss";
 
     // A new last-write time over the same bytes: read again, equal to the cached ones.
-    fakeseam::putFile(pathOf(kCodeX), kFileX, kStampX2);
+    fakes::putFile(pathOf(kCodeX), kFileX, kStampX2);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(allocationsOf([] { EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)); }),
                   0)
             << "unchanged bytes read again, call " << i;
-    EXPECT_EQ(fakeseam::readCount(), reads + 7);
+    EXPECT_EQ(fakes::readCount(), reads + 7);
 
     const auto text = [](const char* source) {
         const char* got = data::textBetweenForHost(source, "b=", ";");
@@ -362,17 +361,15 @@ TEST_F(FaultInjection, WarmCallsAllocateNothing) {
 }
 
 TEST_F(FaultInjection, EachAllocationOfStartUpFailingInTurn) {
-    long n = 1;
-    for (; n < 10000; ++n) {
-        fakeseam::failAllocation(n);
+    testsupport::eachFailingInTurn([](long n) {
+        fakes::failAllocation(n);
         data::startUp();
-        const bool reached = fakeseam::disarmAllocation();
+        const bool reached = fakes::disarmAllocation();
         // Out of memory this early leaves no run directory: no file is then looked for.
         EXPECT_TRUE(data::runDirectory() == kRunDirectory || (reached && !data::runDirectory()))
             << "allocation " << n;
-        if (!reached) break;
-    }
-    EXPECT_LT(n, 10000);
+        return reached;
+    });
     data::startUp();
     EXPECT_EQ(data::runDirectory(), kRunDirectory);
 }

@@ -24,7 +24,7 @@ constexpr std::size_t kMemoryBound = 2u << 20;
 constexpr std::uint64_t kUnreadableSize = 0x7FF00000;
 
 struct Answers {
-    std::vector<stress::Outcome> outcomes;
+    std::vector<testsupport::CallOutcome> outcomes;
     std::string text;
     bool operator==(const Answers& o) const { return outcomes == o.outcomes && text == o.text; }
 };
@@ -90,7 +90,7 @@ protected:
                     ASSERT_EQ(first.text.size(), 16384u);
                 }
                 if (calls == Calls::AllAndAFailedAllocation) {
-                    const stress::Outcome& refused = first.outcomes[3];
+                    const testsupport::CallOutcome& refused = first.outcomes[3];
                     EXPECT_EQ(refused.ret, -1);
                     const std::vector<std::uint32_t> untouched(bars_.size(), hostkit::kUntouched);
                     EXPECT_TRUE(std::equal(untouched.begin(), untouched.end(), refused.slots.begin()))

@@ -19,7 +19,7 @@
 namespace {
 
 using stress::Bytes;
-using stress::Outcome;
+using Outcome = testsupport::CallOutcome;
 using stress::Request;
 
 constexpr std::uint16_t kDay = 19000;

@@ -3,6 +3,7 @@
 #include "indicators/bigorder.h"
 #include "tests/cases/cache_sequences.h"
 #include "tests/cases/param_cases.h"
+#include "tests/support/call_outcome.h"
 #include "tests/support/walk.h"
 #include "tests/support/stat_file_builder.h"
 #include "tests/literal/fields.h"
@@ -38,9 +39,8 @@ constexpr std::uint32_t Z = 0;
 constexpr std::int32_t kDay = 86400;
 constexpr std::int64_t kTime = 1304665689;  // a file's write time, 2011-05-06
 
-using StatRecord = testsupport::StatFileRecord;
 
-std::vector<std::uint8_t> statFile(const std::vector<StatRecord>& records) {
+std::vector<std::uint8_t> statFile(const std::vector<testsupport::StatRecord>& records) {
     return testsupport::statFileBytes(records);
 }
 
@@ -51,10 +51,7 @@ using cases::Param;
 
 const char* const kFile = "data/sh/DAYSTAT/600000.DAT";
 
-struct Outcome {
-    std::int32_t result;
-    std::vector<std::uint32_t> slots;
-};
+using Outcome = testsupport::CallOutcome;
 
 class StatIndicatorTest : public ::testing::Test {
 protected:
@@ -90,16 +87,16 @@ protected:
 
     Outcome run(Indicator indicator) {
         memory.reset();
-        const std::int32_t result = indicator(builder.build());
-        EXPECT_TRUE(builder.guardsIntact());
-        return {result, builder.results()};
+        const Outcome o = testsupport::outcomeOf(builder, indicator);
+        EXPECT_TRUE(o.guardsIntact);
+        return o;
     }
 
     Outcome run(IndicatorWithReason indicator, data::Refusal& why) {
         memory.reset();
-        const std::int32_t result = indicator(builder.build(), why);
-        EXPECT_TRUE(builder.guardsIntact());
-        return {result, builder.results()};
+        const Outcome o = testsupport::outcomeOf(builder, [&](const void* record) { return indicator(record, why); });
+        EXPECT_TRUE(o.guardsIntact);
+        return o;
     }
 
     testsupport::TempTree tree;
@@ -108,10 +105,8 @@ protected:
 };
 
 // Two records with a value in every field; the first bar lies before them.
-const StatRecord kRecordA{15000, 123456, 654321, {1100, 1200, 1300, 2100, 2200, 2300}};
-const StatRecord kRecordB{15001, 7, 16777215, {11, 12, 13, 21, 22, 23}};
-const float kBigA[6] = {1.1f, 1.2f, 1.3f, 2.1f, 2.2f, 2.3f};
-const float kBigB[6] = {0.011f, 0.012f, 0.013f, 0.021f, 0.022f, 0.023f};
+const testsupport::StatRecord kRecordA{15000, 123456, 654321, {1100, 1200, 1300, 2100, 2200, 2300}};
+const testsupport::StatRecord kRecordB{15001, 7, 16777215, {11, 12, 13, 21, 22, 23}};
 
 class FieldSelectionTest : public StatIndicatorTest {
 protected:
@@ -128,10 +123,12 @@ TEST_F(FieldSelectionTest, BigOrder) {
                                           << c.p2.value_or(0xDEAD));
         setParams(c.p1, c.p2);
         const Outcome got = run(data::BIGORDER);
-        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.ret, 0);
+        auto slot = [&](const testsupport::StatRecord& r) {
+            return literal::ratioToFloat32(testsupport::fieldValue(r, *c.field), 1000).bits;
+        };
         const std::vector<std::uint32_t> expected =
-            c.field < 0 ? std::vector<std::uint32_t>{Z, U, U}
-                        : std::vector<std::uint32_t>{Z, floatBits(kBigA[c.field]), floatBits(kBigB[c.field])};
+            c.field ? std::vector<std::uint32_t>{Z, slot(kRecordA), slot(kRecordB)} : std::vector<std::uint32_t>{Z, U, U};
         EXPECT_EQ(got.slots, expected);
     }
 }
@@ -142,11 +139,12 @@ TEST_F(FieldSelectionTest, Order) {
                                           << c.p2.value_or(0xDEAD));
         setParams(c.p1, c.p2);
         const Outcome got = run(data::ORDER);
-        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.ret, 0);
+        auto slot = [&](const testsupport::StatRecord& r) {
+            return floatBits(static_cast<float>(testsupport::fieldValue(r, *c.field)));
+        };
         const std::vector<std::uint32_t> expected =
-            c.field == 1   ? std::vector<std::uint32_t>{Z, floatBits(123456.0f), floatBits(7.0f)}
-            : c.field == 2 ? std::vector<std::uint32_t>{Z, floatBits(654321.0f), floatBits(16777215.0f)}
-                           : std::vector<std::uint32_t>{Z, U, U};
+            c.field ? std::vector<std::uint32_t>{Z, slot(kRecordA), slot(kRecordB)} : std::vector<std::uint32_t>{Z, U, U};
         EXPECT_EQ(got.slots, expected);
     }
 }
@@ -165,9 +163,9 @@ TEST_F(FieldSelectionTest, SeriesParameterReadsItsFirstElement) {
 TEST_F(StatIndicatorTest, FieldValues) {
     const std::uint32_t orders[] = {0, 1, 256, 65536, 16777215};  // bytes 000000, 010000, 000100, 000001, FFFFFF
     const std::uint16_t bigs[] = {0, 1500, 1, 65535, 1000};
-    std::vector<StatRecord> records;
+    std::vector<testsupport::StatRecord> records;
     for (int i = 0; i < 5; ++i) {
-        StatRecord r{static_cast<std::uint16_t>(15000 + i), 0x424242, orders[i], {bigs[i], 0, 0, 0, 0, 0}};
+        testsupport::StatRecord r{static_cast<std::uint16_t>(15000 + i), 0x424242, orders[i], {bigs[i], 0, 0, 0, 0, 0}};
         records.push_back(r);
     }
     put(kFile, statFile(records));
@@ -187,10 +185,10 @@ TEST_F(StatIndicatorTest, FileSizes) {
     setParams(P(1), P(1));
     put(kFile, file);
     const Outcome big = run(data::BIGORDER);
-    EXPECT_EQ(big.result, 0);
+    EXPECT_EQ(big.ret, 0);
     EXPECT_EQ(big.slots, (std::vector<std::uint32_t>{floatBits(1.5f)}));
     const Outcome order = run(data::ORDER);
-    EXPECT_EQ(order.result, 0);
+    EXPECT_EQ(order.ret, 0);
     EXPECT_EQ(order.slots, (std::vector<std::uint32_t>{floatBits(5.0f)}));
 
     data::statFileCache().releaseStatCache();
@@ -198,7 +196,7 @@ TEST_F(StatIndicatorTest, FileSizes) {
     put(kFile, file);
     for (Indicator indicator : kStatIndicators) {
         const Outcome got = run(indicator);
-        EXPECT_EQ(got.result, -1);
+        EXPECT_EQ(got.ret, -1);
         EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
     }
 }
@@ -229,7 +227,7 @@ TEST_F(StatIndicatorTest, LastRecordCutShort) {
         put(kFile, std::vector<std::uint8_t>(whole.begin(), whole.begin() + 34 + c.recordBytes));
         setParams(c.p1, c.p2);
         const Outcome got = run(c.indicator);
-        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.ret, 0);
         EXPECT_EQ(got.slots[1], c.expected);
     }
 }
@@ -280,7 +278,7 @@ TEST_F(StatIndicatorTest, RefusedRequestsWriteNothing) {
         for (auto indicator : kStatIndicatorsWithReason) {
             Refusal why = Refusal::None;
             const Outcome got = run(indicator, why);
-            EXPECT_EQ(got.result, -1);
+            EXPECT_EQ(got.ret, -1);
             EXPECT_EQ(why, c.why) << data::refusalText(why);
             if (!c.nullResults) {
                 EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U, U}));
@@ -302,7 +300,7 @@ TEST_F(StatIndicatorTest, BarCountsBelowOneWriteNothing) {
         builder.barCountOverride = count;
         for (Indicator indicator : kStatIndicators) {
             const Outcome got = run(indicator);
-            EXPECT_EQ(got.result, 0) << count;
+            EXPECT_EQ(got.ret, 0) << count;
             EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U, U})) << count;
         }
     }
@@ -335,7 +333,7 @@ TEST_F(StatIndicatorTest, MarketsAndTheirDirectories) {
         builder.code = std::string(c.code);
         builder.indexFlag = c.indexFlag;
         const Outcome got = run(data::ORDER);
-        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.ret, 0);
         EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{floatBits(static_cast<float>(expected))}));
     }
 }
@@ -385,11 +383,11 @@ protected:
         builder.periodType = step.period;
         const Outcome got = run(step.order ? Indicator{data::ORDER} : Indicator{data::BIGORDER});
         if (step.content == cases::kRefused) {
-            EXPECT_EQ(got.result, -1);
+            EXPECT_EQ(got.ret, -1);
             EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
             return;
         }
-        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.ret, 0);
         const float n = static_cast<float>(step.content);
         EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{floatBits(step.order ? n : static_cast<float>(n / 1000.0))}))
             << "content " << step.content;
@@ -404,7 +402,7 @@ protected:
 TEST_F(StatIndicatorTest, LongChartsMatchTheLiteralWalk) {
     std::mt19937 random(2024);
     for (int chart = 0; chart < 60; ++chart) {
-        std::vector<StatRecord> records;
+        std::vector<testsupport::StatRecord> records;
         std::vector<std::int32_t> days;
         std::int32_t day = 9000;
         const int target = 200 + static_cast<int>(random() % 2800);
@@ -412,7 +410,7 @@ TEST_F(StatIndicatorTest, LongChartsMatchTheLiteralWalk) {
             const std::uint32_t what = random() % 100;
             const int run = what < 60 ? static_cast<int>(random() % 600) : 1 + static_cast<int>(random() % 5);
             for (int k = 0; k < run; ++k, ++day) {
-                StatRecord r{static_cast<std::uint16_t>(day), static_cast<std::uint32_t>(random() & 0xFFFFFF),
+                testsupport::StatRecord r{static_cast<std::uint16_t>(day), static_cast<std::uint32_t>(random() & 0xFFFFFF),
                              static_cast<std::uint32_t>(random() & 0xFFFFFF), {}};
                 for (auto& b : r.big) b = static_cast<std::uint16_t>(random());
                 if (what < 70) {  // paired one by one
@@ -460,7 +458,7 @@ TEST_F(StatIndicatorTest, LongChartsMatchTheLiteralWalk) {
                 const std::uint32_t v = literal::readField(r, static_cast<std::size_t>(use.offset), use.width);
                 expected.push_back(literal::ratioToFloat32(v, use.denominator).bits);
             }
-            ASSERT_EQ(got.result, 0);
+            ASSERT_EQ(got.ret, 0);
             ASSERT_EQ(got.slots, expected) << "chart " << chart << ", field at " << use.offset;
         }
     }

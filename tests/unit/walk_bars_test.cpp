@@ -30,9 +30,9 @@ constexpr std::uint32_t U = kUntouched;                         // left as the h
 const std::uint32_t E = markerBits(0);                          // paired with no bytes
 
 std::vector<std::uint8_t> statFile(const std::vector<std::uint32_t>& days, std::mt19937* random = nullptr) {
-    std::vector<testsupport::StatFileRecord> records;
+    std::vector<testsupport::StatRecord> records;
     for (std::size_t n = 0; n < days.size(); ++n) {
-        testsupport::StatFileRecord r;
+        testsupport::StatRecord r;
         r.day = static_cast<std::uint16_t>(days[n]);
         r.order1 = static_cast<std::uint32_t>(n + 1);  // the marker
         if (random) {

@@ -13,7 +13,7 @@ TEST(DriveRoot, TheDataTreeLiesAtTheRootOfTheDrive) {
         const char* code;
         bool index;
         const char* market;
-        StatRecord record;
+        testsupport::StatRecord record;
     };
     const Instrument instruments[] = {{"600000", false, kSh, distinctRecord(d, 1)},
                                       {"000001", true, kSh, distinctRecord(d, 2)},

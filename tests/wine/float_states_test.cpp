@@ -85,7 +85,7 @@ void expectCall(hostkit::IndicatorFn fn, OneDayChart& chart, const HostState& st
 
 TEST(FloatStates, EveryThousandthUnderEveryHostState) {
     const std::size_t count = 65536;
-    std::vector<StatRecord> records(count);
+    std::vector<testsupport::StatRecord> records(count);
     std::vector<std::uint32_t> expected(count);
     for (std::uint32_t v = 0; v < count; ++v) {
         records[v].day = OneDayChart::kDay;
@@ -110,7 +110,7 @@ TEST(FloatStates, Every24BitIntegerUnderEveryHostState) {
     OneDayChart chart("600101", perFile);
     const auto states = hostStates();
     for (std::uint32_t base = 0; base < (1u << 24); base += 2 * perFile) {
-        std::vector<StatRecord> records(perFile);
+        std::vector<testsupport::StatRecord> records(perFile);
         for (std::uint32_t k = 0; k < perFile; ++k) {
             records[k].day = OneDayChart::kDay;
             records[k].order1 = base + k;

@@ -20,7 +20,7 @@ Slots bigOrderSlots(hostkit::DataDll& d, const std::string& code, const std::vec
 
 TEST(ModuleLifecycle, LoadCallAndFreeTwoHundredTimes) {
     // A large file, so that a cache left behind at unload shows in the heap.
-    std::vector<StatRecord> records;
+    std::vector<testsupport::StatRecord> records;
     for (int n = 0; n < 20000; ++n) records.push_back(distinctRecord(static_cast<std::uint16_t>(1000 + n), n));
     writeFile(statPath(kSh, "600600"), statBytes(records));
     const std::vector<std::int32_t> days = {1000, 1001, 20999};
@@ -48,7 +48,7 @@ TEST(ModuleLifecycle, LoadCallAndFreeTwoHundredTimes) {
 
 TEST(ModuleLifecycle, EachLoadStartsWithAnEmptyCache) {
     const std::string path = statPath(kSh, "600601");
-    const StatRecord a = distinctRecord(19000, 1), b = distinctRecord(19000, 2), c = distinctRecord(19000, 3);
+    const testsupport::StatRecord a = distinctRecord(19000, 1), b = distinctRecord(19000, 2), c = distinctRecord(19000, 3);
     const FILETIME t = fileTime(2024, 5, 1, 8, 0, 0);
     writeFile(path, statBytes({a}), t);
     {
@@ -70,7 +70,7 @@ TEST(ModuleLifecycle, TheDataTreeIsFoundBelowTheProgramNotBelowTheDll) {
     const std::string pluginDir = runDir() + "\\plugins";
     makeDirectories(pluginDir);
     ASSERT_TRUE(CopyFileA(dllPath().c_str(), (pluginDir + "\\DATA.dll").c_str(), FALSE));
-    const StatRecord mine = distinctRecord(19000, 11), decoy = distinctRecord(19000, 12);
+    const testsupport::StatRecord mine = distinctRecord(19000, 11), decoy = distinctRecord(19000, 12);
     writeFile(statPath(kSh, "600602"), statBytes({mine}));
     writeFile(pluginDir + "\\data\\sh\\DAYSTAT\\600602.DAT", statBytes({decoy}));
     hostkit::DataDll d(pluginDir + "\\DATA.dll");

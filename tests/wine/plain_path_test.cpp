@@ -4,7 +4,7 @@
 // and find nothing, so that no file is needed and nothing else is asked.
 #include "platform/platform.h"
 #include "platform/win32/system_calls.h"
-#include "tests/wine/fake_system_calls.h"
+#include "tests/support/fake_system_calls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -20,7 +20,7 @@ TEST(RunDirectory, IsTheProgramsOwnFolderWhateverItsName) {
         ASSERT_GE(runDir().size(), std::strtoul(length, nullptr, 10));
     }
     const std::int32_t d = 19500;
-    const StatRecord own = distinctRecord(d, 1), decoy = distinctRecord(d, 2);
+    const testsupport::StatRecord own = distinctRecord(d, 1), decoy = distinctRecord(d, 2);
     writeFile(statPath(kSh, "600000"), statBytes({own}));
     const std::string parent = parentOf(runDir());
     makeDirectories(parent + "\\data\\sh\\DAYSTAT");

@@ -19,7 +19,7 @@
 #include "tests/support/call_outcome.h"
 #include "tests/literal/ratio.h"
 #include "tests/support/stat_file_builder.h"
-#include "tests/wine/fake_system_calls.h"
+#include "tests/support/fake_system_calls.h"
 #include "tests/winkit/e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -208,10 +208,10 @@ std::ostream& operator<<(std::ostream& os, const Answer& a) {
 constexpr int kDays = 5;
 constexpr int kFirstDay = 15000;
 
-std::vector<testsupport::StatFileRecord> statRecords(std::uint32_t seed) {
-    std::vector<testsupport::StatFileRecord> records;
+std::vector<testsupport::StatRecord> statRecords(std::uint32_t seed) {
+    std::vector<testsupport::StatRecord> records;
     for (int n = 0; n < kDays; ++n) {
-        testsupport::StatFileRecord r;
+        testsupport::StatRecord r;
         r.day = static_cast<std::uint16_t>(kFirstDay + n);
         for (int k = 0; k < 6; ++k)
             r.big[k] = static_cast<std::uint16_t>(seed * 1009u + static_cast<std::uint32_t>(n * 97 + k * 13));
@@ -227,7 +227,7 @@ using Outcome = testsupport::CallOutcome;
 // BIGORDER's full result on the file of seed with parameters 1 and 2: bigOrder12 / 1000.
 Outcome fullResult(std::uint32_t seed) {
     Outcome o{0, {}};
-    for (const testsupport::StatFileRecord& r : statRecords(seed))
+    for (const testsupport::StatRecord& r : statRecords(seed))
         o.slots.push_back(literal::ratioToFloat32(r.big[1], 1000).bits);
     return o;
 }

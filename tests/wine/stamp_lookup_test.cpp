@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "platform/win32/stamp_lookup.h"
 #include "platform/win32/system_calls.h"
-#include "tests/wine/fake_system_calls.h"
+#include "tests/support/fake_system_calls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

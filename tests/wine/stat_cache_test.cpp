@@ -12,7 +12,7 @@ constexpr std::int32_t D = 19500;
 // One content of a file: two records on the bars' two days, under a header
 // of its own, so that contents of different seeds never share bytes.
 struct Content {
-    StatRecord a, b;
+    testsupport::StatRecord a, b;
     Bytes bytes;
     explicit Content(std::uint32_t seed)
         : a(distinctRecord(D, seed)),

@@ -41,9 +41,9 @@ TEST(StatFiles, EachInstrumentReadsTheFileOfItsMarketOnly) {
     for (const MarketCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.code << " flag " << c.indexFlag);
         // The same file code in every market directory, each with numbers of its own.
-        std::vector<StatRecord> wanted;
+        std::vector<testsupport::StatRecord> wanted;
         for (const char* market : kMarkets) {
-            std::vector<StatRecord> records = {distinctRecord(D, ++seed), distinctRecord(D + 1, ++seed)};
+            std::vector<testsupport::StatRecord> records = {distinctRecord(D, ++seed), distinctRecord(D + 1, ++seed)};
             writeFile(statPath(market, c.fileCode), statBytes(records));
             if (market == c.market) wanted = records;
         }
@@ -99,7 +99,7 @@ TEST(StatFiles, CodesOfNoMarketAreRefused) {
 }
 
 TEST(StatFiles, FilesOfEverySizeAndShape) {
-    const StatRecord r0 = distinctRecord(D, 1), r1 = distinctRecord(D + 1, 2), r2 = distinctRecord(D + 2, 3),
+    const testsupport::StatRecord r0 = distinctRecord(D, 1), r1 = distinctRecord(D + 1, 2), r2 = distinctRecord(D + 2, 3),
                      r3 = distinctRecord(D + 3, 4);
     const Bytes four = statBytes({r0, r1, r2, r3});
     auto cut = [](Bytes b, std::size_t n) {
@@ -159,7 +159,7 @@ TEST(StatFiles, ADirectoryNamedLikeTheFileIsRefused) {
 }
 
 TEST(StatFiles, RequestsTheIndicatorsRefuseOrServeWithoutValues) {
-    const StatRecord r0 = distinctRecord(D, 5);
+    const testsupport::StatRecord r0 = distinctRecord(D, 5);
     writeFile(statPath(kSh, "600300"), statBytes({r0}));
     for (auto run : {bigOrder11, orderValue2}) {
         for (std::int32_t period : {2, 0, 1, 7, 9, -8}) {

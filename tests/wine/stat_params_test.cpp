@@ -16,7 +16,7 @@ constexpr std::int32_t D = 19700;
 const std::vector<std::int32_t> kDays = {D - 1, D, D + 1, D + 2};
 
 struct Fixture {
-    StatRecord records[3] = {distinctRecord(D, 31), distinctRecord(D + 1, 32), distinctRecord(D + 2, 33)};
+    testsupport::StatRecord records[3] = {distinctRecord(D, 31), distinctRecord(D + 1, 32), distinctRecord(D + 2, 33)};
     std::string code = "600400";
     Fixture() { writeFile(statPath(kSh, code), statBytes({records[0], records[1], records[2]})); }
 };
@@ -33,8 +33,8 @@ TEST(StatParams, BigOrderTruncatesEveryKindOfParameterWithoutAnException) {
             q.record.params[2] = {bits(2.0f)};  // never read
             EXPECT_EQ(bigOrder(q, fpu.x87, fpu.mxcsr), 0);
             Slots expected = {Z, U, U, U};
-            if (c.field >= 0)
-                for (int i = 0; i < 3; ++i) expected[i + 1] = bigSlot(f.records[i], c.field);
+            if (c.field)
+                for (int i = 0; i < 3; ++i) expected[i + 1] = thousandthBits(testsupport::fieldValue(f.records[i], *c.field));
             EXPECT_TRUE(slotsAre(q.record, expected));
         }
     }
@@ -51,9 +51,8 @@ TEST(StatParams, OrderTruncatesEveryKindOfParameterWithoutAnException) {
             if (c.p2) q.record.params[1] = {*c.p2};
             EXPECT_EQ(order(q, fpu.x87, fpu.mxcsr), 0);
             Slots expected = {Z, U, U, U};
-            if (c.field > 0)
-                for (int i = 0; i < 3; ++i)
-                    expected[i + 1] = orderSlot(c.field == 1 ? f.records[i].order1 : f.records[i].order2);
+            if (c.field)
+                for (int i = 0; i < 3; ++i) expected[i + 1] = orderSlot(testsupport::fieldValue(f.records[i], *c.field));
             EXPECT_TRUE(slotsAre(q.record, expected));
         }
     }
@@ -90,7 +89,7 @@ TEST(StatParams, ASeriesParameterOneIsReadAtItsFirstElement) {
             EXPECT_EQ(callIndicator(big ? dll().bigOrder : dll().order, rec).result, 0);
             Slots expected = {Z, U, U, U};
             for (int i = 0; i < 3; ++i) {
-                const StatRecord& r = f.records[i];
+                const testsupport::StatRecord& r = f.records[i];
                 if (big && c.bigField >= 0) expected[i + 1] = bigSlot(r, c.bigField);
                 if (!big && c.orderField > 0) expected[i + 1] = orderSlot(c.orderField == 1 ? r.order1 : r.order2);
             }
@@ -112,7 +111,7 @@ TEST(StatParams, TheOracleForThousandthsKnowsItsAnchors) {
 // under each x87 precision, with every exception unmasked.
 TEST(StatParams, EverySixteenBitValueOverAThousandIsTheNearestFloat) {
     constexpr int kRecords = (65536 + 5) / 6;
-    std::vector<StatRecord> records(kRecords);
+    std::vector<testsupport::StatRecord> records(kRecords);
     std::vector<std::int32_t> days(kRecords);
     for (int n = 0; n < kRecords; ++n) {
         records[n].day = static_cast<std::uint16_t>(10000 + n);
@@ -139,10 +138,10 @@ TEST(StatParams, EverySixteenBitValueOverAThousandIsTheNearestFloat) {
 TEST(StatParams, TwentyFourBitValuesAreWrittenExactly) {
     const std::uint32_t values[] = {0,        1,        0xFF,     0x100,    0xFFFF,   0x10000,  0x030201,
                                     0x7FFFFF, 0x800000, 0x800001, 0xFFFFFE, 0xFFFFFF, 0xABCDEF, 0x123456};
-    std::vector<StatRecord> records;
+    std::vector<testsupport::StatRecord> records;
     std::vector<std::int32_t> days;
     for (std::uint32_t v : values) {
-        StatRecord r;
+        testsupport::StatRecord r;
         r.day = static_cast<std::uint16_t>(D + records.size());
         r.order1 = v;
         r.order2 = 0xFFFFFF - v;
@@ -157,7 +156,7 @@ TEST(StatParams, TwentyFourBitValuesAreWrittenExactly) {
             q.record.setParam(1, static_cast<float>(field));
             ASSERT_EQ(order(q, fpu.x87, fpu.mxcsr), 0);
             Slots expected;
-            for (const StatRecord& r : records) expected.push_back(orderSlot(field == 1 ? r.order1 : r.order2));
+            for (const testsupport::StatRecord& r : records) expected.push_back(orderSlot(field == 1 ? r.order1 : r.order2));
             EXPECT_TRUE(slotsAre(q.record, expected));
         }
     }

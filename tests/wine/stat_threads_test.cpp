@@ -15,8 +15,8 @@ constexpr int kRecords = 3000;
 
 // A file of rising days with gaps, and bars over the same span, some of them
 // on days without a record.
-std::vector<StatRecord> recordsFor(int instrument) {
-    std::vector<StatRecord> records;
+std::vector<testsupport::StatRecord> recordsFor(int instrument) {
+    std::vector<testsupport::StatRecord> records;
     std::uint16_t day = static_cast<std::uint16_t>(12000 + 7 * instrument);
     for (int n = 0; n < kRecords; ++n) {
         records.push_back(distinctRecord(day, static_cast<std::uint32_t>(instrument * 100000 + n)));
@@ -109,8 +109,8 @@ TEST(StatThreads, OverlappingCallsGiveTheResultsOfSerialCalls) {
 // is refused, when the replacement holds the file at the moment it is opened.
 TEST(StatThreads, CallsWhileTheFileIsReplacedSeeOneWholeContent) {
     const std::string path = statPath(kSh, "600701"), spare = path + ".new";
-    std::vector<StatRecord> a = recordsFor(0), b = recordsFor(0);
-    for (StatRecord& r : b) r.big[1] ^= 0x5555;
+    std::vector<testsupport::StatRecord> a = recordsFor(0), b = recordsFor(0);
+    for (testsupport::StatRecord& r : b) r.big[1] ^= 0x5555;
     const Bytes contents[2] = {statBytes(a), statBytes(b)};
     const Call c{"600701", 0, true, 1.0f, 2.0f};
     hostkit::HostMemory memory(4u << 20);

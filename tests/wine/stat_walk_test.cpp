@@ -56,7 +56,7 @@ const Extractor kBig11{true, 1.0f, 1.0f, 8, 2}, kOrder1{false, 1.0f, 0.0f, 2, 3}
 TEST(StatWalk, TheWorkedExamples) {
     int k = 0;
     for (const cases::WalkExample& e : cases::walkExamples()) {
-        std::vector<StatRecord> records;
+        std::vector<testsupport::StatRecord> records;
         for (std::uint16_t d : e.records) records.push_back(distinctRecord(d, 500 + k * 10 + records.size()));
         const Bytes file = statBytes(records);
         const std::string code = "60" + std::to_string(4100 + k++);
@@ -101,7 +101,7 @@ TEST(StatWalk, RandomFilesAndBarsAgreeWithTheRuleByRuleWalk) {
                                     {false, 0.0f, 0.0f, 0, 0}};
     hostkit::HostMemory memory(4u << 20);
     for (int c = 0; c < 400; ++c) {
-        std::vector<StatRecord> records;
+        std::vector<testsupport::StatRecord> records;
         int day = pick(0, 3) == 0 ? pick(0, 5) : pick(10, 24000);
         const int count = pick(1, 50);
         for (int n = 0; n < count; ++n) {
@@ -117,7 +117,7 @@ TEST(StatWalk, RandomFilesAndBarsAgreeWithTheRuleByRuleWalk) {
         std::vector<std::int32_t> days;
         if (pick(0, 1) == 0) {
             // Bars that mostly follow the records' days, as a host's daily bars do.
-            for (const StatRecord& rec : records) {
+            for (const testsupport::StatRecord& rec : records) {
                 if (pick(0, 4) == 0) days.push_back(rec.day + pick(-2, 2));
                 if (pick(0, 9) < 7) days.push_back(rec.day);
             }

@@ -62,8 +62,8 @@ struct Handle {
 };
 }  // namespace
 
-StatRecord distinctRecord(std::uint16_t day, std::uint32_t seed) {
-    StatRecord r;
+testsupport::StatRecord distinctRecord(std::uint16_t day, std::uint32_t seed) {
+    testsupport::StatRecord r;
     r.day = day;
     std::uint32_t x = seed * 2654435761u + 0x9E3779B9u;
     auto next = [&x] {
@@ -78,18 +78,14 @@ StatRecord distinctRecord(std::uint16_t day, std::uint32_t seed) {
     return r;
 }
 
-Bytes statBytes(const std::vector<StatRecord>& records) {
+Bytes statBytes(const std::vector<testsupport::StatRecord>& records) {
     static std::uint64_t made = 0;
     return statBytes(records, 0x5A5A000000000000ull + ++made);
 }
 
-Bytes statBytes(const std::vector<StatRecord>& records, std::uint64_t header) {
-    std::vector<testsupport::StatFileRecord> file;
-    for (const StatRecord& r : records) {
-        testsupport::StatFileRecord f{r.day, r.order1, r.order2, {}, 0xC3C3C3C3C3C3C3C3ull ^ r.day};
-        for (int k = 0; k < 6; ++k) f.big[k] = r.big[k];
-        file.push_back(f);
-    }
+Bytes statBytes(const std::vector<testsupport::StatRecord>& records, std::uint64_t header) {
+    std::vector<testsupport::StatRecord> file = records;
+    for (testsupport::StatRecord& r : file) r.unread = 0xC3C3C3C3C3C3C3C3ull ^ r.day;
     return testsupport::statFileBytes(file, header);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/literal/ratio.h"
+#include "tests/support/stat_file_builder.h"
 #include "hostkit/dll_client.h"
 #include "hostkit/win_thread.h"
 #include "hostkit/record_builder.h"
@@ -39,21 +40,14 @@ constexpr const char* kSz = "sz";
 constexpr const char* kB = "B$";
 std::string statPath(const char* market, const std::string& fileCode);
 
-struct StatRecord {
-    std::uint16_t day = 0;
-    std::uint32_t order1 = 0;  // 24 bits
-    std::uint32_t order2 = 0;  // 24 bits
-    std::uint16_t big[6] = {};  // bigOrder11, 12, 13, 21, 22, 23
-};
-
 // A record whose numbers differ from those of every other seed.
-StatRecord distinctRecord(std::uint16_t day, std::uint32_t seed);
+testsupport::StatRecord distinctRecord(std::uint16_t day, std::uint32_t seed);
 
 // A file's bytes: a 6-byte header, unique to each file made in the process
 // unless given, so that no two files compare equal by accident, and 28 bytes
-// per record, the 8 unread ones filled with noise.
-Bytes statBytes(const std::vector<StatRecord>& records);
-Bytes statBytes(const std::vector<StatRecord>& records, std::uint64_t header);
+// per record, the 8 unread ones (whatever the record's unread) noise of its day.
+Bytes statBytes(const std::vector<testsupport::StatRecord>& records);
+Bytes statBytes(const std::vector<testsupport::StatRecord>& records, std::uint64_t header);
 
 void makeDirectories(const std::string& dir);
 // Every write without a time of its own gets a last-write time a whole second
@@ -116,7 +110,7 @@ inline std::uint32_t thousandthBits(std::uint32_t v) { return literal::ratioToFl
 // The slot BIGORDER writes from big[field] (0 to 5: bigOrder11 to bigOrder23),
 // the slot ORDER writes from a 24-bit value, and the 0.0 of a bar older than
 // the record under the cursor.
-inline std::uint32_t bigSlot(const StatRecord& r, int field) { return thousandthBits(r.big[field]); }
+inline std::uint32_t bigSlot(const testsupport::StatRecord& r, int field) { return thousandthBits(r.big[field]); }
 inline std::uint32_t orderSlot(std::uint32_t v) { return bits(static_cast<float>(v)); }
 constexpr std::uint32_t Z = 0x00000000;
 

@@ -34,9 +34,9 @@ void makeDataTree() {
 Bytes statFile(const std::vector<std::uint16_t>& days, std::uint32_t seed) {
     std::uint32_t x = seed * 2654435761u + 1;
     auto next = [&x] { return x = x * 1664525u + 1013904223u; };
-    std::vector<testsupport::StatFileRecord> records;
+    std::vector<testsupport::StatRecord> records;
     for (std::uint16_t day : days) {
-        testsupport::StatFileRecord r;
+        testsupport::StatRecord r;
         r.day = day;
         r.order1 = next() >> 8;
         r.order2 = next() >> 8;
@@ -109,7 +109,7 @@ bool replaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite
     return deleteFile(aside);
 }
 
-Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory) {
+testsupport::CallOutcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory) {
     memory.reset();
     hostkit::RecordBuilder b(memory);
     b.code = request.code;
@@ -118,10 +118,7 @@ Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemor
     b.bars = request.bars;
     b.setParam(1, request.param1);
     b.setParam(2, request.param2);
-    const data::HostCalcRecord* record = b.build();
-    Outcome o{fn(record), b.results()};
-    o.slots.push_back(b.guardsIntact() ? 1u : 0u);
-    return o;
+    return testsupport::outcomeOf(b, fn);
 }
 
 std::uintptr_t lowestFreeHandle() {

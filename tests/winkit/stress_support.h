@@ -7,6 +7,7 @@
 #include "hostkit/dll_client.h"
 #include "hostkit/record_builder.h"
 #include "hostkit/win_thread.h"
+#include "tests/support/call_outcome.h"
 #include "tests/winkit/e2e_support.h"
 
 #include <windows.h>
@@ -45,14 +46,6 @@ void writeSparseFile(const std::string& path, std::uint64_t size);
 // another handle stands in the way of a move or a delete, or the file is gone.
 bool replaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite, long serial);
 
-// A call's whole effect: the return value, every result slot, and last
-// whether the guard words around the slots are intact (1) or not (0).
-struct Outcome {
-    std::int32_t ret;
-    std::vector<std::uint32_t> slots;
-    bool operator==(const Outcome& o) const { return ret == o.ret && slots == o.slots; }
-};
-
 struct Request {
     std::string code;
     std::uint32_t indexFlag;
@@ -62,7 +55,7 @@ struct Request {
 };
 
 // Builds the request in memory (reset first) and calls fn on it.
-Outcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory);
+testsupport::CallOutcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory);
 
 using hostkit::Thread;
 

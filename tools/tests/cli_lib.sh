@@ -46,6 +46,21 @@ expect_error() {
   cmp -s err expected || fail "$last: standard error is not just: $1"
 }
 
+# expect_errors: each line of standard input is one check, ARGS | LINE: the
+# tool run with the words of ARGS (split at blanks, never globbed) ends with
+# exit status 2 and nothing but LINE on standard error. Lines that are blank
+# or begin with # are skipped.
+expect_errors() {
+  while IFS= read -r row; do
+    case $row in '' | '#'*) continue ;; esac
+    set -f
+    t ${row%%|*} </dev/null
+    set +f
+    want=${row#*|}
+    expect_error "${want# }"
+  done
+}
+
 # expect_error_prefix TEXT: exit status 2, one line on standard error, starting with TEXT.
 expect_error_prefix() {
   expect_status 2

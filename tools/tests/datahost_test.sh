@@ -293,12 +293,11 @@ svg)
   expect_status 0
   grep -q 'width="500" height="450"' panel.svg && grep -q '>close (word7)<' panel.svg &&
     [ "$(grep -c '<polyline' panel.svg)" -eq 2 ] || fail "$last: no second panel"
-  t BIGORDER --code 990001 --param1 1 --bars closes.csv --price word7
-  expect_error "datahost: --price draws a panel of the chart: give --svg FILE too (see datahost --help)"
-  t BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --price open
-  expect_error "datahost: --price takes a bar word, word2 to word8, or a column given to --word2..--word8, not \"open\" (see datahost --help)"
-  t BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --size 50x50
-  expect_error "datahost: --size takes WIDTHxHEIGHT in pixels, at least 200x120, not \"50x50\" (see datahost --help)"
+  expect_errors <<EOF
+BIGORDER --code 990001 --param1 1 --bars closes.csv --price word7 | datahost: --price draws a panel of the chart: give --svg FILE too (see datahost --help)
+BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --price open | datahost: --price takes a bar word, word2 to word8, or a column given to --word2..--word8, not "open" (see datahost --help)
+BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --size 50x50 | datahost: --size takes WIDTHxHEIGHT in pixels, at least 200x120, not "50x50" (see datahost --help)
+EOF
   ;;
 
 root)
@@ -347,12 +346,11 @@ CSV
   t --root nosuch BIGORDER --code 600000 --bars bars.csv
   expect_error "datahost: --root nosuch: no such directory"
   mkdir empty
-  t --root empty BIGORDER --code 600000 --bars bars.csv
-  expect_error "datahost: --root empty: no data directory in it (the plug-in reads empty/data/sh/DAYSTAT/<code>.DAT and the like)"
-  t BIGORDER --code 600000 --bars bars.csv --root
-  expect_error "datahost: --root needs a directory"
-  t --root host/Data BIGORDER --code 600000 --bars bars.csv
-  expect_error "datahost: --root host/Data: no data directory in it; it looks like the data tree itself: give the folder above it, --root host"
+  expect_errors <<EOF
+--root empty BIGORDER --code 600000 --bars bars.csv | datahost: --root empty: no data directory in it (the plug-in reads empty/data/sh/DAYSTAT/<code>.DAT and the like)
+BIGORDER --code 600000 --bars bars.csv --root | datahost: --root needs a directory
+--root host/Data BIGORDER --code 600000 --bars bars.csv | datahost: --root host/Data: no data directory in it; it looks like the data tree itself: give the folder above it, --root host
+EOF
 
   # A host whose data is a link to a tree elsewhere, and the wrapper run
   # through a link of its own, as from a folder on PATH.
@@ -541,47 +539,31 @@ errors)
   t bigorder --code 600000 --bars bars.csv
   expect_status 0
   expect_out_has "call        BIGORDER, code 600000"
-  t BIGORDR --code 600000
-  expect_error "datahost: unknown command \"BIGORDR\": did you mean BIGORDER? (the commands are BIGORDER, ORDER, FIRST, TEXT and screen) (see datahost --help)"
-  t frobnicate
-  expect_error "datahost: unknown command \"frobnicate\" (the commands are BIGORDER, ORDER, FIRST, TEXT and screen) (see datahost --help)"
-  t BIGORDER --bars bars.csv
-  expect_error "datahost: BIGORDER needs --code CODE (see datahost --help)"
-  t FIRST --code 600000
-  expect_error "datahost: FIRST needs --bars FILE: it reads the bars' word7 (see datahost --help)"
-  t BIGORDER --code=600000 --bars=bars.csv --csv=yes
-  expect_error "datahost: --csv takes no value, not \"yes\" (see datahost --help)"
-  t screen FIRST
-  expect_error "datahost: screen runs BIGORDER or ORDER, not \"FIRST\" (see datahost --help)"
-  t screen ORDER --date 2024-01-02 --last 3
-  expect_error "datahost: --date and --last pick different bars: give one of them (see datahost --help)"
-  t screen ORDER --code 600000
-  expect_error "datahost: --code does not apply to screen (see datahost --help)"
-  t ORDER --code 600000 --bars bars.csv --word7 close
-  expect_error "datahost: bars.csv:1: no column \"close\" for --word7 (the columns are date, word7)"
-  t BIGORDER --code 600000 --bars bars.csv --param1 one
-  expect_error "datahost: --param1 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not \"one\" (see datahost --help)"
-  t BIGORDER --code 600000 --bars bars.csv --period 8.0
-  expect_error "datahost: --period takes a whole number such as 8 or 2, not \"8.0\" (see datahost --help)"
-  t BIGORDER --code 600000 --bars bars.csv --param2
-  expect_error "datahost: --param2 needs a value (see datahost --help)"
-  t BIGORDER --code 600000 --bars bars.csv --fast
-  expect_error "datahost: unknown option --fast (see datahost --help)"
-  t BIGORDER --code 600000 --bars bars.csv extra
-  expect_error "datahost: unexpected argument \"extra\" (see datahost --help)"
-  t FIRST --bars bars.csv --source-file x
-  expect_error "datahost: --source-file does not apply to FIRST (see datahost --help)"
-  t TEXT a b
-  expect_error "datahost: TEXT takes three texts, the source, the begin marker and the end marker, not 2 (see datahost --help)"
-  t TEXT a b c --csv
-  expect_error "datahost: --csv does not apply to TEXT (see datahost --help)"
-  t TEXT a '😀' c
-  expect_error "datahost: the begin marker: character 1, \"😀\" (U+1F600), has no form in code page 936; give its bytes in a file with --begin-file"
+  expect_errors <<EOF
+BIGORDR --code 600000 | datahost: unknown command "BIGORDR": did you mean BIGORDER? (the commands are BIGORDER, ORDER, FIRST, TEXT and screen) (see datahost --help)
+frobnicate | datahost: unknown command "frobnicate" (the commands are BIGORDER, ORDER, FIRST, TEXT and screen) (see datahost --help)
+BIGORDER --bars bars.csv | datahost: BIGORDER needs --code CODE (see datahost --help)
+FIRST --code 600000 | datahost: FIRST needs --bars FILE: it reads the bars' word7 (see datahost --help)
+BIGORDER --code=600000 --bars=bars.csv --csv=yes | datahost: --csv takes no value, not "yes" (see datahost --help)
+screen FIRST | datahost: screen runs BIGORDER or ORDER, not "FIRST" (see datahost --help)
+screen ORDER --date 2024-01-02 --last 3 | datahost: --date and --last pick different bars: give one of them (see datahost --help)
+screen ORDER --code 600000 | datahost: --code does not apply to screen (see datahost --help)
+ORDER --code 600000 --bars bars.csv --word7 close | datahost: bars.csv:1: no column "close" for --word7 (the columns are date, word7)
+BIGORDER --code 600000 --bars bars.csv --param1 one | datahost: --param1 takes a 32-bit float (such as 1, 2.5, -1, nan, inf) or its bits as 0x and 1 to 8 hex digits, not "one" (see datahost --help)
+BIGORDER --code 600000 --bars bars.csv --period 8.0 | datahost: --period takes a whole number such as 8 or 2, not "8.0" (see datahost --help)
+BIGORDER --code 600000 --bars bars.csv --param2 | datahost: --param2 needs a value (see datahost --help)
+BIGORDER --code 600000 --bars bars.csv --fast | datahost: unknown option --fast (see datahost --help)
+BIGORDER --code 600000 --bars bars.csv extra | datahost: unexpected argument "extra" (see datahost --help)
+FIRST --bars bars.csv --source-file x | datahost: --source-file does not apply to FIRST (see datahost --help)
+TEXT a b | datahost: TEXT takes three texts, the source, the begin marker and the end marker, not 2 (see datahost --help)
+TEXT a b c --csv | datahost: --csv does not apply to TEXT (see datahost --help)
+TEXT a 😀 c | datahost: the begin marker: character 1, "😀" (U+1F600), has no form in code page 936; give its bytes in a file with --begin-file
+EOF
   printf 'a\000b' >zero.txt
-  t TEXT --source-file zero.txt b c
-  expect_error "datahost: zero.txt holds a NUL byte at offset 1, where a text would end"
-  t TEXT --end-file nosuch.txt a b
-  expect_error "datahost: cannot open nosuch.txt: File not found"
+  expect_errors <<EOF
+TEXT --source-file zero.txt b c | datahost: zero.txt holds a NUL byte at offset 1, where a text would end
+TEXT --end-file nosuch.txt a b | datahost: cannot open nosuch.txt: File not found
+EOF
 
   t FIRST --bars nosuch.csv
   expect_error "datahost: cannot open nosuch.csv: File not found"
@@ -642,20 +624,20 @@ errors)
   done
   # Codes a host could not pass never reach the call: the character as typed, and its place.
   tail=", which no host passes in a code (codes are ASCII letters and digits, such as 600519 or 1A0001) (see datahost --help)"
-  t ORDER --code '６００５１９' --param1 1
-  expect_error "datahost: --code \"６００５１９\": character 1, \"６\" (U+FF16), is a full-width digit$tail"
-  t ORDER --code '600519万' --param1 1
-  expect_error "datahost: --code \"600519万\": character 7, \"万\" (U+4E07), is a Chinese character$tail"
+  expect_errors <<EOF
+ORDER --code ６００５１９ --param1 1 | datahost: --code "６００５１９": character 1, "６" (U+FF16), is a full-width digit$tail
+ORDER --code 600519万 --param1 1 | datahost: --code "600519万": character 7, "万" (U+4E07), is a Chinese character$tail
+EOF
   t BIGORDER --code 'sh\600000'
   expect_error "datahost: --code \"sh\\600000\": character 3, \"\\\" (U+005C), is a path separator$tail"
   # A parameter out of range is called that.
   t ORDER --code 600000 --param1 1e10
   expect_status 0
   expect_out_has "field       none: param1 10000000000, which is out of range for a 32-bit whole number (read as -2147483648), picks no field"
-  t ORDER --code 600000 --param1 1e39
-  expect_error "datahost: --param1 1e39 is out of range: a 32-bit float lies within -3.4e38 to 3.4e38 (see datahost --help)"
-  t FIRST --bars .
-  expect_error "datahost: . is a folder, not a file"
+  expect_errors <<EOF
+ORDER --code 600000 --param1 1e39 | datahost: --param1 1e39 is out of range: a 32-bit float lies within -3.4e38 to 3.4e38 (see datahost --help)
+FIRST --bars . | datahost: . is a folder, not a file
+EOF
   ;;
 
 *)

@@ -347,12 +347,11 @@ CASES
     "statfile: new/600000 (1).DAT: $name_it" "statfile: new/600000.DAT.bak: $name_it" "statfile: new/notes.csv: $name_it" >expected
   cmp -s err expected || { fail "$last: not the four refusals"; diff expected err; }
   [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
-  t install new/600000.DAT --root host/Data
-  expect_error "statfile: new/600000.DAT: host/Data is the data tree itself: give the folder above it, the host's own, as --root"
-  t install new/600000.DAT
-  expect_error "statfile: install needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)"
-  t install --root nosuch new/600000.DAT
-  expect_error "statfile: --root nosuch: no such folder (see statfile --help)"
+  expect_errors <<EOF
+install new/600000.DAT --root host/Data | statfile: new/600000.DAT: host/Data is the data tree itself: give the folder above it, the host's own, as --root
+install new/600000.DAT | statfile: install needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)
+install --root nosuch new/600000.DAT | statfile: --root nosuch: no such folder (see statfile --help)
+EOF
   t install --help
   expect_out_has "usage: statfile install --root DIR [--index] [--force] [--wait S] FILE..."
   expect_no_partial
@@ -360,34 +359,29 @@ CASES
   ;;
 
 errors)
-  t
-  expect_error "statfile: name a command: dump, check, make or install (see statfile --help)"
-  t frobnicate x
-  expect_error "statfile: unknown command \"frobnicate\" (the commands are dump, check, make and install) (see statfile --help)"
+  expect_errors <<EOF
+| statfile: name a command: dump, check, make or install (see statfile --help)
+frobnicate x | statfile: unknown command "frobnicate" (the commands are dump, check, make and install) (see statfile --help)
+EOF
   # Commands in any case; a name near one is told which.
   $tool make two.csv cased.DAT
   t Dump cased.DAT
   expect_status 0
   expect_out_has "cased.DAT: 62 bytes"
-  t chekc x
-  expect_error "statfile: unknown command \"chekc\": did you mean check? (the commands are dump, check, make and install) (see statfile --help)"
-  t dump
-  expect_error "statfile: dump needs one file, optionally after --csv (see statfile --help)"
-  t check
-  expect_error "statfile: check needs a file or a directory (see statfile --help)"
-  t dump --csv=yes two.csv
-  expect_error "statfile: --csv takes no value, not \"yes\" (see statfile --help)"
-  t dump --fast two.csv
-  expect_error "statfile: unknown option --fast (see statfile --help)"
-  t dump nosuch.DAT
-  expect_error "statfile: cannot open nosuch.DAT: $no_file"
-  t check nosuch.DAT
-  expect_error "statfile: cannot open nosuch.DAT: $no_file"
+  expect_errors <<EOF
+chekc x | statfile: unknown command "chekc": did you mean check? (the commands are dump, check, make and install) (see statfile --help)
+dump | statfile: dump needs one file, optionally after --csv (see statfile --help)
+check | statfile: check needs a file or a directory (see statfile --help)
+dump --csv=yes two.csv | statfile: --csv takes no value, not "yes" (see statfile --help)
+dump --fast two.csv | statfile: unknown option --fast (see statfile --help)
+dump nosuch.DAT | statfile: cannot open nosuch.DAT: $no_file
+check nosuch.DAT | statfile: cannot open nosuch.DAT: $no_file
+EOF
   mkdir adir
-  t check adir
-  expect_error "statfile: adir holds no .DAT file"
-  t make two.csv
-  expect_error "statfile: make needs a CSV file and an output file (see statfile --help)"
+  expect_errors <<EOF
+check adir | statfile: adir holds no .DAT file
+make two.csv | statfile: make needs a CSV file and an output file (see statfile --help)
+EOF
   # Endless input ends at the first bound it passes: the largest statistics
   # file for dump, the longest line for make; nothing is written.
   $tool dump - </dev/zero >out 2>err
@@ -405,20 +399,15 @@ errors)
   t make nosuch.csv out.DAT
   expect_error "statfile: cannot open nosuch.csv: $no_file"
   expect_no_file out.DAT
-  t make --header 0102 two.csv out.DAT
-  expect_error "statfile: --header takes the 6 header bytes as 12 hex digits, not \"0102\" (see statfile --help)"
-  t make --cut=x two.csv out.DAT
-  expect_error "statfile: --cut takes a number of bytes, not \"x\" (see statfile --help)"
-  t make --cut 99999999999 two.csv out.DAT
-  expect_error "statfile: --cut 99999999999 is out of range: no file has that many bytes (see statfile --help)"
-  t make --cut 63 two.csv out.DAT
-  expect_error "statfile: --cut 63 is more than the 62 bytes that two.csv makes (see statfile --help)"
-  t make --cut
-  expect_error "statfile: --cut needs a value (see statfile --help)"
-  t make --fast two.csv out.DAT
-  expect_error "statfile: unknown option --fast (see statfile --help)"
-  t make --index two.csv out.DAT
-  expect_error "statfile: --index does not apply to make (see statfile --help)"
+  expect_errors <<EOF
+make --header 0102 two.csv out.DAT | statfile: --header takes the 6 header bytes as 12 hex digits, not "0102" (see statfile --help)
+make --cut=x two.csv out.DAT | statfile: --cut takes a number of bytes, not "x" (see statfile --help)
+make --cut 99999999999 two.csv out.DAT | statfile: --cut 99999999999 is out of range: no file has that many bytes (see statfile --help)
+make --cut 63 two.csv out.DAT | statfile: --cut 63 is more than the 62 bytes that two.csv makes (see statfile --help)
+make --cut | statfile: --cut needs a value (see statfile --help)
+make --fast two.csv out.DAT | statfile: unknown option --fast (see statfile --help)
+make --index two.csv out.DAT | statfile: --index does not apply to make (see statfile --help)
+EOF
   expect_no_file out.DAT
 
   # A bad line late in the file: nothing is written, an old file stays as it was.
@@ -478,10 +467,10 @@ errors)
     expect_status 0
     expect_out "statfile $DATA_VERSION"
   done
-  t make two.csv adir
-  expect_error "statfile: adir is a folder, not a file"
-  t dump adir
-  expect_error "statfile: adir is a folder, not a file"
+  expect_errors <<EOF
+make two.csv adir | statfile: adir is a folder, not a file
+dump adir | statfile: adir is a folder, not a file
+EOF
 
   # A reader that goes away early (head) ends the tool quietly: the status
   # of SIGPIPE, as the other programs in a pipe end, or 0 on Windows.

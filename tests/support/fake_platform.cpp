@@ -1,4 +1,4 @@
-#include "tests/stress/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 #include <array>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-namespace fakeseam {
+namespace fakes {
 
 namespace {
 
@@ -92,24 +92,24 @@ Op operationKind(int index) { return schedule().seen.at(static_cast<std::size_t>
 
 int readCount() { return schedule().reads; }
 
-}  // namespace fakeseam
+}  // namespace fakes
 
 namespace data::platform {
 
-using fakeseam::Fault;
-using fakeseam::Op;
+using fakes::Fault;
+using fakes::Op;
 
 void* allocate(std::size_t size) noexcept {
-    if (fakeseam::allocationFailsNow()) return nullptr;
+    if (fakes::allocationFailsNow()) return nullptr;
     return std::malloc(size ? size : 1);
 }
 
 void deallocate(void* p) noexcept { std::free(p); }
 
 bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
-    const Fault fault = fakeseam::next(Op::StampLookup);
-    auto found = fakeseam::files().find(path);
-    if (fault == Fault::NotFound || found == fakeseam::files().end()) return false;
+    const Fault fault = fakes::next(Op::StampLookup);
+    auto found = fakes::files().find(path);
+    if (fault == Fault::NotFound || found == fakes::files().end()) return false;
     out = found->second.stamp;
     if (size) *size = found->second.bytes.size();
     return true;
@@ -120,25 +120,25 @@ bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
 // time of the open file is the file's stamp.
 SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHint, SharedBytes spare,
                           LocalTime* written) {
-    ++fakeseam::schedule().reads;
+    ++fakes::schedule().reads;
     if (!*path) return SharedBytes();
-    auto found = fakeseam::files().find(path);
-    if (fakeseam::next(Op::Open) == Fault::Fails || found == fakeseam::files().end()) return SharedBytes();
+    auto found = fakes::files().find(path);
+    if (fakes::next(Op::Open) == Fault::Fails || found == fakes::files().end()) return SharedBytes();
     if (written) *written = found->second.stamp;
-    const fakeseam::Bytes& content = found->second.bytes;
+    const fakes::Bytes& content = found->second.bytes;
     std::uint64_t size = 0;
     if (sizeHint && *sizeHint >= content.size()) {
         size = *sizeHint;
     } else {
-        if (fakeseam::next(Op::Size) == Fault::Fails) return SharedBytes();
+        if (fakes::next(Op::Size) == Fault::Fails) return SharedBytes();
         size = content.size();
     }
     if (size == 0) return SharedBytes();
     SharedBytes bytes = SharedBytes::reuseOrAllocate(std::move(spare), static_cast<std::size_t>(size));
     if (bytes.empty()) return bytes;
-    const Fault read = fakeseam::next(Op::Read);
+    const Fault read = fakes::next(Op::Read);
     if (read == Fault::ReadError) return SharedBytes();
-    std::size_t arrived = read == Fault::ShortRead ? fakeseam::schedule().shortBytes : content.size();
+    std::size_t arrived = read == Fault::ShortRead ? fakes::schedule().shortBytes : content.size();
     if (arrived > content.size()) arrived = content.size();
     if (arrived > bytes.size()) arrived = bytes.size();
     if (arrived) std::memcpy(bytes.writableData(), content.data(), arrived);
@@ -146,7 +146,7 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHin
     return bytes;
 }
 
-std::optional<Text> executablePath() { return Text::copyOf(fakeseam::kExecutablePath); }
+std::optional<Text> executablePath() { return Text::copyOf(fakes::kExecutablePath); }
 
 bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
