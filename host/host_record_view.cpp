@@ -59,11 +59,13 @@ Float32 HostRecordView::paramValue(int k, std::int32_t position, int* present) c
     const std::uint32_t p = (k >= 1 && k <= 4) ? word(offsetof(HostCalcRecord, params) + 4u * (k - 1)) : 0;
     if (present) *present = p != 0 ? 1 : 0;
     if (p == 0) return kFloatZero;
-    const std::int32_t start = param1Start();
+    // The record's words are read here directly, not through the accessors
+    // that read them, which the indicators never call.
+    const std::int32_t start = asSigned(word(offsetof(HostCalcRecord, param1Start)));
     if (k != 1 || start < 0) return floatAt(p, 0);
     // A position before the series' first element (the indicators ask for 0)
     // reads that first element, never the host memory in front of the series.
-    return floatAt(p, position < 1 ? start : param1BarIndex(position));
+    return floatAt(p, position < 1 ? start : seriesIndex(start, position));
 }
 
 bool HostRecordView::hasResults() const { return word(offsetof(HostCalcRecord, results)) != 0; }

@@ -7,16 +7,18 @@
 # Every map: the host record's accessors that no indicator calls stay in
 # host/, as the record's operations, but DATA.dll carries none of them: the
 # link drops every section nothing reaches; and the walk is there once per
-# field width.
+# field width. The accessors are read from the view's header, and those the
+# module calls from its sources; none of those reads through another, so
+# what the link keeps does not hang on what the compiler inlines.
 #
 # Given the DLL too (ld's map, and the DLL's symbol table): DATA.dll shares the
 # host's process with other plug-ins, many of which bring their own copy of
 # the MinGW runtime DLL. The module therefore links nothing of the C++
 # runtime's exception support: no frame registration of its own, no throw, no
 # emulated thread-local storage, none of the archives that carry them.
-#   dll_map_check.sh DATA.map [DATA.dll]
+#   dll_map_check.sh SOURCE_DIR DATA.map [DATA.dll]
 set -eu
-map=$1 dll=${2:-}
+src=$1 map=$2 dll=${3:-}
 nm=${NM:-i686-w64-mingw32-nm}
 if grep -q '^Linker script and memory map' "$map"; then
   kept=$(sed -n '/^Linker script and memory map/,$p' "$map")
@@ -25,21 +27,32 @@ else
 fi
 status=0
 
-# Those the indicators call, so that a map without names cannot pass.
+# The accessors defined apart from the header: each declaration of the view's
+# public part that ends in ";".
+accessors=$(sed -n '/^class HostRecordView {/,/^private:/p' "$src/host/host_record_view.h" |
+  sed -n -E 's/^    [A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]([a-z][A-Za-z0-9]*)\(.*;$/\1/p' | sort -u)
 dropped=0
-for used in instrumentCode paramValue; do
-  if ! printf '%s\n' "$kept" | grep -q "data::HostRecordView::$used("; then
-    echo "the map of $map names no HostRecordView::$used, which the indicators call"
-    dropped=1
+calls=0 unused=0
+for name in $accessors; do
+  if grep -r -q -E "[.>]$name\(" "$src/indicators" "$src/plugin"; then
+    # Called: the map must name it, so that a map without names cannot pass.
+    calls=$((calls + 1))
+    if ! printf '%s\n' "$kept" | grep -q "data::HostRecordView::$name("; then
+      echo "the map of $map names no HostRecordView::$name, which the module calls"
+      dropped=1
+    fi
+  else
+    unused=$((unused + 1))
+    if printf '%s\n' "$kept" | grep -q "data::HostRecordView::$name("; then
+      echo "DATA.dll keeps HostRecordView::$name, which no indicator calls"
+      dropped=1
+    fi
   fi
 done
-for unused in headWord1 headWord2 headWord3 copyExtBar param1Start param1IsSeries param1Length param1BarIndex \
-              auxValue auxWord1 entryStart entryIsSeries entryLength entryValue auxText auxWord2 copyAuxRecord; do
-  if printf '%s\n' "$kept" | grep -q "data::HostRecordView::$unused("; then
-    echo "DATA.dll keeps HostRecordView::$unused, which no indicator calls"
-    dropped=1
-  fi
-done
+if [ $calls = 0 ] || [ $unused = 0 ]; then
+  echo "$src/host/host_record_view.h gives no accessor the module calls, or none it leaves alone"
+  dropped=1
+fi
 # The walk once per field width, BIGORDER's 16-bit and ORDER's 24-bit: the
 # requests that choose no field walk the same instance.
 walks=$(printf '%s\n' "$kept" | grep -o 'void data::walkBars<.*' | sort -u)

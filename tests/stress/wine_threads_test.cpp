@@ -4,7 +4,7 @@
 // the way of a delete or a move; a rewrite in place may have to wait for it.
 // Every outcome must be one that a serial call gives for one of the contents
 // the file had (a version, or no file at all), every thread must finish, and
-// the process's memory must not grow from round to round. wine_e2e.stat_threads
+// the process's memory must not grow from round to round. e2e.stat_threads
 // checks exact outcomes with the files changed in a known way.
 #include "tests/winkit/stress_support.h"
 

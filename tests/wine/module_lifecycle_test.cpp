@@ -2,7 +2,7 @@
 // plug-ins between sessions: every load starts afresh with an empty cache, and
 // every unload gives back what the module held. What each load sees: the cache
 // of a fresh load, the data tree below the program and not below the DLL, the
-// heap after a large cached file. stress_wine_load_unload counts what a
+// heap after a large cached file. stress.wine_load_unload counts what a
 // thousand cycles leave behind (memory, handles, TLS slots), a failed
 // allocation and another runtime loaded first included.
 #include "tests/winkit/e2e_support.h"

@@ -1,7 +1,7 @@
 // BIGORDER and ORDER called from several threads at once, on the same and on
 // different instruments, while the one cache entry is replaced under them:
 // every call gives what a call on its own gives. Here each outcome is known
-// exactly; stress_wine_threads adds a writer that rewrites, touches, deletes
+// exactly; stress.wine_threads adds a writer that rewrites, touches, deletes
 // and replaces files at random under the calls, and watches memory over rounds.
 #include "tests/winkit/e2e_support.h"
 
