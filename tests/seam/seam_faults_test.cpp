@@ -20,7 +20,7 @@
 #include "tests/literal/ratio.h"
 #include "tests/support/stat_file_builder.h"
 #include "tests/support/fake_system_calls.h"
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

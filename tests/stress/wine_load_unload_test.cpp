@@ -4,7 +4,7 @@
 // memory, kernel handles and thread-local storage slots stay where they were
 // once the first loads are done. Last, the same with another module's copy of
 // the shared MinGW runtime DLL loaded first, as it often is in the host.
-#include "tests/winkit/stress_support.h"
+#include "tests/support/stress_support.h"
 
 #include <gtest/gtest.h>
 

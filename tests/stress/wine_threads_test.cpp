@@ -6,7 +6,7 @@
 // the file had (a version, or no file at all), every thread must finish, and
 // the process's memory must not grow from round to round. e2e.stat_threads
 // checks exact outcomes with the files changed in a known way.
-#include "tests/winkit/stress_support.h"
+#include "tests/support/stress_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // DATA.dll in a program started from the root of a drive: the run directory is
 // the drive alone ("X:"), and the data tree lies at "X:\data\...".
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 namespace e2e {
 namespace {

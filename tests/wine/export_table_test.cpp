@@ -1,6 +1,6 @@
 // What the host sees of DATA.dll before it calls anything: the export directory
 // and import table as the file stores them, and what GetProcAddress finds.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // FIRST through the real DLL, bit for bit, under every floating-point state a
 // host may run with: the earliest float above 1e-7 into the last bar's slot.
 #include "tests/cases/first_cases.h"
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 namespace e2e {
 namespace {

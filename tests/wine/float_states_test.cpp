@@ -5,7 +5,7 @@
 // every 16-bit v, ORDER every 24-bit v unscaled; each slot must hold the exact
 // integer conversion's bits, and the call must leave the x87 control word and
 // the whole MXCSR, flags included, exactly as it found them.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 #include "tests/literal/ratio.h"
 
 #include <cstdio>

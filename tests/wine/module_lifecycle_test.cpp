@@ -5,7 +5,7 @@
 // heap after a large cached file. stress.wine_load_unload counts what a
 // thousand cycles leave behind (memory, handles, TLS slots), a failed
 // allocation and another runtime loaded first included.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 namespace e2e {
 namespace {

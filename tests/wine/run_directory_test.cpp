@@ -3,7 +3,7 @@
 // statistics come from the data tree beside the program, never from the
 // parent folder's (a decoy with other figures) or from the root of the drive.
 // Run under the ANSI code page that EXPECTED_ACP names.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <cstdlib>
 

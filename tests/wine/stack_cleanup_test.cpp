@@ -1,7 +1,7 @@
 // Each export removes exactly its own argument bytes, stdcall, whether it
 // serves the request or refuses it: the caller's stack pointer after the return
 // equals its value before the pushes.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 namespace e2e {
 namespace {

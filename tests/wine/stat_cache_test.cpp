@@ -1,7 +1,7 @@
 // The one-entry cache of the last statistics file, seen from outside: a call
 // uses the cached bytes exactly when the path and the file's last-write time,
 // to the whole second in local time, match those of the cached file.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 #include "tests/cases/cache_sequences.h"
 
 namespace e2e {

@@ -1,7 +1,7 @@
 // BIGORDER and ORDER with real statistics files in the data tree below this
 // program's directory: which file an instrument reads, which files and codes
 // are refused, and what a file of each size and shape yields, slot by slot.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <optional>
 

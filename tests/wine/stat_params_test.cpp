@@ -1,7 +1,7 @@
 // Call parameters and result values of BIGORDER and ORDER with every host FPU
 // state: parameters of every kind truncate toward zero with no exception, and
 // every value written is exact whatever precision the host set.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 #include "tests/cases/param_cases.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // every call gives what a call on its own gives. Here each outcome is known
 // exactly; stress.wine_threads adds a writer that rewrites, touches, deletes
 // and replaces files at random under the calls, and watches memory over rounds.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <atomic>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "tests/cases/walk_cases.h"
 #include "tests/literal/fields.h"
 #include "tests/support/walk.h"
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <random>
 #include <sstream>

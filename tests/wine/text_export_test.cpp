@@ -1,7 +1,7 @@
 // The text export through the real DLL: the text between two markers, in its
 // three result forms, with case folding and double-byte stepping, under every
 // floating-point state a host may run with.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 #include "tests/cases/text_export_cases.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // How long a text the export returns stays readable: until the same thread's
 // next call. Calls on other threads never free it, and a host calling on every
 // bar of every refresh does not grow its heap.
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <algorithm>
 #include <atomic>

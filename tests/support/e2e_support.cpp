@@ -1,4 +1,4 @@
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include "tests/support/stat_file_builder.h"
 

@@ -1,4 +1,4 @@
-#include "tests/winkit/stress_support.h"
+#include "tests/support/stress_support.h"
 
 #include "tests/support/stat_file_builder.h"
 

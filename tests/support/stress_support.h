@@ -8,7 +8,7 @@
 #include "hostkit/record_builder.h"
 #include "hostkit/win_thread.h"
 #include "tests/support/call_outcome.h"
-#include "tests/winkit/e2e_support.h"
+#include "tests/support/e2e_support.h"
 
 #include <windows.h>
 
