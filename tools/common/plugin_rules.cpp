@@ -50,6 +50,52 @@ std::optional<StatLocation> locateStatFile(const std::string& code, bool index) 
                         made ? std::string(made->view()) : std::string()};
 }
 
+namespace {
+
+// Where the code is read from, as a stock first: " is read from sh/DAYSTAT/600006.DAT"
+// (" as an index" after it where only an index has the code); empty for no market.
+std::string readFrom(const std::string& code) {
+    for (bool index : {false, true})
+        if (const auto at = locateStatFile(code, index))
+            return " is read from " + at->relativePath(kPathSeparator) + (index ? " as an index" : "");
+    return std::string();
+}
+
+}  // namespace
+
+FileReach reachOfFile(const std::string& code, const std::string& directory) {
+    FileReach r;
+    for (bool index : {false, true}) {
+        const auto at = locateStatFile(code, index);
+        if (at && sameName(at->directory, directory) && at->fileCode == code) {
+            r.kind = FileReach::Read;
+            r.index = index;
+            r.market = at->market;
+            return r;
+        }
+    }
+    if (const std::string there = readFrom(code); !there.empty()) {
+        r.kind = FileReach::Misplaced;
+        r.why = "the code " + code + there;
+        return r;
+    }
+    // A market's letters before the code, as some programs name their files.
+    for (const data::Market& m : data::kMarkets) {
+        const std::string prefix = m.text;
+        if (code.size() <= prefix.size() || !sameName(code.substr(0, prefix.size()), prefix)) continue;
+        const std::string bare = code.substr(prefix.size());
+        for (bool index : {false, true})
+            if (const auto at = locateStatFile(bare, index)) {
+                r.kind = FileReach::Misnamed;
+                r.why = statFileName(code) + " names no code: the file of " + (index ? "the index " : "") + bare + " is " +
+                        at->relativePath(kPathSeparator);
+                return r;
+            }
+    }
+    r.why = "the code " + code + " belongs to no market";
+    return r;
+}
+
 std::string otherKindHint(const std::string& code, bool index, const StatLocation& other) {
     return std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
            other.relativePath(kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");

@@ -38,6 +38,19 @@ std::optional<std::string> statFileCode(const std::string& name);
 
 // Nothing when the code belongs to no market.
 std::optional<StatLocation> locateStatFile(const std::string& code, bool index);
+
+// How the plug-in reaches a file named CODE.DAT in the statistics folder of
+// the folder directory below the data tree ("sh" in any case): by the code
+// of its name, as a stock or as an index, and only there.
+struct FileReach {
+    enum Kind { Read, Misplaced, Misnamed, NoMarket } kind = NoMarket;
+    bool index = false;  // Read: as an index
+    std::string market;  // Read: "SH", "SZ" or "B$"
+    // Why it is never read: "the code 600006 is read from sh/DAYSTAT/600006.DAT";
+    // "SH600003.DAT names no code: the file of 600003 is sh/DAYSTAT/600003.DAT".
+    std::string why;
+};
+FileReach reachOfFile(const std::string& code, const std::string& directory);
 // The fix for a code looked up as the wrong kind, where other is where it
 // lies as the other kind: " (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index)".
 std::string otherKindHint(const std::string& code, bool index, const StatLocation& other);

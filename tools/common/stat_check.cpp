@@ -2,10 +2,27 @@
 
 #include "daystat/day_stat_file.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace toolcommon {
 
 const toolcommon::ReadLimit kStatFileLimit = {data::kMaxStatFileSize,
                                               "the most a statistics file of 65536 rising days holds"};
+
+bool isTextFile(data::ByteSpan file) {
+    const auto starts = [&](std::initializer_list<std::uint8_t> mark) {
+        return file.size >= mark.size() && std::equal(mark.begin(), mark.end(), file.data);
+    };
+    if (starts({0xEF, 0xBB, 0xBF}) || starts({0xFF, 0xFE}) || starts({0xFE, 0xFF})) return true;
+    bool lineBreak = false;
+    for (std::size_t i = 0; i < file.size; ++i) {
+        const std::uint8_t c = file.data[i];
+        if (c == '\n') lineBreak = true;
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return false;
+    }
+    return lineBreak;
+}
 
 RecordLayout recordLayout(std::uint64_t size) {
     RecordLayout l;

@@ -34,6 +34,12 @@ struct StatFindings {
 
 StatFindings checkStatFile(data::ByteSpan file);
 
+// Whether the file is text, as a CSV is, and so no statistics file, whose
+// records hold control bytes in their days and the high bytes of small
+// values: it begins with a byte order mark (UTF-8, UTF-16), or it holds a
+// line break and no control byte but tab, CR and LF.
+bool isTextFile(data::ByteSpan file);
+
 // The largest file whose every record the plug-in can use: one record for
 // each of the 65536 days a 16-bit day tells apart, rising. Reads of files for
 // a tree stop there, so that a link to an endless device cannot exhaust memory.

@@ -35,22 +35,10 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
             t.directory = *dir;
             t.path = statDir + "/" + e.name;
             t.below = *dir + "/" + *stat + "/" + e.name;
-            // The plug-in reaches a file by the code of its name, as a stock or as an index.
-            for (bool index : {false, true}) {
-                const auto at = locateStatFile(t.code, index);
-                if (at && sameName(at->directory, market) && at->fileCode == t.code) {
-                    t.index = index;
-                    t.market = at->market;
-                    break;
-                }
-            }
-            if (t.market.empty()) {
-                const auto stock = locateStatFile(t.code, false);
-                t.market = m.text;
-                t.unreachable = "the plug-in never reads this file: " +
-                                (stock ? "the code " + t.code + " is read from " + stock->relativePath(toolcommon::kPathSeparator)
-                                       : "the code " + t.code + " belongs to no market");
-            }
+            const toolcommon::FileReach reach = toolcommon::reachOfFile(t.code, market);
+            t.index = reach.index;
+            t.market = reach.kind == toolcommon::FileReach::Read ? reach.market : m.text;
+            if (reach.kind != toolcommon::FileReach::Read) t.unreachable = "the plug-in never reads this file: " + reach.why;
             targets.push_back(t);
         }
     }

@@ -30,8 +30,9 @@ int runDump(const Options& o, const std::vector<std::string>& files) {
     if (files.size() != 1) throw UsageError("dump needs one file, optionally after --csv");
     const std::vector<std::uint8_t> bytes = toolcommon::readInput(files[0], toolcommon::kStatFileLimit);
     const data::ByteSpan file = data::spanOf(bytes);
-    const toolcommon::StatFindings f = toolcommon::checkStatFile(file);
     const std::string name = shownName(files[0]);
+    if (toolcommon::isTextFile(file)) throw std::runtime_error(notStatFileText(name));
+    const toolcommon::StatFindings f = toolcommon::checkStatFile(file);
     const std::string header = hexOf(bytes.data(), std::min<std::size_t>(bytes.size(), data::kStatHeaderSize));
     if (o.csv) {
         std::fprintf(stderr, "statfile: %s (header %s)\n", layoutLine(name, f).c_str(), header.c_str());

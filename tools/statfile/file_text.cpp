@@ -21,6 +21,11 @@ std::string cutNote(const toolcommon::StatFindings& f) {
            " of its 28 bytes; the plug-in reads the missing ones as 0";
 }
 
+const char* const kNotStatFile =
+    "not a statistics file: it is text, as a CSV is; statfile make turns a CSV of records into one";
+
+std::string notStatFileText(const std::string& path) { return path + " is " + kNotStatFile; }
+
 std::string contentText(const std::vector<std::uint8_t>& bytes) {
     const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     std::string text = toolcommon::countText(f.size, "byte", "bytes");

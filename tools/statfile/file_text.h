@@ -15,6 +15,11 @@ std::string shownName(const std::string& path);
 std::string layoutLine(const std::string& path, const toolcommon::StatFindings& f);
 // "record 11 is cut short: 6 of its 28 bytes; the plug-in reads the missing ones as 0"
 std::string cutNote(const toolcommon::StatFindings& f);
+// What a file is that toolcommon::isTextFile takes for text: "not a
+// statistics file: it is text, as a CSV is; statfile make turns a CSV of
+// records into one", and the same after "PATH is ".
+extern const char* const kNotStatFile;
+std::string notStatFileText(const std::string& path);
 // "230 bytes (8 records, 2024-01-02 to 2024-01-12)"
 std::string contentText(const std::vector<std::uint8_t>& bytes);
 

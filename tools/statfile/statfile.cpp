@@ -54,10 +54,14 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "Every record of a statistics file: its number, date, day and each field by name.\n", statfile::runDump},
         {"check", kCheck, "FILE|DIR...", "size, records, and what makes the plug-in skip data",
          "What BIGORDER and ORDER make of each file: its size, whole records, a record cut\n"
-         "short, days that repeat or fall. A directory is checked with every .DAT file below\n"
-         "it, and so are the leftovers of a run cut short (NAME.*.tmp, NAME.*.aside) and\n"
-         "names in one folder that differ only in case, which Windows takes for one file; a\n"
-         "statfile.lock is named with its holder.\n"
+         "short, days that repeat or fall; a file of text, such as a CSV, is no statistics\n"
+         "file. A file in a market's DAYSTAT folder that the plug-in never reads is named:\n"
+         "misplaced (600006.DAT under sz, which is read from sh) or misnamed (SH600003.DAT).\n"
+         "A directory is checked with every .DAT file below it, of which only those with\n"
+         "findings are shown (--all: every one), then one summary line; so are the leftovers\n"
+         "of a run cut short (NAME.*.tmp, NAME.*.aside) and names in one folder that differ\n"
+         "only in case, which Windows takes for one file; a statfile.lock is named with its\n"
+         "holder. The copies that install keeps (statfile-replaced) are not checked.\n"
          "Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n",
          statfile::runCheck},
         {"make", kMake, "CSV OUT", "a statistics file from a CSV of records",
@@ -106,6 +110,8 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "the same bytes (extra columns unread, length and header appear where the\n"
          "file needs them); what the table says of the file goes to standard error",
          [](Options& o, const char*, const std::string&) { o.csv = true; }},
+        {"--all", nullptr, kCheck, "every file found below a folder, not only those with findings",
+         [](Options& o, const char*, const std::string&) { o.all = true; }},
         {"--header", "HEX", kMake, "the 6 header bytes as 12 hex digits", setHeader},
         {"--cut", "N", kMake, "drops the last N bytes of the file", setCut},
         {"--index", nullptr, kInstall, "the files are of index codes, such as 000001 and 399001",

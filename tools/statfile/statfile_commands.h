@@ -15,6 +15,7 @@ namespace statfile {
 // What the options give; each applies to the commands its row names.
 struct Options {
     bool csv = false;                                    // dump
+    bool all = false;                                    // check: every file below a folder, not only those with findings
     std::optional<std::array<std::uint8_t, 6>> header;  // make
     std::uint32_t cut = 0;                               // make
     bool force = false;                                  // make, install

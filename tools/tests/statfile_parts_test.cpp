@@ -1,5 +1,6 @@
 // The inspector's reading of statistics files and its making of them.
 #include "tools/common/csv_table.h"
+#include "tools/common/plugin_rules.h"
 #include "daystat/day_stat_file.h"
 #include "tools/statfile/install_rules.h"
 #include "tools/common/stat_check.h"
@@ -99,6 +100,55 @@ std::vector<std::uint8_t> fileOf(const std::vector<std::pair<std::uint16_t, std:
 std::vector<std::uint8_t> lessLastByte(std::vector<std::uint8_t> file) {
     file.pop_back();
     return file;
+}
+
+TEST(CheckStatFile, TellsTextFromAStatisticsFile) {
+    const auto text = [](const std::string& t) { return toolcommon::isTextFile(data::spanOf(std::vector<std::uint8_t>(t.begin(), t.end()))); };
+    EXPECT_TRUE(text("date,orderValue1\n2024-01-02,5\n"));
+    EXPECT_TRUE(text("code,date\r\n600000,2024/1/2\r\n"));
+    EXPECT_TRUE(text("\xEF\xBB\xBF" "date"));           // a BOM, no line yet
+    EXPECT_TRUE(text(std::string("\xFF\xFE" "d\0a\0", 6)));  // UTF-16: NUL bytes, and still text
+    EXPECT_TRUE(text("\xC8\xD5\xC6\xDA,\xB4\xFA\xC2\xEB\n"));  // GBK
+    EXPECT_FALSE(text("abc"));  // no line: too little to tell, read as the bytes it is
+    EXPECT_FALSE(text(""));
+    EXPECT_FALSE(toolcommon::isTextFile(data::spanOf(fileOfDays({19724, 19725}))));
+    // Printable bytes but one control byte, as a record's day gives.
+    EXPECT_FALSE(text("date\n\x0C" "M"));
+}
+
+TEST(PluginRules, ReachOfAFileByItsNameAndFolder) {
+    using toolcommon::FileReach;
+    const std::string sep(1, toolcommon::kPathSeparator);
+    const struct {
+        const char *code, *directory;
+        FileReach::Kind kind;
+        bool index;
+        std::string why;
+    } cases[] = {
+        {"600000", "sh", FileReach::Read, false, ""},
+        {"600000", "SH", FileReach::Read, false, ""},
+        {"000001", "sh", FileReach::Read, true, ""},
+        {"000001", "sz", FileReach::Read, false, ""},
+        {"399001", "sz", FileReach::Read, true, ""},
+        {"990001", "B$", FileReach::Read, false, ""},
+        {"600006", "sz", FileReach::Misplaced, false, "the code 600006 is read from sh" + sep + "DAYSTAT" + sep + "600006.DAT"},
+        {"000007", "sh", FileReach::Misplaced, false, "the code 000007 is read from sz" + sep + "DAYSTAT" + sep + "000007.DAT"},
+        {"399001", "sh", FileReach::Misplaced, false,
+         "the code 399001 is read from sz" + sep + "DAYSTAT" + sep + "399001.DAT as an index"},
+        {"600000", "hk", FileReach::Misplaced, false, "the code 600000 is read from sh" + sep + "DAYSTAT" + sep + "600000.DAT"},
+        {"SH600003", "sh", FileReach::Misnamed, false,
+         "SH600003.DAT names no code: the file of 600003 is sh" + sep + "DAYSTAT" + sep + "600003.DAT"},
+        {"sz000002", "sz", FileReach::Misnamed, false,
+         "sz000002.DAT names no code: the file of 000002 is sz" + sep + "DAYSTAT" + sep + "000002.DAT"},
+        {"SH", "sh", FileReach::NoMarket, false, "the code SH belongs to no market"},
+        {"123456", "sh", FileReach::NoMarket, false, "the code 123456 belongs to no market"},
+    };
+    for (const auto& c : cases) {
+        const FileReach r = toolcommon::reachOfFile(c.code, c.directory);
+        EXPECT_EQ(r.kind, c.kind) << c.code << " in " << c.directory;
+        EXPECT_EQ(r.index, c.index) << c.code << " in " << c.directory;
+        EXPECT_EQ(r.why, c.why) << c.code << " in " << c.directory;
+    }
 }
 
 TEST(JudgeInstall, RefusesWhatLosesDataAndTakesARewriteOfHistory) {

@@ -82,7 +82,7 @@ make)
   done
   # A folder's files named CODE.DAT, as the plug-in names them.
   cp two.DAT "我的 数据/600519.DAT"
-  t check "我的 数据"
+  t check --all "我的 数据"
   expect_status 0
   expect_out "我的 数据${sep}600519.DAT: 62 bytes: a 6-byte header and 2 whole records
   days 2024-01-02 (19724) to 2024-01-03 (19725)
@@ -155,6 +155,11 @@ assert str(t['orderValue2'].dtype) == 'int64' and t['orderValue2'][0] == 1677721
     cmp -s two.DAT back.DAT || fail "$last: changed back.DAT"
   done
 
+  # Text is no statistics file: no records made up from its bytes.
+  for flag in "" --csv; do
+    t dump $flag two.csv
+    expect_error "statfile: two.csv is not a statistics file: it is text, as a CSV is; statfile make turns a CSV of records into one"
+  done
   printf 'abc' >tiny.DAT
   t dump tiny.DAT
   expect_status 0
@@ -213,12 +218,15 @@ CSV
   too short to use: BIGORDER and ORDER refuse a file of fewer than 34 bytes (the header and one record) and return -1
 1 problem"
 
-  # Many files and folders: each file's findings, then a summary.
+  # Many files and folders: those with findings (--all: every one), then a summary.
   mkdir -p tree/sh/DAYSTAT tree/sz/DAYSTAT
   cp two.DAT tree/sh/DAYSTAT/600000.DAT
   cp one.DAT tree/sz/DAYSTAT/000002.dat
   cp two.csv tree/sz/DAYSTAT/notes.csv
   t check tree
+  expect_status 0
+  expect_out "2 files checked: 2 sound, 0 with problems (0 problems)"
+  t check --all tree
   expect_status 0
   expect_out "tree${sep}sh${sep}DAYSTAT${sep}600000.DAT: 62 bytes: a 6-byte header and 2 whole records
   days 2024-01-02 (19724) to 2024-01-03 (19725)
@@ -227,6 +235,47 @@ tree${sep}sz${sep}DAYSTAT${sep}000002.dat: 34 bytes: a 6-byte header and 1 whole
   days 2024-01-02 (19724) to 2024-01-02 (19724)
 ok: days rise from record to record
 2 files checked: 2 sound, 0 with problems (0 problems)"
+  # Files the plug-in never reads: in another market's folder, named with
+  # the market's letters; text in a statistics file's name; the kept copies'
+  # folder left out, with a note. Outside a DAYSTAT folder no place is judged.
+  mkdir -p host/data/sh/DAYSTAT host/data/sz/DAYSTAT host/statfile-replaced/20240101-000000/sh/DAYSTAT
+  for f in sh/DAYSTAT/600000.DAT sh/DAYSTAT/000001.DAT sz/DAYSTAT/000001.DAT sz/DAYSTAT/600006.DAT \
+    sh/DAYSTAT/000007.DAT sh/DAYSTAT/SH600003.DAT; do
+    cp two.DAT "host/data/$f"
+  done
+  cp two.csv host/data/sh/DAYSTAT/600004.DAT
+  cp disorder.DAT host/statfile-replaced/20240101-000000/sh/DAYSTAT/600000.DAT
+  d="host${sep}data${sep}"
+  t check host
+  expect_status 1
+  expect_out "${d}sh${sep}DAYSTAT${sep}000007.DAT: 62 bytes: a 6-byte header and 2 whole records
+  days 2024-01-02 (19724) to 2024-01-03 (19725)
+  misplaced: the plug-in never reads it here: the code 000007 is read from sz${sep}DAYSTAT${sep}000007.DAT
+1 problem
+${d}sh${sep}DAYSTAT${sep}600004.DAT: 179 bytes
+  not a statistics file: it is text, as a CSV is; statfile make turns a CSV of records into one
+1 problem
+${d}sh${sep}DAYSTAT${sep}SH600003.DAT: 62 bytes: a 6-byte header and 2 whole records
+  days 2024-01-02 (19724) to 2024-01-03 (19725)
+  misnamed: the plug-in never reads it: SH600003.DAT names no code: the file of 600003 is sh${sep}DAYSTAT${sep}600003.DAT
+1 problem
+${d}sz${sep}DAYSTAT${sep}600006.DAT: 62 bytes: a 6-byte header and 2 whole records
+  days 2024-01-02 (19724) to 2024-01-03 (19725)
+  misplaced: the plug-in never reads it here: the code 600006 is read from sh${sep}DAYSTAT${sep}600006.DAT
+1 problem
+7 files checked: 3 sound, 4 with problems (4 problems; 3 files the plug-in never reads)"
+  expect_err "statfile: note: host${sep}statfile-replaced not checked: it keeps copies of files replaced, which the plug-in never reads (statfile replaced list --root names them)"
+  t check host/data/sz/DAYSTAT/600006.DAT
+  expect_status 1
+  expect_out_has "  misplaced: the plug-in never reads it here: the code 600006 is read from sh${sep}DAYSTAT${sep}600006.DAT"
+  mkdir loose && cp two.DAT loose/SH600003.DAT
+  t check loose/SH600003.DAT
+  expect_status 0
+  t check two.csv
+  expect_status 1
+  expect_out "two.csv: 179 bytes
+  not a statistics file: it is text, as a CSV is; statfile make turns a CSV of records into one
+1 problem"
   t check tree disorder.DAT empty.DAT
   expect_status 1
   expect_out_has "4 files checked: 2 sound, 2 with problems (3 problems)"
