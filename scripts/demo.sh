@@ -21,12 +21,14 @@ fail() {
   printf '\ndemo.sh: %s\n' "$*" >&2
   exit 1
 }
-# show [-f] COMMAND...: prints the command as it can be typed and runs it; a
+# show [-f] [-r] COMMAND...: prints the command as it can be typed and runs it; a
 # failure ends the demo. With -f the command is a check, whose exit status 1
-# tells that it found something, as it should in the faulty samples.
+# tells that it found something, as it should in the faulty samples; with -r
+# the command is a call that DATA.dll refuses, as the step shows.
 show() {
-  local found=0 arg line='$' rc=0
+  local found=0 refused=0 arg line='$' rc=0
   if [ "$1" = -f ]; then found=1; shift; fi
+  if [ "$1" = -r ]; then refused=1; shift; fi
   for arg in "$@"; do
     case $arg in
       *[!A-Za-z0-9_./:=,+@%-]*) line+=" '$arg'" ;;
@@ -37,6 +39,8 @@ show() {
   "$@" || rc=$?
   if [ "$rc" = 1 ] && [ "$found" = 1 ]; then
     printf '(exit status 1: it found something)\n'
+  elif [ "$rc" = 1 ] && [ "$refused" = 1 ]; then
+    printf '(exit status 1: DATA.dll refused the call)\n'
   elif [ "$rc" != 0 ]; then
     fail "this step failed with exit status $rc:${line#\$}"
   fi
@@ -86,7 +90,7 @@ note "" "Here 2024-01-04 has three records: the walk runs out of steps and 2024-
      "although the file holds its record. As CSV, with parameter 2 (orderValue2):"
 show "$datahost" ORDER --code 990001 --param1 2 --bars samples/bars/990001.csv --csv
 note "" "A file too short to hold one record is refused with -1, the result buffer left as it was:"
-show "$datahost" ORDER --code 601988 --param1 1 --bars samples/bars/601988.csv
+show -r "$datahost" ORDER --code 601988 --param1 1 --bars samples/bars/601988.csv
 
 step "FIRST: on period type 2, the first bar value (word 7) above 1e-7, into the last bar's slot"
 show "$datahost" FIRST --bars samples/bars/600000.csv

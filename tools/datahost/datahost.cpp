@@ -9,9 +9,11 @@
 // so the data tree used is the one beside datahost.exe. The wrapper script
 // beside this file runs it against another tree without writing into it.
 //
-// Exit status: 0 when the calls ran, whatever they returned; 2 for bad usage
-// or input, or a DLL that is not the plug-in or misbehaves, with one line on
-// standard error.
+// Exit status, for scripts: 0 when the call returned a result; 1 when the
+// plug-in refused it (returned -1), or, for a screen, when no row holds a
+// value; 2 for bad usage or input, or a DLL that is not the plug-in or
+// misbehaves, with one line on standard error. The text export refuses
+// nothing: it exits 0 whatever it returned.
 #include "tools/common/cli_args.h"
 #include "tools/common/tool_main.h"
 #include "tools/datahost/options.h"

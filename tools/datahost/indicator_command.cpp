@@ -11,7 +11,9 @@
 #include "tools/datahost/code_page.h"
 #include "tools/datahost/result_table.h"
 #include "tools/datahost/host_calls.h"
+#include "tools/datahost/shown_rows.h"
 #include "tools/datahost/slot_reasons.h"
+#include "tools/datahost/stat_chart.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
 #include "tools/common/stat_check.h"
@@ -76,9 +78,10 @@ std::vector<std::int32_t> timesOf(const std::vector<hostkit::Bar>& bars) {
     return times;
 }
 
-void writeChart(const Options& o, const BarFile& bars, const std::vector<std::uint32_t>& slots, const std::string& title) {
+void writeChart(const Options& o, const BarFile& bars, const std::vector<std::uint32_t>& slots,
+                const std::vector<std::size_t>& rows, const std::string& title) {
     std::vector<ChartPoint> points;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    for (const std::size_t i : rows) {
         ChartPoint p{barDate(bars.bars[i]), std::nullopt, std::nullopt};
         const float v = hostkit::bitsFloat(slots[i]);
         if (!untouched(slots[i]) && std::isfinite(v)) p.value = v;
@@ -98,6 +101,27 @@ void writeChart(const Options& o, const BarFile& bars, const std::vector<std::ui
         chart.priceLabel = mapped == o.wordColumns.end() ? word : mapped->second + " (" + word + ")";
     }
     toolcommon::writeOutput(o.svg, svgChart(chart, points));
+}
+
+// The statistics file's own fields, which needs a file to draw.
+void writeFieldsChart(const Options& o, const StatFileState* file) {
+    if (!file || file->kind == StatFileState::NoMarket || file->kind == StatFileState::Missing ||
+        file->kind == StatFileState::NotAFile)
+        throw std::runtime_error("--svg-fields draws the statistics file's fields, and there is none: " +
+                                 (file ? file->description() : std::string("no code given")));
+    FieldsChart chart;
+    chart.title = *o.code + (o.index ? " (index)" : "") + ": " + file->description();
+    chart.fields = o.svgFields;
+    chart.pick = {o.from, o.to, o.last};
+    chart.width = o.width;
+    if (o.sized) chart.height = o.height;
+    toolcommon::writeOutput(o.svg, fieldsChart(chart, file->bytes));
+}
+
+// Which bars the output shows, for the "shown" line: "bars 491-500 (...) of 500".
+std::string shownText(const std::vector<std::size_t>& rows, const std::vector<std::int32_t>& times) {
+    const std::string of = " of " + std::to_string(times.size());
+    return rows.empty() ? "no bar" + of + " lies in the days asked for" : barList(rows, times) + of;
 }
 
 }  // namespace
@@ -174,14 +198,23 @@ int runIndicator(const Options& o, const Session& session) {
         }
     }
 
-    if (!o.svg.empty()) {
+    const RowPick pick{o.from, o.to, o.last};
+    std::vector<std::int64_t> days;
+    for (const std::int32_t t : times) days.push_back(data::barDayNumber(t));
+    const std::vector<std::size_t> rows = shownRows(days, pick);
+    // 1 tells a script that the plug-in refused the call.
+    const int status = call.returned == -1 ? 1 : 0;
+
+    if (!o.svgFields.empty()) {
+        writeFieldsChart(o, statFile ? &*statFile : nullptr);
+    } else if (!o.svg.empty()) {
         // Short enough for the chart: what was called, and what it read.
         std::string title = toolcommon::indicatorName(which) + (o.code ? " " + *o.code + (o.index ? " (index)" : "") : "");
         if (call.returned == -1)
             title += ": returned " + returnedText;
         else if (field)
             title += ": " + (field->picked ? field->field : std::string("no field picked"));
-        writeChart(o, bars, slots, title);
+        writeChart(o, bars, slots, rows, title);
     }
 
     // With the table or the chart on standard output, the rest goes to standard error.
@@ -190,8 +223,9 @@ int runIndicator(const Options& o, const Session& session) {
         if (field && field->picked) note("field " + field->text());
         for (const std::string& w : warnings) note("warning: " + w);
         for (const std::string& w : why) note(w);
-        if (o.csv) toolcommon::writeOutput("-", resultCsv(bars, slots));
-        return 0;
+        if (pick.cuts()) note("shown: " + shownText(rows, times));
+        if (o.csv) toolcommon::writeOutput("-", resultCsv(bars, slots, rows));
+        return status;
     }
     for (const std::string& w : warnings) note("warning: " + w);
     std::printf("%s\n", session.dllLine.c_str());
@@ -202,12 +236,14 @@ int runIndicator(const Options& o, const Session& session) {
     printField("returned", returnedText);
     for (const std::string& w : warnings) printField("warning", w);
     for (const std::string& w : why) printField("why", w);
-    if (!bars.bars.empty()) {
-        std::printf("\n%s", resultTable(bars, slots).c_str());
+    if (pick.cuts()) printField("shown", shownText(rows, times));
+    if (!rows.empty()) {
+        std::printf("\n%s", resultTable(bars, slots, rows).c_str());
         // The legend of the table's one mark, where it occurs.
-        if (std::any_of(slots.begin(), slots.end(), untouched)) std::printf("\"-\": the call left the slot as the host passed it\n");
+        if (std::any_of(rows.begin(), rows.end(), [&](std::size_t i) { return untouched(slots[i]); }))
+            std::printf("\"-\": the call left the slot as the host passed it\n");
     }
-    return 0;
+    return status;
 }
 
 }  // namespace datahost

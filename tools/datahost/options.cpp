@@ -4,6 +4,9 @@
 #include "tools/common/civil_date.h"
 #include "tools/common/cli_args.h"
 #include "tools/common/number_text.h"
+#include "tools/common/stat_fields.h"
+#include "tools/datahost/stat_chart.h"
+#include "tools/datahost/svg_chart.h"
 #include "daystat/market.h"
 
 #include <algorithm>
@@ -64,6 +67,37 @@ void setSize(Options& o, const char*, const std::string& v) {
         throw UsageError("--size takes WIDTHxHEIGHT in pixels, at least 200x120, not \"" + v + "\"");
     o.width = static_cast<int>(*w);
     o.height = static_cast<int>(*h);
+    o.sized = true;
+}
+
+std::string fieldNames() {
+    std::string out;
+    for (const auto& f : toolcommon::kValueFields) out += std::string(out.empty() ? "" : ", ") + f.name;
+    return out;
+}
+
+// all, or names of the file's fields, a comma between them, in any ASCII case.
+void setSvgFields(Options& o, const char*, const std::string& v) {
+    o.svgFields.clear();
+    const auto& fields = toolcommon::kValueFields;
+    if (toolcommon::sameName(v, "all")) {
+        for (std::size_t k = 0; k < fields.size(); ++k) o.svgFields.push_back(k);
+        return;
+    }
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = std::min(v.find(',', begin), v.size());
+        const std::string name = v.substr(begin, end - begin);
+        const auto f = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return toolcommon::sameName(name, field.name); });
+        if (f == fields.end())
+            throw UsageError("--svg-fields takes all or the names of fields, a comma between them (" + fieldNames() + "), not \"" +
+                             name + "\"");
+        const std::size_t k = static_cast<std::size_t>(f - fields.begin());
+        if (std::find(o.svgFields.begin(), o.svgFields.end(), k) != o.svgFields.end())
+            throw UsageError("--svg-fields names " + name + " twice");
+        o.svgFields.push_back(k);
+        if (end == v.size()) return;
+        begin = end + 1;
+    }
 }
 
 void setSvg(Options& o, const char*, const std::string& v) {
@@ -117,9 +151,10 @@ void setMarket(Options& o, const char*, const std::string& v) {
     o.markets.push_back(v);
 }
 
-void setDate(Options& o, const char*, const std::string& v) {
-    o.date = toolcommon::parseIsoDate(v);
-    if (!o.date) throw UsageError("--date takes a day written YYYY-MM-DD, not \"" + v + "\"");
+template <std::optional<std::int64_t> Options::*slot>
+void setDate(Options& o, const char* name, const std::string& v) {
+    o.*slot = toolcommon::parseIsoDate(v);
+    if (!(o.*slot)) throw UsageError(std::string(name) + " takes a day written YYYY-MM-DD, not \"" + v + "\"");
 }
 
 template <std::optional<std::size_t> Options::*slot>
@@ -140,7 +175,8 @@ const std::string kMarketHelp = marketFolders() + " (again for more; default eve
 
 const char kIndicatorAbout[] =
     "One call of the indicator through DATA.dll, then its return value, each bar's result,\n"
-    "and why the slots that hold no plain value are what they are.\n";
+    "and why the slots that hold no plain value are what they are. Exit status 0 when the\n"
+    "call returned a result, 1 when DATA.dll refused it (returned -1), 2 on an error.\n";
 
 #define WORD_OPTION(n) {"--word" #n, "COLUMN", kForIndicators | kForScreen, nullptr, setWordColumn<n>}
 
@@ -183,7 +219,15 @@ const std::vector<toolcommon::OptionRow<Options>> kOptions = {
     {"--svg", "FILE", kForIndicators, "the result series as an SVG chart (FILE ending in .svg, or -)", setSvg},
     {"--price", "WORD", kForIndicators, "with --svg, a panel with that bar word (word7, or its column)",
      [](Options& o, const char*, const std::string& v) { o.priceName = v; }},
-    {"--size", "WxH", kForIndicators, "with --svg, the chart's size in pixels (default 720x280)", setSize},
+    {"--size", "WxH", kForIndicators,
+     "with --svg, the chart's size in pixels (default 720x280; with --svg-fields,\n"
+     "720 wide and 72 high for each field's plot)",
+     setSize},
+    {"--svg-fields", "all|NAMES", kForBigOrder | kForOrder,
+     "with --svg, the statistics file's own fields over its records, a panel\n"
+     "each, in place of the result: all, or names such as orderValue1,bigOrder12.\n"
+     "--last, --from and --to pick the records drawn, by their days",
+     setSvgFields},
     {"--source-file", "F", kForText, "the source from file F (- for standard input), in place of SOURCE", setTextFile<0>},
     {"--begin-file", "F", kForText, "the begin marker from file F, in place of BEGIN", setTextFile<1>},
     {"--end-file", "F", kForText, "the end marker from file F, in place of END", setTextFile<2>},
@@ -197,8 +241,17 @@ const std::vector<toolcommon::OptionRow<Options>> kOptions = {
      "names another (1252 for a host on a Western system)",
      setCodePage},
     {"--market", "M", kForScreen, kMarketHelp.c_str(), setMarket},
-    {"--date", "YYYY-MM-DD", kForScreen, "the value on that day, in place of the last one", setDate},
-    {"--last", "N", kForScreen, "the last N values of each instrument, a row each", setCount<&Options::last>},
+    {"--date", "YYYY-MM-DD", kForScreen, "the value on that day, in place of the last one", setDate<&Options::date>},
+    {"--last", "N", kForIndicators | kForScreen,
+     "the last N bars' results (of those --from and --to leave); screen: the\n"
+     "last N values of each instrument, a row each",
+     setCount<&Options::last>},
+    {"--from", "YYYY-MM-DD", kForIndicators, "the results of the bars of that day and after alone", setDate<&Options::from>},
+    {"--to", "YYYY-MM-DD", kForIndicators,
+     "the results of the bars of that day and before alone. --last, --from and\n"
+     "--to cut only what is shown: the call is given every bar, so each value\n"
+     "is the one the whole output has",
+     setDate<&Options::to>},
     {"--top", "N", kForScreen, "the N largest values, largest first", setCount<&Options::top>},
     {"--bottom", "N", kForScreen, "the N smallest values", setCount<&Options::bottom>},
 };
@@ -228,7 +281,17 @@ void checkCommand(Options& o, unsigned bit, std::vector<std::string> operands) {
         if (o.top && o.bottom) throw UsageError("--top and --bottom rank in opposite ways: give one of them");
         return;
     }
+    if (o.from && o.to && *o.from > *o.to) throw UsageError("--from is after --to: no day lies between them");
     if (o.priceWord && o.svg.empty()) throw UsageError("--price draws a panel of the chart: give --svg FILE too");
+    if (!o.svgFields.empty()) {
+        if (o.svg.empty()) throw UsageError("--svg-fields says what the chart draws: give --svg FILE too");
+        if (o.priceWord) throw UsageError("--price and --svg-fields draw different charts: give one of them");
+        const int plot = fieldPlotHeight(o.svgFields.size(), o.sized ? std::optional<int>(o.height) : std::nullopt);
+        if (plot < 30)
+            throw UsageError("--size " + std::to_string(o.width) + "x" + std::to_string(o.height) + " is too low for " +
+                             std::to_string(o.svgFields.size()) + " fields: it takes a height of at least " +
+                             std::to_string(static_cast<int>(panelsHeight(o.svgFields.size(), 30))));
+    }
     if (o.csv && o.svg == "-") throw UsageError("--csv and --svg - would both write to standard output: give one of them");
     if (o.priceWord && o.bars.empty()) throw UsageError("--price needs --bars FILE: the file's own days have no words");
 }
@@ -246,7 +309,8 @@ Table commandTable(CommandRun indicator, CommandRun text, CommandRun screen) {
                  "The text export: the part of SOURCE between the first BEGIN and the next END, markers\n"
                  "matched without regard to ASCII case. The DLL is called in the host's ANSI code page\n"
                  "(--code-page), to which the texts given as arguments are converted. -- ends the\n"
-                 "options, for texts that begin with -.\n",
+                 "options, for texts that begin with -. The export refuses nothing: exit status 0\n"
+                 "whatever it returned (a text, the empty text or a null pointer), 2 on an error.\n",
                  text},
                 {"screen", kForScreen, "BIGORDER|ORDER", "one indicator for every instrument of the data tree, as CSV",
                  "One call of the indicator for every statistics file of the data tree, through DATA.dll\n"
@@ -255,12 +319,17 @@ Table commandTable(CommandRun indicator, CommandRun text, CommandRun screen) {
                  "one row an instrument (N rows with --last N): its value on the day of --date, or its last\n"
                  "value. A refused call, a bar without a value, a 0 the walk gave or a value from a record\n"
                  "cut short has the reason. --date and --last, --top and --bottom exclude each other.\n"
-                 "Progress goes to standard error when it is a terminal.\n",
+                 "Progress goes to standard error when it is a terminal. Exit status 0 when a row holds a\n"
+                 "value, 1 when none does (every call refused, or no value on the bars asked for), 2 on\n"
+                 "an error.\n",
                  screen},
             },
             kOptions,
             "DATA.dll is the one beside datahost.exe unless --dll names one. Files may be - for\n"
-            "standard input or output.\n"};
+            "standard input or output.\n"
+            "Exit status: 0 when the call returned a result; 1 when DATA.dll refused it (returned\n"
+            "-1), or when no row of a screen holds a value; 2 on an error, told in one line on\n"
+            "standard error. TEXT refuses nothing: 0 whatever it returned.\n"};
 }
 
 CommandLine parseCommandLine(const Table& table, const std::vector<std::string>& args) {

@@ -31,6 +31,8 @@ struct Options {
     std::string priceName;                    // --price as given: word7, 7 or a mapped column
     int priceWord = 0;                        // the bar word it names, or 0
     int width = 720, height = 280;
+    bool sized = false;                // --size given
+    std::vector<std::size_t> svgFields;  // the statistics file's fields to draw, into kValueFields
     std::string textFiles[3];        // source, begin marker, end marker
     std::vector<std::string> texts;  // the texts given as arguments
     TextEncoding encoding = TextEncoding::Detect;
@@ -38,6 +40,7 @@ struct Options {
     std::vector<std::string> markets;
     std::optional<std::int64_t> date;
     std::optional<std::size_t> last;
+    std::optional<std::int64_t> from, to;  // the days of the rows a single call shows
     std::optional<std::size_t> top, bottom;
 };
 

@@ -16,13 +16,13 @@ namespace {
 
 // The cells of each row, header first.
 std::vector<std::vector<std::string>> cells(const BarFile& file, const std::vector<std::uint32_t>& slots,
-                                            const std::string& untouchedText) {
+                                            const std::vector<std::size_t>& shown, const std::string& untouchedText) {
     std::vector<std::string> header = {"bar", "date"};
     if (file.timeInSeconds) header.push_back("time");
     for (int w : file.words) header.push_back("word" + std::to_string(w));
     header.push_back("result");
     std::vector<std::vector<std::string>> rows = {header};
-    for (std::size_t i = 0; i < file.bars.size(); ++i) {
+    for (const std::size_t i : shown) {
         const hostkit::Bar& bar = file.bars[i];
         std::vector<std::string> row = {std::to_string(i + 1), barDate(bar)};
         if (file.timeInSeconds) row.push_back(std::to_string(bar.time));
@@ -35,8 +35,8 @@ std::vector<std::vector<std::string>> cells(const BarFile& file, const std::vect
 
 }  // namespace
 
-std::string resultTable(const BarFile& file, const std::vector<std::uint32_t>& slots) {
-    const auto rows = cells(file, slots, "-");
+std::string resultTable(const BarFile& file, const std::vector<std::uint32_t>& slots, const std::vector<std::size_t>& shown) {
+    const auto rows = cells(file, slots, shown, "-");
     std::vector<std::size_t> width(rows[0].size(), 0);
     for (const auto& row : rows)
         for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
@@ -54,9 +54,9 @@ std::string resultTable(const BarFile& file, const std::vector<std::uint32_t>& s
     return out;
 }
 
-std::string resultCsv(const BarFile& file, const std::vector<std::uint32_t>& slots) {
+std::string resultCsv(const BarFile& file, const std::vector<std::uint32_t>& slots, const std::vector<std::size_t>& shown) {
     std::string out;
-    for (const auto& row : cells(file, slots, "")) {
+    for (const auto& row : cells(file, slots, shown, "")) {
         for (std::size_t c = 0; c < row.size(); ++c) out += (c ? "," : "") + row[c];
         out += "\n";
     }

@@ -17,7 +17,9 @@ bool untouched(std::uint32_t slot);
 // The bar's DayNumber (its time divided by 86400, toward zero) as YYYY-MM-DD.
 std::string barDate(const hostkit::Bar& bar);
 
-std::string resultTable(const BarFile& file, const std::vector<std::uint32_t>& slots);
-std::string resultCsv(const BarFile& file, const std::vector<std::uint32_t>& slots);
+// The rows of the bars numbered in rows (0-based, rising), each under its own
+// bar number.
+std::string resultTable(const BarFile& file, const std::vector<std::uint32_t>& slots, const std::vector<std::size_t>& rows);
+std::string resultCsv(const BarFile& file, const std::vector<std::uint32_t>& slots, const std::vector<std::size_t>& rows);
 
 }  // namespace datahost

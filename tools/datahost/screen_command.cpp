@@ -190,7 +190,9 @@ int runScreen(const Options& o, const Session& session) {
         if (leftOut) note(std::to_string(leftOut) + " row" + (leftOut == 1 ? "" : "s") + " without a value left out of the ranking");
     }
     toolcommon::writeOutput("-", screenCsv(rows));
-    return 0;
+    // 1 tells a script that no row holds a value: every call was refused, or
+    // none had a value for the bars asked for.
+    return std::any_of(rows.begin(), rows.end(), [](const ScreenRow& r) { return !r.value.empty(); }) ? 0 : 1;
 }
 
 }  // namespace datahost

@@ -41,16 +41,15 @@ std::string label(double x, double y, const char* anchor, const std::string& tex
 // One panel: a series drawn in the box from top to top + height.
 struct Panel {
     double top, height;
-    std::vector<std::optional<double>> values;
-    const char* colour;
-    std::string name;
+    const ChartSeries& series;
 };
 
 std::string drawPanel(const Panel& p, double plotWidth, const std::vector<double>& xs) {
     std::string svg;
     bool any = false;
     double low = 0, high = 0;
-    for (const auto& v : p.values) {
+    const auto& values = p.series.values;
+    for (const auto& v : values) {
         if (!v) continue;
         low = any ? std::min(low, *v) : *v;
         high = any ? std::max(high, *v) : *v;
@@ -58,12 +57,14 @@ std::string drawPanel(const Panel& p, double plotWidth, const std::vector<double
     }
     svg += format("<path d=\"M%.1f %.1fV%.1fH%.1f\" fill=\"none\" stroke=\"#888\"/>\n", kLeft, p.top, p.top + p.height,
                   kLeft + plotWidth);
-    if (!p.name.empty()) svg += label(kLeft, p.top - 5, "start", p.name, " fill=\"#555\"");
+    if (!p.series.name.empty()) svg += label(kLeft, p.top - 5, "start", p.series.name, " fill=\"#555\"");
     if (!any) {
-        svg += label(kLeft + plotWidth / 2, p.top + p.height / 2, "middle", "no values: the call wrote no slot");
+        svg += label(kLeft + plotWidth / 2, p.top + p.height / 2, "middle", p.series.empty);
         return svg;
     }
-    const std::vector<double> ticks = roundTicks(low, high, kTicks);
+    // A tick about every 28 pixels, so that the labels of a low panel keep apart.
+    const int tickCount = std::clamp(static_cast<int>(p.height / 28), 2, kTicks);
+    const std::vector<double> ticks = roundTicks(low, high, tickCount);
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
     const double bottom = ticks.front(), span = ticks.back() - ticks.front();
     const double largest = std::max(std::fabs(ticks.front()), std::fabs(ticks.back()));
@@ -79,26 +80,26 @@ std::string drawPanel(const Panel& p, double plotWidth, const std::vector<double
     std::string run;
     std::size_t runLength = 0;
     auto endRun = [&] {
-        if (runLength > 1) svg += std::string("<polyline points=\"") + run + "\" fill=\"none\" stroke=\"" + p.colour + "\" stroke-width=\"1.2\"/>\n";
+        if (runLength > 1) svg += std::string("<polyline points=\"") + run + "\" fill=\"none\" stroke=\"" + p.series.colour + "\" stroke-width=\"1.2\"/>\n";
         run.clear();
         runLength = 0;
     };
     auto add = [&](std::size_t i) {
-        run += format(runLength ? " %.1f,%.1f" : "%.1f,%.1f", xs[i], y(*p.values[i]));
+        run += format(runLength ? " %.1f,%.1f" : "%.1f,%.1f", xs[i], y(*values[i]));
         ++runLength;
     };
-    const std::size_t n = p.values.size();
+    const std::size_t n = values.size();
     for (std::size_t i = 0; i < n;) {
-        if (!p.values[i]) {
+        if (!values[i]) {
             endRun();
             ++i;
             continue;
         }
         // Bars i to j - 1: the run's bars in i's pixel column.
         std::size_t j = i, lowAt = i, highAt = i;
-        while (j < n && p.values[j] && std::floor(xs[j]) == std::floor(xs[i])) {
-            if (*p.values[j] < *p.values[lowAt]) lowAt = j;
-            if (*p.values[j] > *p.values[highAt]) highAt = j;
+        while (j < n && values[j] && std::floor(xs[j]) == std::floor(xs[i])) {
+            if (*values[j] < *values[lowAt]) lowAt = j;
+            if (*values[j] > *values[highAt]) highAt = j;
             ++j;
         }
         add(std::min(lowAt, highAt));
@@ -108,8 +109,48 @@ std::string drawPanel(const Panel& p, double plotWidth, const std::vector<double
     endRun();
     if (n <= kDotsUpTo)
         for (std::size_t i = 0; i < n; ++i)
-            if (p.values[i])
-                svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\"", xs[i], y(*p.values[i])) + " fill=\"" + p.colour + "\"/>\n";
+            if (values[i])
+                svg += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\"", xs[i], y(*values[i])) + " fill=\"" + p.series.colour + "\"/>\n";
+    return svg;
+}
+
+// The chart's frame: its title, the panels stacked under it, each plotHeights[k]
+// high with kGap between them, and the dates under the last.
+std::string stackedChart(const std::string& fullTitle, double width, const std::vector<double>& plotHeights,
+                         const std::vector<std::string>& dates, const std::vector<ChartSeries>& series) {
+    const double plotWidth = width - kLeft - kRight;
+    const std::size_t n = dates.size();
+    std::vector<double> xs(n);
+    for (std::size_t i = 0; i < n; ++i)
+        xs[i] = kLeft + (n < 2 ? plotWidth / 2 : plotWidth * static_cast<double>(i) / static_cast<double>(n - 1));
+    double height = kTop + kBottom;
+    for (std::size_t k = 0; k < series.size(); ++k) height += plotHeights[k] + (k ? kGap : 0);
+
+    std::string svg = format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\"",
+                             width, height, width, height) +
+                      " font-family=\"sans-serif\" font-size=\"11\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    // About 7 pixels a character at this size: a longer title is cut, whole in a tooltip.
+    const std::size_t fits = static_cast<std::size_t>(plotWidth / 7);
+    std::string title = fullTitle;
+    if (title.size() > fits) title = title.substr(0, fits - 3) + "...";
+    svg += "<text x=\"" + format("%.0f", kLeft) + "\" y=\"22\" font-size=\"13\"><title>" + escaped(fullTitle) +
+           "</title>" + escaped(title) + "</text>\n";
+    double top = kTop;
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        if (k) top += kGap;
+        svg += drawPanel({top, plotHeights[k], series[k]}, plotWidth, xs);
+        top += plotHeights[k];
+    }
+    // Dates under the first and the last bar and evenly between.
+    const double dateLine = top + 18;
+    const std::size_t labels = std::min(n, std::max<std::size_t>(2, std::min<std::size_t>(kDateLabels, static_cast<std::size_t>(plotWidth / 100))));
+    for (std::size_t k = 0; k < labels; ++k) {
+        const std::size_t i = labels < 2 ? 0 : (k * (n - 1) + (labels - 1) / 2) / (labels - 1);
+        const char* anchor = k == 0 && labels > 1 ? "start" : k + 1 == labels && labels > 1 ? "end" : "middle";
+        svg += label(xs[i], dateLine, anchor, dates[i]);
+    }
+    svg += "</svg>\n";
     return svg;
 }
 
@@ -172,43 +213,34 @@ std::string tickLabel(double value, double step, double largest) {
 std::string svgChart(const ChartOptions& options, const std::vector<ChartPoint>& points) {
     const double width = options.width, mainHeight = options.height;
     const bool pricePanel = !options.priceLabel.empty();
-    const double plotWidth = width - kLeft - kRight;
     const double mainPlot = mainHeight - kTop - (pricePanel ? kGap : kBottom);
-    const double pricePlot = pricePanel ? mainHeight / 2 - kBottom : 0;
-    const double height = mainHeight + (pricePanel ? mainHeight / 2 : 0);
-    const std::size_t n = points.size();
-    std::vector<double> xs(n);
-    for (std::size_t i = 0; i < n; ++i)
-        xs[i] = kLeft + (n < 2 ? plotWidth / 2 : plotWidth * static_cast<double>(i) / static_cast<double>(n - 1));
-
-    std::string svg = format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\"",
-                             width, height, width, height) +
-                      " font-family=\"sans-serif\" font-size=\"11\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    // About 7 pixels a character at this size: a longer title is cut, whole in a tooltip.
-    const std::size_t fits = static_cast<std::size_t>((width - kLeft - kRight) / 7);
-    std::string title = options.title;
-    if (title.size() > fits) title = title.substr(0, fits - 3) + "...";
-    svg += "<text x=\"" + format("%.0f", kLeft) + "\" y=\"22\" font-size=\"13\"><title>" + escaped(options.title) +
-           "</title>" + escaped(title) + "</text>\n";
-    Panel result{kTop, mainPlot, {}, "#1f77b4", ""};
-    Panel price{kTop + mainPlot + kGap, pricePlot, {}, "#7f7f7f", options.priceLabel};
+    std::vector<ChartSeries> series(pricePanel ? 2 : 1);
+    series[0].colour = "#1f77b4";
+    series[0].empty = "no values: the call wrote no slot";
+    if (pricePanel) {
+        series[1].name = options.priceLabel;
+        series[1].colour = "#7f7f7f";
+    }
+    std::vector<std::string> dates;
     for (const ChartPoint& p : points) {
-        result.values.push_back(p.value);
-        price.values.push_back(p.price);
+        dates.push_back(p.date);
+        series[0].values.push_back(p.value);
+        if (pricePanel) series[1].values.push_back(p.price);
     }
-    svg += drawPanel(result, plotWidth, xs);
-    if (pricePanel) svg += drawPanel(price, plotWidth, xs);
-    // Dates under the first and the last bar and evenly between.
-    const double dateLine = (pricePanel ? price.top + price.height : result.top + result.height) + 18;
-    const std::size_t labels = std::min(n, std::max<std::size_t>(2, std::min<std::size_t>(kDateLabels, static_cast<std::size_t>(plotWidth / 100))));
-    for (std::size_t k = 0; k < labels; ++k) {
-        const std::size_t i = labels < 2 ? 0 : (k * (n - 1) + (labels - 1) / 2) / (labels - 1);
-        const char* anchor = k == 0 && labels > 1 ? "start" : k + 1 == labels && labels > 1 ? "end" : "middle";
-        svg += label(xs[i], dateLine, anchor, points[i].date);
-    }
-    svg += "</svg>\n";
-    return svg;
+    return stackedChart(options.title, width, {mainPlot, pricePanel ? mainHeight / 2 - kBottom : 0}, dates, series);
+}
+
+std::string svgPanels(const std::string& title, int width, int plotHeight, const std::vector<std::string>& dates,
+                      const std::vector<ChartSeries>& series) {
+    return stackedChart(title, width, std::vector<double>(series.size(), plotHeight), dates, series);
+}
+
+double panelsHeight(std::size_t panels, int plotHeight) {
+    return kTop + static_cast<double>(panels) * plotHeight + static_cast<double>(panels - 1) * kGap + kBottom;
+}
+
+int panelPlotHeight(std::size_t panels, int height) {
+    return static_cast<int>((height - kTop - kBottom - static_cast<double>(panels - 1) * kGap) / static_cast<double>(panels));
 }
 
 }  // namespace datahost

@@ -1,6 +1,7 @@
-// A line chart of a result series under the bars' dates, as SVG, with an
+// Line charts as SVG: a result series under the bars' dates, with an
 // optional second panel below it for one of the bars' own words (the price
-// the indicator is read against). A bar without a value (a slot the call left
+// the indicator is read against); or any number of series stacked in panels
+// of their own. A bar without a value (a slot the call left
 // untouched, or one not a finite number) is a gap in the line. The axes are
 // fitted to the data with round-number ticks and compact labels (2.5M, 150k);
 // long series are drawn at one point pair per pixel column, so the file stays
@@ -27,6 +28,24 @@ struct ChartOptions {
 };
 
 std::string svgChart(const ChartOptions& options, const std::vector<ChartPoint>& points);
+
+// One panel's series: a value or a gap for each date.
+struct ChartSeries {
+    std::string name;  // above its panel; may be empty
+    std::vector<std::optional<double>> values;
+    const char* colour = "#1f77b4";
+    const char* empty = "no values";  // said across a panel without any
+};
+
+// Panels of plotHeight pixels stacked under one title, each series in its own
+// with an axis fitted to it, over the same dates, which are written under the
+// last panel.
+std::string svgPanels(const std::string& title, int width, int plotHeight, const std::vector<std::string>& dates,
+                      const std::vector<ChartSeries>& series);
+// The height of such a chart of `panels` panels, and the plot height that
+// fills a chart of `height` pixels.
+double panelsHeight(std::size_t panels, int plotHeight);
+int panelPlotHeight(std::size_t panels, int height);
 
 // Round-number ticks covering low to high: about count of them, 1, 2, 2.5 or 5
 // times a power of ten apart.

@@ -5,6 +5,7 @@
 #include "tools/datahost/call_notes.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
+#include "tools/common/stat_fields.h"
 #include "tools/common/tool_main.h"
 #include "tools/datahost/pe_check.h"
 #include "tools/datahost/result_table.h"
@@ -12,7 +13,9 @@
 #include "tools/datahost/screen_days.h"
 #include "tools/datahost/screen_wire.h"
 #include "tools/datahost/options.h"
+#include "tools/datahost/shown_rows.h"
 #include "tools/datahost/slot_reasons.h"
+#include "tools/datahost/stat_chart.h"
 #include "tools/datahost/svg_chart.h"
 #include "tools/datahost/text_encoding.h"
 #include "tools/common/stat_check.h"
@@ -138,20 +141,42 @@ TEST(PeCheck, TellsWhatTheFileIsInsteadOfA32BitDll) {
 TEST(ResultTable, AnUntouchedSlotIsNeverShownAsANumber) {
     const BarFile f = bars("date,word7\n2024-01-02,0\n2024-01-03,1.5\n2024-01-04,2\n2024-01-05,3\n");
     const std::vector<std::uint32_t> slots = {0x00000000u, hostkit::kUntouched, 0x40100000u, 0x7FC00000u};
-    EXPECT_EQ(resultTable(f, slots),
+    const std::vector<std::size_t> all = {0, 1, 2, 3};
+    EXPECT_EQ(resultTable(f, slots, all),
               "bar  date        word7  result\n"
               "  1  2024-01-02  0      0\n"
               "  2  2024-01-03  1.5    -\n"
               "  3  2024-01-04  2      2.25\n"
               "  4  2024-01-05  3      nan\n");
-    EXPECT_EQ(resultCsv(f, slots),
+    EXPECT_EQ(resultCsv(f, slots, all),
               "bar,date,word7,result\n"
               "1,2024-01-02,0,0\n"
               "2,2024-01-03,1.5,\n"
               "3,2024-01-04,2,2.25\n"
               "4,2024-01-05,3,nan\n");
     const BarFile timed = bars("time\n1704153600\n");
-    EXPECT_EQ(resultCsv(timed, {0x3F800000u}), "bar,date,time,result\n1,2024-01-02,1704153600,1\n");
+    EXPECT_EQ(resultCsv(timed, {0x3F800000u}, {0}), "bar,date,time,result\n1,2024-01-02,1704153600,1\n");
+    // Rows shown alone keep their bars' numbers.
+    EXPECT_EQ(resultCsv(f, slots, {1, 3}), "bar,date,word7,result\n2,2024-01-03,1.5,\n4,2024-01-05,3,nan\n");
+}
+
+// The rows of the days asked for, then the last N of them, in the output's order.
+TEST(ShownRows, DaysThenTheLastOfThem) {
+    const std::vector<std::int64_t> days = {10, 11, 13, 14, 12, 20};
+    struct Case {
+        RowPick pick;
+        std::vector<std::size_t> rows;
+    } cases[] = {
+        {{}, {0, 1, 2, 3, 4, 5}},
+        {{std::nullopt, std::nullopt, 2}, {4, 5}},
+        {{11, 13, std::nullopt}, {1, 2, 4}},  // a day out of order is taken where it stands
+        {{12, std::nullopt, std::nullopt}, {2, 3, 4, 5}},
+        {{std::nullopt, 11, std::nullopt}, {0, 1}},
+        {{11, 14, 2}, {3, 4}},
+        {{std::nullopt, std::nullopt, 99}, {0, 1, 2, 3, 4, 5}},
+        {{15, 19, std::nullopt}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shownRows(days, c.pick), c.rows);
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -220,6 +245,60 @@ TEST(SvgChart, LongSeriesStaySmallWithoutDots) {
     EXPECT_NE(svg.find(">2.90M<"), std::string::npos);
     EXPECT_NE(svg.find(">3.00M<"), std::string::npos);
     EXPECT_NE(svg.find("height=\"420\""), std::string::npos);  // 280 and half of it for the price
+}
+
+// A statistics file of records of days from first on, each field k holding
+// (k + 1) * 100 times the record's number from 1, and cut bytes of a record more.
+std::vector<std::uint8_t> statFile(std::int64_t first, std::size_t records, std::size_t cut = 0) {
+    std::vector<std::uint8_t> bytes(data::kStatHeaderSize + data::kStatRecordSize * records + cut, 0);
+    for (std::size_t r = 0; r < records; ++r) {
+        std::uint8_t* p = bytes.data() + data::recordOffset(r);
+        const std::int64_t day = first + static_cast<std::int64_t>(r);
+        p[0] = static_cast<std::uint8_t>(day);
+        p[1] = static_cast<std::uint8_t>(day >> 8);
+        for (std::size_t k = 0; k < toolcommon::kValueFields.size(); ++k) {
+            const data::StatField f = toolcommon::kValueFields[k].field;
+            const std::uint32_t v = static_cast<std::uint32_t>((k + 1) * 100 * (r + 1));
+            for (int b = 0; b < f.width; ++b) p[f.offset + b] = static_cast<std::uint8_t>(v >> (8 * b));
+        }
+    }
+    return bytes;
+}
+
+TEST(FieldsChart, APanelAFieldWithItsNameAxisAndDates) {
+    FieldsChart chart;
+    chart.title = "600000: every field";
+    for (std::size_t k = 0; k < toolcommon::kValueFields.size(); ++k) chart.fields.push_back(k);
+    const std::int64_t day = 19724;  // 2024-01-02
+    const std::string svg = fieldsChart(chart, statFile(day, 3, 10));  // the record cut short is not drawn
+    EXPECT_EQ(count(svg, "<polyline"), 8u);
+    EXPECT_EQ(count(svg, "<circle"), 24u);
+    EXPECT_EQ(count(svg, "stroke=\"#888\""), 8u);  // each panel's axes
+    for (const auto& f : toolcommon::kValueFields) EXPECT_EQ(count(svg, std::string(">") + f.name + "<"), 1u) << f.name;
+    EXPECT_NE(svg.find(">2024-01-02<"), std::string::npos);
+    EXPECT_NE(svg.find(">2024-01-04<"), std::string::npos);
+    EXPECT_NE(svg.find(">3k<"), std::string::npos);  // bigOrder23 up to 2400, on an axis of its own
+    EXPECT_NE(svg.find(">300<"), std::string::npos);   // orderValue1's
+    const std::string height = "height=\"" + std::to_string(static_cast<int>(panelsHeight(8, fieldPlotHeight(8, std::nullopt)))) + "\"";
+    EXPECT_NE(svg.find(height), std::string::npos) << height;
+
+    // Two fields, the records of the days asked for, at the height asked for.
+    chart.fields = {3, 0};
+    chart.pick.from = day + 1;
+    chart.height = 400;
+    const std::string two = fieldsChart(chart, statFile(day, 3));
+    EXPECT_EQ(count(two, "<polyline"), 2u);
+    EXPECT_EQ(count(two, "<circle"), 4u);
+    EXPECT_LT(two.find(">bigOrder12<"), two.find(">orderValue1<"));
+    EXPECT_EQ(two.find(">2024-01-02<"), std::string::npos);
+    EXPECT_NE(two.find("height=\"400\""), std::string::npos);
+
+    chart.pick.from = day + 5;
+    EXPECT_EQ(tooltests::errorText([&] { fieldsChart(chart, statFile(day, 3)); }),
+              "no record of the statistics file lies in the days asked for: the chart would be empty");
+    chart.pick = {};
+    EXPECT_EQ(tooltests::errorText([&] { fieldsChart(chart, statFile(day, 0, 27)); }),
+              "the statistics file holds no whole record to draw");
 }
 
 // The field the parameters pick, as the plug-in picks it: truncated, the
@@ -523,6 +602,13 @@ TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
     EXPECT_EQ(t.encoding, TextEncoding::Utf8);
     EXPECT_EQ(t.textFiles[2], "e.txt");
     EXPECT_EQ(t.texts, (std::vector<std::string>{"a", "b"}));
+    const Options r = parse({"ORDER", "--code", "600000", "--last", "5", "--from", "2024-01-02", "--to", "2024-01-02", "--svg",
+                             "c.svg", "--svg-fields", "BigOrder12,orderValue1"}).options;
+    EXPECT_EQ(r.last, 5u);
+    EXPECT_EQ(r.from, 19724);
+    EXPECT_EQ(r.to, 19724);
+    EXPECT_EQ(r.svgFields, (std::vector<std::size_t>{3, 0}));
+    EXPECT_EQ(parse({"ORDER", "--code", "600000", "--svg", "c.svg", "--svg-fields", "ALL"}).options.svgFields.size(), 8u);
     const Options s = parse({"screen", "ORDER", "--last", "3", "--bottom", "2"}).options;
     EXPECT_EQ(s.last, 3u);
     EXPECT_EQ(s.bottom, 2u);
@@ -542,6 +628,18 @@ TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
         {{"TEXT", "--code-page", "65001", "a", "b", "c"}, "--code-page takes the number of an ANSI code page a host runs in, such as 936 (Chinese, GBK), 950, 932, 949 or 1250 to 1258, not \"65001\""},
         {{"TEXT", "--encoding", "latin1", "a", "b", "c"}, "--encoding takes gbk (the bytes as they are) or utf-8, not \"latin1\""},
         {{"FIRST", "--bars", "b.csv", "--price", "word7"}, "--price draws a panel of the chart: give --svg FILE too"},
+        {{"ORDER", "--code", "600000", "--from", "2024-02-01", "--to", "2024-01-31"}, "--from is after --to: no day lies between them"},
+        {{"ORDER", "--code", "600000", "--to", "2024/01/31"}, "--to takes a day written YYYY-MM-DD, not \"2024/01/31\""},
+        {{"ORDER", "--code", "600000", "--svg-fields", "all"}, "--svg-fields says what the chart draws: give --svg FILE too"},
+        {{"ORDER", "--code", "600000", "--svg", "c.svg", "--svg-fields", "orderValue1,volume"},
+         "--svg-fields takes all or the names of fields, a comma between them (orderValue1, orderValue2, bigOrder11, bigOrder12, "
+         "bigOrder13, bigOrder21, bigOrder22, bigOrder23), not \"volume\""},
+        {{"ORDER", "--code", "600000", "--svg", "c.svg", "--svg-fields", "orderValue1,ORDERVALUE1"}, "--svg-fields names ORDERVALUE1 twice"},
+        {{"ORDER", "--code", "600000", "--svg", "c.svg", "--svg-fields", "all", "--size", "720x300"},
+         "--size 720x300 is too low for 8 fields: it takes a height of at least 470"},
+        {{"BIGORDER", "--code", "600000", "--bars", "b.csv", "--svg", "c.svg", "--svg-fields", "all", "--price", "word7"},
+         "--price and --svg-fields draw different charts: give one of them"},
+        {{"FIRST", "--bars", "b.csv", "--svg", "c.svg", "--svg-fields", "all"}, "--svg-fields does not apply to FIRST"},
     };
     for (const Case& c : cases) EXPECT_EQ(usageError(c.args), c.error);
 }

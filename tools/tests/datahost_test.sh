@@ -123,15 +123,31 @@ datahost: bar 10 (2024-01-15): word7 of bar 5, the first above 1e-7"
   expect_out_has "returned    -1 (refused: FIRST needs period type 2, not 8)"
   printf 'date,word7\n' >nobars.csv
   t FIRST --bars nobars.csv
-  expect_status 0
+  expect_status 1
   expect_out_has "returned    -1 (refused: no bars)"
   # The reason reaches standard error in CSV mode, beside the empty result column.
   t BIGORDER --code 601988 --param1 1 --bars "$bars/601988.csv" --csv
-  expect_status 0
+  expect_status 1
   expect_csv_row 1 "1,2024-01-02,3.6,"
   grep -q "^datahost: BIGORDER, code 601988 .*: returned -1 (refused: no usable statistics file: .*601988.DAT: 20 bytes, too short to use (34 at least))$" err ||
     fail "$last: the reason is not on standard error"
   grep -qxF "datahost: bars 1-2 (2024-01-02 to 2024-01-03): left as the host passed them: the call was refused" err || fail "$last: the slots' reason is not on standard error"
+  # The exit status tells a script what the call returned: 0 a result, 1 a
+  # refusal (-1), in the text, beside CSV and beside a chart alike.
+  while IFS='|' read -r expected args; do
+    for form in "" --csv "--svg status.svg"; do
+      t $args $form
+      expect_status "$expected"
+    done
+  done <<CASES
+0|BIGORDER --code 600000 --param1 1 --param2 2
+1|BIGORDER --code 600000 --period 2 --param1 1
+0|ORDER --code 600000 --param1 3
+1|ORDER --code 600001 --param1 1
+0|FIRST --bars $bars/600000.csv
+1|FIRST --bars nobars.csv
+CASES
+
   # The likely fix for the codes that are files only as an index.
   t ORDER --code 399001 --param1 1
   expect_out_has "returned    -1 (refused: the code \"399001\" belongs to no market (the index 399001 is read from sz\\DAYSTAT\\399001.DAT: add --index))"
@@ -168,6 +184,40 @@ datahost: field bigOrder23 / 1000"
 8,2024-01-09,17100"
   t ORDER --code 990001 --param1 2
   expect_out_has "bars        the statistics file's own days: 8 bars"
+
+  # --last, --from and --to show some rows of the same call: each the row of
+  # the whole output, under its own bar number.
+  for bars_args in "" "--bars $bars/990001.csv"; do
+    t ORDER --code 990001 --param1 2 $bars_args --csv
+    cp out whole.csv
+    total=$(($(wc -l <whole.csv) - 1))
+    while IFS='|' read -r pick from to count; do
+      t ORDER --code 990001 --param1 2 $bars_args --csv $pick
+      expect_status 0
+      awk -F, -v from="$from" -v to="$to" -v count="$count" -v total="$total" \
+        'NR == 1 { print; next } { rows[++n] = $0; day[n] = $2 }
+         END { for (i = 1; i <= n; i++) if (day[i] >= from && day[i] <= to) keep[++k] = rows[i]
+               for (i = (count && k > count ? k - count + 1 : 1); i <= k; i++) print keep[i] }' whole.csv >expected.csv
+      [ "$(wc -l <expected.csv)" -gt 1 ] || fail "$last: the case picks no row of the whole output"
+      cmp -s out expected.csv || { fail "$last: not the matching rows of the whole output"; diff expected.csv out | sed 's/^/    /'; }
+      grep -q "^datahost: shown: bar" err || fail "$last: no line of the bars shown"
+    done <<CASES
+--last 3|0000|9999|3
+--from 2024-01-04 --to 2024-01-05|2024-01-04|2024-01-05|0
+--from 2024-01-05|2024-01-05|9999|0
+--to 2024-01-03 --last 1|0000|2024-01-03|1
+--last 100|0000|9999|0
+CASES
+  done
+  t ORDER --code 990001 --param1 2 --last 2
+  expect_status 0
+  expect_out_has "shown       bars 7-8 (2024-01-08 to 2024-01-09) of 8"
+  expect_out_has "  8  2024-01-09  17100"
+  grep -q "^  1  " out && fail "$last: bar 1 is shown"
+  t ORDER --code 990001 --param1 2 --from 2030-01-01 --csv
+  expect_status 0
+  expect_out "bar,date,result"
+  grep -qxF "datahost: shown: no bar of 8 lies in the days asked for" err || fail "$last: no word that no bar is shown"
 
   # Bars newest first, and bars of days the file does not hold: said, not silent.
   printf 'date,word7\n2024-01-09,1\n2024-01-08,1\n2024-01-03,1\n' >newest.csv
@@ -293,6 +343,24 @@ svg)
   expect_status 0
   grep -q 'width="500" height="450"' panel.svg && grep -q '>close (word7)<' panel.svg &&
     [ "$(grep -c '<polyline' panel.svg)" -eq 2 ] || fail "$last: no second panel"
+  # Every field of the instrument's file, a panel each, named, with axes and dates.
+  t BIGORDER --code 990001 --param1 1 --svg-fields all --svg fields.svg
+  expect_status 0
+  [ "$(grep -c '<polyline' fields.svg)" -eq 8 ] && [ "$(grep -c 'stroke="#888"' fields.svg)" -eq 8 ] ||
+    fail "$last: not a line and axes for each of 8 fields"
+  for name in orderValue1 orderValue2 bigOrder11 bigOrder12 bigOrder13 bigOrder21 bigOrder22 bigOrder23; do
+    grep -q ">$name<" fields.svg || fail "$last: no panel named $name"
+  done
+  grep -q '>2024-01-02<' fields.svg && grep -q '>2024-01-09<' fields.svg || fail "$last: not the file's first and last days"
+  grep -q '990001: .*DAYSTAT.990001.DAT: 230 bytes, 8 whole records</text>' fields.svg || fail "$last: the title does not name the file"
+  t ORDER --code 990001 --param1 1 --svg-fields orderValue2 --from 2024-01-05 --svg one.svg
+  [ "$(grep -c '<polyline' one.svg)" -eq 1 ] && [ "$(grep -c '<circle' one.svg)" -eq 3 ] && ! grep -q '>2024-01-04<' one.svg ||
+    fail "$last: not orderValue2 of the records from 2024-01-05"
+  t ORDER --code 600001 --param1 1 --svg-fields all --svg none.svg
+  expect_status 2
+  grep -q "^datahost: --svg-fields draws the statistics file's fields, and there is none: .*600001.DAT: not found$" err ||
+    fail "$last: not told there is no file"
+  expect_no_file none.svg
   expect_errors <<EOF
 BIGORDER --code 990001 --param1 1 --bars closes.csv --price word7 | datahost: --price draws a panel of the chart: give --svg FILE too (see datahost --help)
 BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --price open | datahost: --price takes a bar word, word2 to word8, or a column given to --word2..--word8, not "open" (see datahost --help)
@@ -470,6 +538,7 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
   grep -q '^990001,' last.csv && fail "--market sh --market sz screened B$"
 
   t --root host screen ORDER --param1 1 --date 2024-07-12 --top 2
+  expect_status 0
   expect_out "code,market,date,value,reason
 600000,SH,2024-07-12,9,
 000001,SH,2024-07-12,3,"
@@ -479,6 +548,7 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
 000001,SH,2024-07-12,3,"
   # Parameters that pick nothing: each slot left alone, and said once.
   t --root host screen ORDER --market B$
+  expect_status 1
   expect_out "code,market,date,value,reason
 990001,B$,2024-07-10,,\"left as the host passed it: paired with the record of its day, but the parameters pick no field\""
   grep -q "^datahost: warning: param1 not supplied, which reads as 0, picks no field" err || fail "$last: no warning"
@@ -491,7 +561,7 @@ assert str(t['value'].dtype) == 'float64' and t['value'][2] == 9, t.dtypes
 300001,SZ,,,\"refused: no usable statistics file: sz\\DAYSTAT\\300001.DAT: 30 bytes, too short to use (34 at least)\""
   # A day past all the data is said once; each row says where its bars end.
   t --root host screen ORDER --param1 1 --date 2025-01-01 --market sh
-  expect_status 0
+  expect_status 1
   expect_csv_row 1 "000001,SH,2025-01-01,,no bar of that day: the last bar is of 2024-07-12"
   expect_err "datahost: warning: --date 2025-01-01 lies past all the data: the last bar of any instrument is of 2024-07-12"
   # A file whose days fall: the reason column says so on its row, standard error once.
