@@ -9,6 +9,8 @@ namespace datahost {
 namespace {
 
 constexpr double kLeft = 64, kRight = 20, kTop = 36, kGap = 22, kBottom = 40;
+// Panels named above them: room for the name under the title and between panels.
+constexpr double kNamedTop = 48, kNamedGap = 30;
 constexpr std::size_t kDateLabels = 6;
 constexpr std::size_t kDotsUpTo = 40;  // bars; more get the line alone
 constexpr int kTicks = 5;
@@ -117,14 +119,15 @@ std::string drawPanel(const Panel& p, double plotWidth, const std::vector<double
 // The chart's frame: its title, the panels stacked under it, each plotHeights[k]
 // high with kGap between them, and the dates under the last.
 std::string stackedChart(const std::string& fullTitle, double width, const std::vector<double>& plotHeights,
-                         const std::vector<std::string>& dates, const std::vector<ChartSeries>& series) {
+                         const std::vector<std::string>& dates, const std::vector<ChartSeries>& series,
+                         double firstTop = kTop, double gap = kGap) {
     const double plotWidth = width - kLeft - kRight;
     const std::size_t n = dates.size();
     std::vector<double> xs(n);
     for (std::size_t i = 0; i < n; ++i)
         xs[i] = kLeft + (n < 2 ? plotWidth / 2 : plotWidth * static_cast<double>(i) / static_cast<double>(n - 1));
-    double height = kTop + kBottom;
-    for (std::size_t k = 0; k < series.size(); ++k) height += plotHeights[k] + (k ? kGap : 0);
+    double height = firstTop + kBottom;
+    for (std::size_t k = 0; k < series.size(); ++k) height += plotHeights[k] + (k ? gap : 0);
 
     std::string svg = format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\"",
                              width, height, width, height) +
@@ -136,19 +139,27 @@ std::string stackedChart(const std::string& fullTitle, double width, const std::
     if (title.size() > fits) title = title.substr(0, fits - 3) + "...";
     svg += "<text x=\"" + format("%.0f", kLeft) + "\" y=\"22\" font-size=\"13\"><title>" + escaped(fullTitle) +
            "</title>" + escaped(title) + "</text>\n";
-    double top = kTop;
+    double top = firstTop;
     for (std::size_t k = 0; k < series.size(); ++k) {
-        if (k) top += kGap;
+        if (k) top += gap;
         svg += drawPanel({top, plotHeights[k], series[k]}, plotWidth, xs);
         top += plotHeights[k];
     }
     // Dates under the first and the last bar and evenly between.
     const double dateLine = top + 18;
     const std::size_t labels = std::min(n, std::max<std::size_t>(2, std::min<std::size_t>(kDateLabels, static_cast<std::size_t>(plotWidth / 100))));
+    // A date is about 62 pixels wide: one that would touch its neighbour is
+    // left out (the first one is drawn from its bar on, the last one up to it).
+    std::vector<std::size_t> at;
     for (std::size_t k = 0; k < labels; ++k) {
         const std::size_t i = labels < 2 ? 0 : (k * (n - 1) + (labels - 1) / 2) / (labels - 1);
-        const char* anchor = k == 0 && labels > 1 ? "start" : k + 1 == labels && labels > 1 ? "end" : "middle";
-        svg += label(xs[i], dateLine, anchor, dates[i]);
+        const bool end = k + 1 == labels && labels > 1;
+        while (end && at.size() > 1 && xs[i] - xs[at.back()] < 100) at.pop_back();
+        if (at.empty() || end || xs[i] - xs[at.back()] >= (at.size() == 1 ? 100 : 70)) at.push_back(i);
+    }
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const char* anchor = k == 0 && at.size() > 1 ? "start" : k + 1 == at.size() && at.size() > 1 ? "end" : "middle";
+        svg += label(xs[at[k]], dateLine, anchor, dates[at[k]]);
     }
     svg += "</svg>\n";
     return svg;
@@ -232,15 +243,15 @@ std::string svgChart(const ChartOptions& options, const std::vector<ChartPoint>&
 
 std::string svgPanels(const std::string& title, int width, int plotHeight, const std::vector<std::string>& dates,
                       const std::vector<ChartSeries>& series) {
-    return stackedChart(title, width, std::vector<double>(series.size(), plotHeight), dates, series);
+    return stackedChart(title, width, std::vector<double>(series.size(), plotHeight), dates, series, kNamedTop, kNamedGap);
 }
 
 double panelsHeight(std::size_t panels, int plotHeight) {
-    return kTop + static_cast<double>(panels) * plotHeight + static_cast<double>(panels - 1) * kGap + kBottom;
+    return kNamedTop + static_cast<double>(panels) * plotHeight + static_cast<double>(panels - 1) * kNamedGap + kBottom;
 }
 
 int panelPlotHeight(std::size_t panels, int height) {
-    return static_cast<int>((height - kTop - kBottom - static_cast<double>(panels - 1) * kGap) / static_cast<double>(panels));
+    return static_cast<int>((height - kNamedTop - kBottom - static_cast<double>(panels - 1) * kNamedGap) / static_cast<double>(panels));
 }
 
 }  // namespace datahost

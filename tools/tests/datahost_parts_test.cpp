@@ -636,7 +636,7 @@ TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
          "bigOrder13, bigOrder21, bigOrder22, bigOrder23), not \"volume\""},
         {{"ORDER", "--code", "600000", "--svg", "c.svg", "--svg-fields", "orderValue1,ORDERVALUE1"}, "--svg-fields names ORDERVALUE1 twice"},
         {{"ORDER", "--code", "600000", "--svg", "c.svg", "--svg-fields", "all", "--size", "720x300"},
-         "--size 720x300 is too low for 8 fields: it takes a height of at least 470"},
+         "--size 720x300 is too low for 8 fields: it takes a height of at least 538"},
         {{"BIGORDER", "--code", "600000", "--bars", "b.csv", "--svg", "c.svg", "--svg-fields", "all", "--price", "word7"},
          "--price and --svg-fields draw different charts: give one of them"},
         {{"FIRST", "--bars", "b.csv", "--svg", "c.svg", "--svg-fields", "all"}, "--svg-fields does not apply to FIRST"},

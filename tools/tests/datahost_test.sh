@@ -678,6 +678,7 @@ EOF
   expect_status 0
   expect_out_has "usage: datahost [--dll PATH] COMMAND ..."
   expect_out_has "--root DIR runs it against DIR/data"
+  expect_out_has "Exit status: 0 when the call returned a result; 1 when DATA.dll refused it (returned"
   for command in BIGORDER ORDER FIRST TEXT screen; do
     t $command --help
     expect_status 0
