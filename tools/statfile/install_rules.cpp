@@ -98,17 +98,37 @@ InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std:
     return j;
 }
 
-std::string refusalText(const InstallJudgement& j, const std::string& target) {
-    std::string text = "not installed:";
-    if (!j.losses.empty()) text += " " + target + " would lose data: " + joined(j.losses) + ";";
-    if (!j.faults.empty()) text += " statfile check finds faults in it: " + joined(j.faults) + ";";
-    return text + " " + target + " is left as it was (--force installs it all the same and keeps a copy of the file it replaces)";
+namespace {
+
+struct ChangeWords {
+    const char* refused;  // "not installed:"
+    const char* faults;   // what the faults are faults of
+    const char* forced;   // "installs": what --force does
+    const char* overridden;
+};
+
+const ChangeWords& wordsOf(Change change) {
+    static const ChangeWords install{"not installed:", "statfile check finds faults in it:", "installs", "installed by --force over: "};
+    // An update's faults are those of the file in place and of its sources, each named.
+    static const ChangeWords update{"not updated:", "faults:", "updates", "updated by --force over: "};
+    return change == Change::Install ? install : update;
 }
 
-std::string overriddenText(const InstallJudgement& j) {
+}  // namespace
+
+std::string refusalText(const InstallJudgement& j, const std::string& target, Change change) {
+    const ChangeWords& w = wordsOf(change);
+    std::string text = w.refused;
+    if (!j.losses.empty()) text += " " + target + " would lose data: " + joined(j.losses) + ";";
+    if (!j.faults.empty()) text += std::string(" ") + w.faults + " " + joined(j.faults) + ";";
+    return text + " " + target + " is left as it was (--force " + w.forced +
+           " it all the same and keeps a copy of the file it replaces)";
+}
+
+std::string overriddenText(const InstallJudgement& j, Change change) {
     std::vector<std::string> all = j.losses;
     all.insert(all.end(), j.faults.begin(), j.faults.end());
-    return "installed by --force over: " + joined(all);
+    return wordsOf(change).overridden + joined(all);
 }
 
 std::string rewriteText(const InstallJudgement& j) {

@@ -31,10 +31,13 @@ std::vector<std::string> faultsOf(const toolcommon::StatFindings& findings);
 // fresh is the file to install; old the bytes in place, none when there is no file.
 InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std::optional<std::vector<std::uint8_t>>& old);
 
+// What the judgement is of: a file installed whole, or an update merged into one.
+enum class Change { Install, Update };
+
 // The one line of a refusal of a file for target (as shown to the user).
-std::string refusalText(const InstallJudgement& j, const std::string& target);
-// What --force overrode, for the line that reports the install.
-std::string overriddenText(const InstallJudgement& j);
+std::string refusalText(const InstallJudgement& j, const std::string& target, Change change = Change::Install);
+// What --force overrode, for the line that reports the change.
+std::string overriddenText(const InstallJudgement& j, Change change = Change::Install);
 // "a rewrite of history: other values for 3 days (the first 2024-01-03)", empty when none.
 std::string rewriteText(const InstallJudgement& j);
 

@@ -3,6 +3,7 @@
 #include "daystat/day_stat_file.h"
 #include "tools/common/tool_files.h"
 #include "tools/statfile/update_merge.h"
+#include "tools/statfile/update_report.h"
 #include "tools/statfile/update_sources.h"
 #include "tools/tests/error_text.h"
 
@@ -263,6 +264,78 @@ TEST_F(ReadUpdateSources, ErrorsNameTheFileAndTheFix) {
     put("notes.txt", "");
     EXPECT_EQ(tooltests::errorText([&] { statfile::readUpdateSources({dir_}, false); }),
               dir_ + " holds no CSV file and no CODE.DAT: give the folder of the day's files");
+}
+
+}  // namespace
+
+namespace {
+
+using statfile::FileOutcome;
+
+FileOutcome outcome(FileOutcome::State state, std::uint64_t added = 0) {
+    FileOutcome o;
+    o.state = state;
+    o.target = "data/sh/DAYSTAT/600000.DAT";
+    o.added = added;
+    o.content = "62 bytes (2 records, 2024-01-02 to 2024-01-03)";
+    return o;
+}
+
+TEST(UpdateReport, ALineForEachFileAndOneForTheTree) {
+    const std::string t = "data/sh/DAYSTAT/600000.DAT: ";
+    FileOutcome rewrite = outcome(FileOutcome::State::Updated, 2);
+    rewrite.judgement.rewrittenDays = 1;
+    rewrite.judgement.firstRewrittenDay = 19725;
+    rewrite.kept = "statfile-replaced/20240104-170000/sh/DAYSTAT/600000.DAT";
+    FileOutcome forced = outcome(FileOutcome::State::Updated);
+    forced.judgement.faults = {"the file in place has days that repeat or fall, from record 1 (2024-01-02 after 2024-01-03)"};
+    // A refused file counts no day, though its merge was made.
+    FileOutcome refused = outcome(FileOutcome::State::Refused, 1);
+    refused.refusal = "not updated: the code \"1\" belongs to no market";
+    struct Case {
+        FileOutcome o;
+        bool worthALine;
+        std::string line;
+    } cases[] = {
+        {outcome(FileOutcome::State::Updated, 1), false, t + "1 day added; now 62 bytes (2 records, 2024-01-02 to 2024-01-03)"},
+        {outcome(FileOutcome::State::New, 2), false, t + "new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"},
+        {outcome(FileOutcome::State::Unchanged), false, t + "holds these days already; left as it was"},
+        {rewrite, true,
+         t + "2 days added; a rewrite of history: other values for 1 day (2024-01-03); now 62 bytes (2 records, 2024-01-02 "
+             "to 2024-01-03)\n  the file it replaced is kept as statfile-replaced/20240104-170000/sh/DAYSTAT/600000.DAT"},
+        {forced, true,
+         t + "its days put in order; now 62 bytes (2 records, 2024-01-02 to 2024-01-03); updated by --force over: the file "
+             "in place has days that repeat or fall, from record 1 (2024-01-02 after 2024-01-03)"},
+        {refused, true, t + "not updated: the code \"1\" belongs to no market"},
+    };
+    statfile::UpdateTally tally;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.o.worthALine(), c.worthALine) << c.line;
+        EXPECT_EQ(c.o.line(), c.line);
+        tally.count(c.o);
+    }
+    EXPECT_EQ(tally.summary(), "6 files: 3 updated, 1 new, 1 unchanged, 1 refused; 5 days added, 1 rewritten");
+
+    statfile::UpdateTally again;
+    again.count(outcome(FileOutcome::State::Unchanged));
+    EXPECT_EQ(again.summary(), "1 file: 0 updated, 0 new, 1 unchanged, 0 refused; 0 days added, 0 rewritten; the tree "
+                               "holds every day of the update already, nothing written");
+    again.count(refused);
+    EXPECT_EQ(again.summary(), "2 files: 0 updated, 0 new, 1 unchanged, 1 refused; 0 days added, 0 rewritten");
+}
+
+TEST(UpdateReport, ARefusalSaysWhatAnUpdateWouldDo) {
+    statfile::InstallJudgement j;
+    j.losses = {"1 record fewer than the 3 in place"};
+    j.faults = {"the file in place has record 2 cut short (5 of its 28 bytes)"};
+    EXPECT_EQ(statfile::refusalText(j, "T", statfile::Change::Update),
+              "not updated: T would lose data: 1 record fewer than the 3 in place; faults: the file in place has record 2 "
+              "cut short (5 of its 28 bytes); T is left as it was (--force updates it all the same and keeps a copy of "
+              "the file it replaces)");
+    EXPECT_EQ(statfile::refusalText(j, "T"),
+              "not installed: T would lose data: 1 record fewer than the 3 in place; statfile check finds faults in it: "
+              "the file in place has record 2 cut short (5 of its 28 bytes); T is left as it was (--force installs it all "
+              "the same and keeps a copy of the file it replaces)");
 }
 
 }  // namespace
