@@ -239,7 +239,12 @@ std::string leafOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string replaceDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules) {
+namespace {
+
+// The new bytes for path in a file beside it, closed, flushed unless the
+// caller flushes them with others; gives its name. path is left as it was
+// when this throws.
+std::string writeBeside(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules, bool flush) {
     const FileInfo target = pathInfo(path, false);
     if (target.kind == FileKind::Folder) throw folderError(path);
     if (target.kind != FileKind::Missing && target.kind != FileKind::Regular)
@@ -269,13 +274,68 @@ std::string replaceDurably(const std::string& path, const std::vector<std::uint8
             if (const SysError e = fileCalls.setWriteTime(f.get(), fileCalls.now())) throw fail(e);
         }
     }
-    if (const SysError e = fileCalls.flush(f.get())) throw fail(e);
+    if (const SysError e = flush ? fileCalls.flush(f.get()) : 0) throw fail(e);
     if (const SysError e = f.close()) throw fail(e);
-    const std::string note = putInPlace(temp, path);
-    if (const SysError e = fileCalls.flushFolder(parentOf(path)))
-        throw std::runtime_error("cannot flush the folder of " + path + ": " + toolsystem::errorText(e) +
-                                 "; the new file is in place but may not survive a power cut");
+    return temp;
+}
+
+std::string folderFlushError(const std::string& path, SysError e) {
+    return "cannot flush the folder of " + path + ": " + toolsystem::errorText(e) +
+           "; the new file is in place but may not survive a power cut";
+}
+
+}  // namespace
+
+std::string replaceDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules) {
+    const std::string note = putInPlace(writeBeside(path, bytes, rules, true), path);
+    if (const SysError e = fileCalls.flushFolder(parentOf(path))) throw std::runtime_error(folderFlushError(path, e));
     return note;
+}
+
+ReplaceBatch::~ReplaceBatch() {
+    for (const Staged& s : staged_) fileCalls.remove(s.temp);
+}
+
+void ReplaceBatch::stage(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules) {
+    staged_.push_back({writeBeside(path, bytes, rules, !toolsystem::kFlushesVolume), path});
+}
+
+std::vector<ReplaceBatch::Done> ReplaceBatch::commit() {
+    std::vector<Done> done;
+    std::vector<std::string> folders;
+    for (const Staged& s : staged_) {
+        const std::string folder = parentOf(s.path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    // Every new file durable before any replaces its old one: one flush of
+    // each file system they lie on (a second of the same one finds nothing to do).
+    SysError flushed = 0;
+    if (toolsystem::kFlushesVolume)
+        for (const std::string& folder : folders)
+            if (!flushed) flushed = fileCalls.flushVolume(folder);
+    for (const Staged& s : staged_) {
+        Done d{s.path, {}, {}};
+        if (flushed) {
+            fileCalls.remove(s.temp);
+            d.error = fileError("cannot flush the new bytes of", s.path, flushed).what();
+        } else {
+            try {
+                d.note = putInPlace(s.temp, s.path);
+            } catch (const std::exception& e) {
+                d.error = e.what();
+            }
+        }
+        done.push_back(std::move(d));
+    }
+    staged_.clear();
+    if (flushed) return done;
+    for (const std::string& folder : folders) {
+        const SysError e = toolsystem::kFlushesVolume ? fileCalls.flushVolume(folder) : fileCalls.flushFolder(folder);
+        if (!e) continue;
+        for (Done& d : done)
+            if (d.error.empty() && parentOf(d.path) == folder) d.error = folderFlushError(d.path, e);
+    }
+    return done;
 }
 
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) { replaceDurably(path, bytes); }
@@ -315,8 +375,12 @@ std::vector<DirEntry> listDirectory(const std::string& path) {
 }
 
 std::optional<std::string> entryNamed(const std::string& dir, const std::string& name, bool folder) {
+    return entryNamedIn(listDirectory(dir), name, folder);
+}
+
+std::optional<std::string> entryNamedIn(const std::vector<DirEntry>& entries, const std::string& name, bool folder) {
     std::optional<std::string> found;
-    for (const DirEntry& e : listDirectory(dir)) {
+    for (const DirEntry& e : entries) {
         if (e.directory != folder || !sameName(e.name, name)) continue;
         if (e.name == name) return e.name;
         if (!found) found = e.name;

@@ -46,6 +46,40 @@ struct ReplaceRules {
 // back. Gives a note for the user, or empty.
 std::string replaceDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules = {});
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Durable replaces of many files, made as one: each file's new bytes are
+// written beside it as they come, then all flushed together (once for the
+// file system where the system can flush one at once, toolsystem::
+// kFlushesVolume; else each file as it is written), renamed into place one by
+// one as replaceDurably renames, and their folders flushed (the file system,
+// once more). Until commit nothing in place changes; what was staged and not
+// committed is deleted, and what a run cut short leaves recoverFolder deletes.
+class ReplaceBatch {
+public:
+    ReplaceBatch() = default;
+    ~ReplaceBatch();
+    ReplaceBatch(const ReplaceBatch&) = delete;
+    ReplaceBatch& operator=(const ReplaceBatch&) = delete;
+
+    // Throws, as replaceDurably does, when the new bytes cannot be written:
+    // path is then left as it was.
+    void stage(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules = {});
+    std::size_t size() const { return staged_.size(); }
+
+    struct Done {
+        std::string path;
+        std::string note;   // as replaceDurably gives one
+        std::string error;  // why the file is not in place, or not surely durable; empty when it is
+    };
+    // What became of each file staged, in the order staged.
+    std::vector<Done> commit();
+
+private:
+    struct Staged {
+        std::string temp, path;
+    };
+    std::vector<Staged> staged_;
+};
 void writeFileAtomically(const std::string& path, const std::string& text);
 
 // The same, where the user names the file: "-" is standard input or output.
@@ -127,6 +161,8 @@ std::vector<DirEntry> listDirectory(const std::string& path);
 // spelt as dir spells it (the exact spelling first); nothing when there is
 // none. folder: a subdirectory, else anything but one.
 std::optional<std::string> entryNamed(const std::string& dir, const std::string& name, bool folder);
+// The same among entries listed before.
+std::optional<std::string> entryNamedIn(const std::vector<DirEntry>& entries, const std::string& name, bool folder);
 std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name);
 
 }  // namespace toolcommon

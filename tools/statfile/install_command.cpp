@@ -1,11 +1,14 @@
 // install: statistics files into a running host's data tree, each where the
 // plug-in looks for its code, refused where it would lose data.
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 #include "tools/statfile/file_text.h"
 #include "tools/statfile/stat_install.h"
 #include "tools/statfile/statfile_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -14,15 +17,46 @@ namespace statfile {
 
 using toolcommon::UsageError;
 
-int runInstall(const Options& o, const std::vector<std::string>& files) {
+namespace {
+
+// The files an install takes: each named, and the CODE.DAT files of a
+// folder named, in name order; a folder's other entries are skipped, with a note.
+std::vector<std::string> filesToInstall(const std::vector<std::string>& given) {
+    std::vector<std::string> files;
+    for (const std::string& g : given) {
+        if (g == "-" || toolcommon::pathKind(g) != toolcommon::PathKind::Folder) {
+            files.push_back(g);
+            continue;
+        }
+        std::vector<std::string> skipped;
+        const std::size_t before = files.size();
+        for (const toolcommon::DirEntry& e : toolcommon::listDirectory(g)) {
+            if (!e.directory && toolcommon::statFileCode(e.name))
+                files.push_back(toolcommon::joinPath(g, e.name));
+            else
+                skipped.push_back(e.name);
+        }
+        if (files.size() == before) throw std::runtime_error(g + " holds no CODE.DAT file: give the folder of the files to install");
+        if (!skipped.empty())
+            printNote(g + ": " + toolcommon::countText(skipped.size(), "entry", "entries") + " skipped, not named CODE.DAT: " +
+                      toolcommon::joined(std::vector<std::string>(skipped.begin(), skipped.begin() + std::min<std::size_t>(skipped.size(), 3))) +
+                      (skipped.size() > 3 ? ", ..." : ""));
+    }
+    return files;
+}
+
+}  // namespace
+
+int runInstall(const Options& o, const std::vector<std::string>& given) {
     const std::string& root = o.root;
-    if (files.empty()) throw UsageError("install needs the files to put in place");
+    if (given.empty()) throw UsageError("install needs the files to put in place");
     if (toolcommon::pathKind(root) != toolcommon::PathKind::Folder) throw UsageError("--root " + root + ": no such folder");
+    const std::vector<std::string> files = filesToInstall(given);
     // A stop signal or a closed output lets the file in hand finish; the
     // batch then stops and says what went in and what did not.
     const toolsystem::StopWatch watch;
     int status = 0;
-    std::size_t installed = 0, next = 0;
+    std::size_t installed = 0, next = 0, replaced = 0, created = 0, unchanged = 0;
     std::vector<std::string> failed;
     bool outputGone = false;
     {
@@ -37,6 +71,7 @@ int runInstall(const Options& o, const std::vector<std::string>& files) {
                 const std::vector<std::uint8_t> bytes = toolcommon::readInput(path, toolcommon::kStatFileLimit);
                 const InstallResult r = tree.install(*code, o.index, bytes, o.force);
                 ++installed;
+                ++(r.unchanged ? unchanged : r.replaced ? replaced : created);
                 std::string line = r.target + ": ";
                 if (r.unchanged)
                     line += "holds these bytes already; left as it was";
@@ -59,7 +94,12 @@ int runInstall(const Options& o, const std::vector<std::string>& files) {
             }
         }
     }
-    if (next == files.size()) return status;
+    if (next == files.size()) {
+        if (files.size() > 1)
+            std::printf("%s: %zu replaced, %zu new, %zu unchanged, %zu refused\n",
+                        toolcommon::countText(files.size(), "file", "files").c_str(), replaced, created, unchanged, failed.size());
+        return status;
+    }
     const int signal = toolsystem::StopWatch::caught();
     failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
     std::string left;

@@ -19,9 +19,9 @@ using toolsystem::FileKind;
 
 // dir/name as the tree spells it, whatever the case of name; as given where
 // neither it nor dir exists yet.
-std::string spelled(const std::string& dir, const std::string& name, bool folder = true) {
+std::string spelled(const std::string& dir, const std::string& name) {
     if (toolcommon::pathKind(dir) == toolcommon::PathKind::Folder)
-        if (const auto found = toolcommon::entryNamed(dir, name, folder)) return joinPath(dir, *found);
+        if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return joinPath(dir, *found);
     return joinPath(dir, name);
 }
 
@@ -61,44 +61,73 @@ void printNote(const std::string& line) { std::fprintf(stderr, "statfile: note: 
 
 const char* const kKeptFolder = "statfile-replaced";
 
+std::string noMarketText(const std::string& code, bool index) {
+    const auto other = toolcommon::locateStatFile(code, !index);
+    const std::string hint = other ? toolcommon::otherKindHint(code, index, *other) : std::string();
+    return "the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
+           ": the plug-in would never read it";
+}
 TreeInstall::TreeInstall(const std::string& root, unsigned lockWaitSeconds, std::function<void(const std::string&)> note)
     : root_(root), note_(std::move(note)), lock_(root, lockWaitSeconds, note_) {}
 
-InstallResult TreeInstall::install(const std::string& code, bool index, const std::vector<std::uint8_t>& bytes, bool force) {
-    if (!toolcommon::isCodeText(code)) throw std::runtime_error("\"" + code + "\" is no code: a code is letters and digits");
-    const auto at = toolcommon::locateStatFile(code, index);
-    if (!at) {
-        const auto other = toolcommon::locateStatFile(code, !index);
-        const std::string hint = other ? toolcommon::otherKindHint(code, index, *other) : std::string();
-        throw std::runtime_error("the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
-                                 ": the plug-in would never read it");
+std::string TreeInstall::spelled(const std::string& dir, const std::string& name, bool folder) {
+    auto at = listings_.find(dir);
+    if (at == listings_.end()) {
+        // A folder not made yet is listed once it is.
+        if (toolcommon::pathKind(dir) != toolcommon::PathKind::Folder) return joinPath(dir, name);
+        at = listings_.emplace(dir, toolcommon::listDirectory(dir)).first;
     }
+    const auto found = toolcommon::entryNamedIn(at->second, name, folder);
+    return joinPath(dir, found ? *found : name);
+}
+
+void TreeInstall::made(const std::string& dir, const std::string& name, bool folder) {
+    const auto at = listings_.find(dir);
+    if (at != listings_.end()) at->second.push_back({name, folder});
+}
+
+const std::string& TreeInstall::dataFolder() {
+    if (!data_.empty()) return data_;
     const auto data = toolcommon::subdirectoryNamed(root_, "data");
     if (!data) {
         if (toolcommon::sameName(toolcommon::leafOf(root_), "data"))
             throw std::runtime_error(root_ + " is the data tree itself: give the folder above it, the host's own, as --root");
         throw std::runtime_error(root_ + " holds no data directory: give the host's own folder as --root");
     }
-    const std::string dataDir = joinPath(root_, *data);
+    return data_ = joinPath(root_, *data);
+}
 
-    InstallResult r;
-    const std::string marketDir = spelled(dataDir, at->directory);
-    const std::string statDir = spelled(marketDir, data::kStatFolder);
-    const std::string name = toolcommon::statFileName(at->fileCode);
+std::string TreeInstall::targetOf(const toolcommon::StatLocation& at) {
+    const std::string statDir = spelled(spelled(dataFolder(), at.directory, true), data::kStatFolder, true);
+    // What a run cut short left there is put right before the folder is read.
+    if (!listings_.count(statDir) && toolcommon::pathKind(statDir) == toolcommon::PathKind::Folder)
+        for (const std::string& line : toolcommon::recoverFolder(statDir)) note_(line);
     // The file in place under any case of its name, as the plug-in on Windows
     // finds it: judged against and replaced under its own name.
-    const std::string target = spelled(statDir, name, false);
-    r.target = relativeTo(root_, target);
-    if (toolcommon::pathKind(statDir) == toolcommon::PathKind::Folder && recovered_.insert(statDir).second)
-        for (const std::string& line : toolcommon::recoverFolder(statDir)) note_(line);
+    return relativeTo(root_, spelled(statDir, toolcommon::statFileName(at.fileCode), false));
+}
+
+InstallResult TreeInstall::install(const std::string& code, bool index, const std::vector<std::uint8_t>& bytes, bool force) {
+    if (!toolcommon::isCodeText(code)) throw std::runtime_error("\"" + code + "\" is no code: a code is letters and digits");
+    const auto at = toolcommon::locateStatFile(code, index);
+    if (!at) throw std::runtime_error(noMarketText(code, index));
+    return place(*at, [&](const std::optional<std::vector<std::uint8_t>>& old) { return MadeFile{bytes, judgeInstall(bytes, old)}; },
+                 force, Change::Install);
+}
+
+InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeFile& make, bool force, Change change,
+                                 toolcommon::ReplaceBatch* batch) {
+    InstallResult r;
+    r.target = targetOf(at);
+    const std::string target = joinPath(root_, r.target);
+    const std::string statDir = toolcommon::parentOf(target);
+    const std::string marketDir = toolcommon::parentOf(statDir);
+    const std::string name = toolcommon::leafOf(target);
 
     const toolsystem::FileInfo inPlace = toolcommon::pathInfo(target, false);
     std::optional<std::vector<std::uint8_t>> old;
     switch (inPlace.kind) {
-        case FileKind::Missing:
-            if (toolcommon::pathKind(joinPath(statDir, name)) == toolcommon::PathKind::Folder)
-                throw std::runtime_error(relativeTo(root_, joinPath(statDir, name)) + " is a folder, not a file: nothing installed");
-            break;
+        case FileKind::Missing: break;
         case FileKind::Regular: old = toolcommon::readFileBytes(target, toolcommon::kStatFileLimit); break;
         case FileKind::Folder: throw std::runtime_error(r.target + " is a folder, not a file: nothing installed");
         case FileKind::Link:
@@ -108,29 +137,39 @@ InstallResult TreeInstall::install(const std::string& code, bool index, const st
             throw std::runtime_error(r.target + " is " + toolcommon::kindText(inPlace.kind) +
                                      ", not a regular file: nothing installed");
     }
-    if (old && *old == bytes) {
+    MadeFile m = make(old);
+    if (old && *old == m.bytes) {
         r.replaced = r.unchanged = true;
         r.old = std::move(*old);
         return r;
     }
-    r.judgement = judgeInstall(bytes, old);
-    if (r.judgement.refused() && !force) throw std::runtime_error(refusalText(r.judgement, r.target));
+    r.judgement = std::move(m.judgement);
+    if (r.judgement.refused() && !force) throw std::runtime_error(refusalText(r.judgement, r.target, change));
     if (old) {
         r.replaced = true;
         r.old = std::move(*old);
-        if (r.judgement.refused() || r.judgement.rewrittenDays) r.kept = keepReplaced(root_, *at, r.old);
+        if (r.judgement.refused() || r.judgement.rewrittenDays) r.kept = keepReplaced(root_, at, r.old);
     }
-    toolcommon::ensureFolder(marketDir);
-    toolcommon::ensureFolder(statDir);
+    // A folder listed in this run is there; one not listed yet is made where missing.
+    for (const std::string& dir : {marketDir, statDir})
+        if (!listings_.count(dir) && toolcommon::pathKind(dir) == toolcommon::PathKind::Missing) {
+            toolcommon::ensureFolder(dir);
+            made(toolcommon::parentOf(dir), toolcommon::leafOf(dir), true);
+            listings_.emplace(dir, std::vector<toolcommon::DirEntry>());
+        }
     toolcommon::ReplaceRules rules;
     if (r.replaced) rules.inPlace = &inPlace;
     try {
-        r.note = toolcommon::replaceDurably(target, bytes, rules);
+        if (batch)
+            batch->stage(target, m.bytes, rules);
+        else
+            r.note = toolcommon::replaceDurably(target, m.bytes, rules);
     } catch (const std::exception& e) {
         const std::string what = e.what();
         const bool before = what.find("is in place") == std::string::npos;
         throw std::runtime_error(what + (r.replaced && before ? "; the old file is left as it was" : ""));
     }
+    if (!r.replaced) made(statDir, name, false);
     return r;
 }
 

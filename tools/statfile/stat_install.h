@@ -8,12 +8,15 @@
 // failure leaves the old file in place.
 #pragma once
 
+#include "tools/common/plugin_rules.h"
+#include "tools/common/tool_files.h"
 #include "tools/common/tree_lock.h"
 #include "tools/statfile/install_rules.h"
 
 #include <cstdint>
 #include <functional>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +37,19 @@ struct InstallResult {
 // "statfile-replaced".
 extern const char* const kKeptFolder;
 
+// Why the plug-in never reads a code's file, with the flag that would make it read one.
+std::string noMarketText(const std::string& code, bool index);
+
 // How long a run waits for the tree's lock by default, in seconds.
 constexpr unsigned kDefaultLockWait = 60;
+
+// A file made from the one in place (none when there is none), and what
+// putting it there costs.
+struct MadeFile {
+    std::vector<std::uint8_t> bytes;
+    InstallJudgement judgement;
+};
+using MakeFile = std::function<MadeFile(const std::optional<std::vector<std::uint8_t>>& old)>;
 
 // Installs into the tree of the host in root, under its lock for as long as
 // it lives.
@@ -54,11 +68,30 @@ public:
     // root/kKeptFolder first.
     InstallResult install(const std::string& code, bool index, const std::vector<std::uint8_t>& bytes, bool force = false);
 
+    // The same for the file at, made by make from the file in place, read
+    // under the lock; its judgement refuses it unless force, in the words of
+    // change. With batch, the new file is staged there, and in place once the
+    // batch is committed.
+    InstallResult place(const toolcommon::StatLocation& at, const MakeFile& make, bool force, Change change,
+                        toolcommon::ReplaceBatch* batch = nullptr);
+
+    // The tree's data folder as it spells it; throws when root has none.
+    const std::string& dataFolder();
+    // at's file below root, as the tree spells it: data/sh/DAYSTAT/600000.DAT.
+    std::string targetOf(const toolcommon::StatLocation& at);
+
 private:
     std::string root_;
     std::function<void(const std::string&)> note_;
     toolcommon::TreeLock lock_;
-    std::set<std::string> recovered_;  // folders put right in this run
+    std::string data_;
+    // The entries of each folder looked at in this run, kept up to date with
+    // what it makes there: under the lock nothing else changes them, and a
+    // folder of 5,000 files is listed once, not once a file.
+    std::map<std::string, std::vector<toolcommon::DirEntry>> listings_;
+
+    std::string spelled(const std::string& dir, const std::string& name, bool folder);
+    void made(const std::string& dir, const std::string& name, bool folder);
 };
 
 // One file, under a lock of its own, with notes on standard error.

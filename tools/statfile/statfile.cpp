@@ -1,4 +1,4 @@
-// statfile: lists, checks, makes and installs daily statistics files. One
+// statfile: lists, checks, makes, installs and updates daily statistics files. One
 // table names its commands, each in a file of its own (dump_command.cpp and
 // so on), and its options with the commands they apply to and their help.
 // Exit status: 0 done (check: no problem found), 1 check found problems,
@@ -22,7 +22,7 @@ namespace {
 using statfile::Options;
 using toolcommon::UsageError;
 
-enum : unsigned { kDump = 1, kCheck = 2, kMake = 4, kInstall = 8 };
+enum : unsigned { kDump = 1, kCheck = 2, kMake = 4, kInstall = 8, kUpdate = 16 };
 
 void setHeader(Options& o, const char*, const std::string& hex) {
     if (hex.size() != 12 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -76,13 +76,14 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "lock of its folder, or of the host's folder where OUT lies in a data tree, as\n"
          "statfile install takes it (--wait as there).\n",
          statfile::runMake},
-        {"install", kInstall, "FILE...", "statistics files into a running host's data tree",
+        {"install", kInstall, "FILE|DIR...", "statistics files into a running host's data tree",
          "Puts statistics files into the data tree of the host in DIR while it runs: each FILE,\n"
-         "named CODE.DAT, goes where the plug-in looks for that code (DIR/data/sh/DAYSTAT/ and\n"
-         "so on). Each is written beside its target, flushed to the disk and renamed over it,\n"
-         "so that a call reads the old bytes or the new, never a mix, and a power cut keeps one\n"
-         "of them whole; a failure leaves the old file in place. A file in place whose name\n"
-         "differs only in case is the file in place. Only regular files are read and replaced.\n"
+         "named CODE.DAT, and each CODE.DAT of a folder given, goes where the plug-in looks for\n"
+         "that code (DIR/data/sh/DAYSTAT/ and so on). Each is written beside its target, flushed\n"
+         "to the disk and renamed over it, so that a call reads the old bytes or the new, never\n"
+         "a mix, and a power cut keeps one of them whole; a failure leaves the old file in\n"
+         "place. A file in place whose name differs only in case is the file in place. Only\n"
+         "regular files are read and replaced.\n"
          "One run at a time writes into a tree: a run holds DIR/statfile.lock, made\n"
          "exclusively and naming its host, process and start time, from reading the file in\n"
          "place to the rename. Another run waits for it, saying so, up to --wait S seconds\n"
@@ -100,9 +101,34 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "the new file gives other values, is first kept outside the folders the plug-in reads,\n"
          "in DIR/statfile-replaced/TIME/ under its path below data (sh/DAYSTAT/600000.DAT):\n"
          "statfile install --force puts it back. A name that is not CODE.DAT for a code of a\n"
-         "market is always refused.\n"
+         "market is always refused. More than one file end with a summary line.\n"
          "Exit status 0 when every file is in place, 2 when any is not.\n",
          statfile::runInstall},
+        {"update", kUpdate, "SOURCE...", "the day's records merged into a running host's data tree",
+         "Merges the day's records into the data tree of the host in DIR while it runs, each\n"
+         "instrument's into its file in place. A SOURCE is a CSV of many instruments (a code\n"
+         "column beside the columns statfile make takes, and an index column, 1 for an index,\n"
+         "0 for a stock), a CSV of one instrument named CODE.csv, a statistics file CODE.DAT,\n"
+         "or a folder of these; - is a CSV on standard input.\n"
+         "Days a file lacks are added in day order; a day it holds with the same values\n"
+         "changes nothing; a day it holds with other values is a rewrite of history, made and\n"
+         "reported as install makes one, the old file kept in DIR/statfile-replaced/. A code\n"
+         "with no file gets a new one. A CSV without an unread column leaves the unread bytes\n"
+         "of the days a file holds as they are.\n"
+         "A file is refused, and left as it was, when statfile check finds faults in it or in\n"
+         "a source (days that repeat or fall, a record cut short), or when the merge would lose\n"
+         "what it holds; --force merges it all the same and keeps a copy of the file it\n"
+         "replaces. A code of no market, and two sources that give one day other values, are\n"
+         "always refused.\n"
+         "The run holds the tree's lock throughout, as install does. Each file is written\n"
+         "beside its target; all are flushed to the disk together, then each is renamed over\n"
+         "its target, so a call reads the old bytes or the new, and a power cut keeps one of\n"
+         "them whole. SIGINT, SIGHUP or SIGTERM stop the run once the files in hand are in\n"
+         "place, and it says how many it did not reach. A run cut short, by a signal, a kill or\n"
+         "a power cut, is completed by running the same update again.\n"
+         "It prints a line for each file refused or rewritten, then one summary line.\n"
+         "Exit status 0 when every file is up to date, 2 when any is not.\n",
+         statfile::runUpdate},
     },
     {
         {"--csv", nullptr, kDump,
@@ -114,14 +140,18 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          [](Options& o, const char*, const std::string&) { o.all = true; }},
         {"--header", "HEX", kMake, "the 6 header bytes as 12 hex digits", setHeader},
         {"--cut", "N", kMake, "drops the last N bytes of the file", setCut},
-        {"--index", nullptr, kInstall, "the files are of index codes, such as 000001 and 399001",
+        {"--index", nullptr, kInstall | kUpdate,
+         "the codes are of indices, such as 000001 and 399001 (update: those of sources\n"
+         "without an index column)",
          [](Options& o, const char*, const std::string&) { o.index = true; }},
-        {"--force", nullptr, kMake | kInstall, "replaces what make or install would not, keeping a copy of it first",
+        {"--force", nullptr, kMake | kInstall | kUpdate, "replaces what the command would not, keeping a copy of it first",
          [](Options& o, const char*, const std::string&) { o.force = true; }},
-        {"--wait", "S", kMake | kInstall, "how long to wait for the tree's lock, in seconds (60; at most 86400)", setWait},
-        {"--root", "DIR", kInstall, "the folder of the host whose data tree takes the files",
-         [](Options& o, const char*, const std::string& v) { o.root = v; }, kInstall,
+        {"--wait", "S", kMake | kInstall | kUpdate, "how long to wait for the tree's lock, in seconds (60; at most 86400)", setWait},
+        {"--root", "DIR", kInstall | kUpdate, "the folder of the host whose data tree takes the files",
+         [](Options& o, const char*, const std::string& v) { o.root = v; }, kInstall | kUpdate,
          ", the folder of the host whose data tree takes the files"},
+        {"--list", nullptr, kUpdate, "a line for every file, not only those refused or rewritten",
+         [](Options& o, const char*, const std::string&) { o.list = true; }},
     },
     "FILE, CSV and OUT may be - for standard input or output.\n",
 };

@@ -18,10 +18,11 @@ struct Options {
     bool all = false;                                    // check: every file below a folder, not only those with findings
     std::optional<std::array<std::uint8_t, 6>> header;  // make
     std::uint32_t cut = 0;                               // make
-    bool force = false;                                  // make, install
-    bool index = false;                                  // install
-    std::string root;                                    // install
-    unsigned wait = kDefaultLockWait;                    // make, install: seconds for the tree's lock
+    bool force = false;                                  // make, install, update
+    bool index = false;                                  // install, update
+    std::string root;                                    // install, update
+    unsigned wait = kDefaultLockWait;                    // make, install, update: seconds for the tree's lock
+    bool list = false;                                   // update: a line for every file
 };
 
 // A command runs on the options and the operands after its name; it returns
@@ -35,5 +36,6 @@ int runDump(const Options& o, const std::vector<std::string>& operands);
 int runCheck(const Options& o, const std::vector<std::string>& operands);
 int runMake(const Options& o, const std::vector<std::string>& operands);
 int runInstall(const Options& o, const std::vector<std::string>& operands);
+int runUpdate(const Options& o, const std::vector<std::string>& operands);
 
 }  // namespace statfile

@@ -7,6 +7,7 @@
 #include "tools/common/number_text.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/stat_check.h"
+#include "tools/statfile/stat_install.h"
 #include "tools/statfile/stat_records.h"
 
 #include <algorithm>
@@ -194,15 +195,6 @@ std::optional<std::string> csvFileCode(const std::string& name) {
     std::string code = name.substr(0, name.size() - 4);
     if (!toolcommon::isCodeText(code)) return std::nullopt;
     return code;
-}
-
-std::string noMarketText(const std::string& code, bool index) {
-    std::string hint;
-    if (const auto other = toolcommon::locateStatFile(code, !index))
-        hint = std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
-               other->relativePath(toolcommon::kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
-    return "the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
-           ": the plug-in would never read it";
 }
 
 std::string UpdateSources::originText(const RecordOrigin& o) const {

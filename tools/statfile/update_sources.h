@@ -76,9 +76,6 @@ struct UpdateSources {
 // naming the file and the fix, before anything is written.
 UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index);
 
-// Why the plug-in never reads a code's file, with the flag that would make it read one.
-std::string noMarketText(const std::string& code, bool index);
-
 // The code a CSV's name gives, CODE.csv in any ASCII case; nothing for another name.
 std::optional<std::string> csvFileCode(const std::string& name);
 

@@ -78,6 +78,10 @@ struct FileCalls {
     // Makes the folder's entries (a rename into it, a file made in it) last
     // through a power cut; nothing to do where the system journals them.
     SysError (*flushFolder)(const std::string& path);
+    // Makes everything written to the file system that holds path last
+    // through a power cut, at once (syncfs); where kFlushesVolume is false it
+    // does nothing, and each file and folder is flushed itself.
+    SysError (*flushVolume)(const std::string& path);
     SysError (*listFolder)(const std::string& path, std::vector<FolderEntry>& out);
     // A lock on the file that other processes of this machine see, on the
     // Linux and the Windows side alike, held until the handle is closed;
@@ -89,6 +93,10 @@ struct FileCalls {
     std::string (*hostName)();
     unsigned long (*processId)();
 };
+
+// Whether flushVolume flushes a whole file system: on Linux; not on Windows,
+// which flushes a volume only for an administrator.
+extern const bool kFlushesVolume;
 
 // The system's own calls.
 extern const FileCalls kFileCalls;

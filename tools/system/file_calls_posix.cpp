@@ -142,6 +142,19 @@ SysError flushFolder(const std::string& path) {
     return e;
 }
 
+SysError flushVolume(const std::string& path) {
+#ifdef __linux__
+    const int f = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (f < 0) return lastError();
+    const SysError e = syncfs(f) == 0 ? 0 : lastError();
+    ::close(f);
+    return e;
+#else
+    (void)path;
+    return 0;
+#endif
+}
+
 SysError listFolder(const std::string& path, std::vector<FolderEntry>& out) {
     out.clear();
     DIR* dir = opendir(path.c_str());
@@ -223,9 +236,15 @@ struct sigaction before[3], beforePipe;
 const FileCalls kFileCalls = {
     openRead,    openUpdate, createNew,   readSome,   writeAll,    flush,    closeHandle,
     handleInfo,  pathInfo,   copyAccess,  setWriteTime, replace,   renameNew, removeFile,
-    makeFolder,  flushFolder, listFolder, lockHandle, randomBytes, now,      sleepMs,
+    makeFolder,  flushFolder, flushVolume, listFolder, lockHandle, randomBytes, now,      sleepMs,
     hostName,    processId,
 };
+
+#ifdef __linux__
+const bool kFlushesVolume = true;
+#else
+const bool kFlushesVolume = false;
+#endif
 
 FileCalls fileCalls = kFileCalls;
 

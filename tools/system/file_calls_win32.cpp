@@ -166,6 +166,7 @@ SysError makeFolder(const std::string& path) {
 // NTFS journals its folders, and MOVEFILE_WRITE_THROUGH ends a rename only
 // once it is on the disk; Windows has no flush of a folder for a user.
 SysError flushFolder(const std::string&) { return 0; }
+SysError flushVolume(const std::string&) { return 0; }
 
 SysError listFolder(const std::string& path, std::vector<FolderEntry>& out) {
     out.clear();
@@ -228,9 +229,11 @@ BOOL WINAPI onStop(DWORD event) {
 const FileCalls kFileCalls = {
     openRead,    openUpdate, createNew,   readSome,   writeAll,    flush,    closeHandle,
     handleInfo,  pathInfo,   copyAccess,  setWriteTime, replace,   renameNew, removeFile,
-    makeFolder,  flushFolder, listFolder, lockHandle, randomBytes, now,      sleepMs,
+    makeFolder,  flushFolder, flushVolume, listFolder, lockHandle, randomBytes, now,      sleepMs,
     hostName,    processId,
 };
+
+const bool kFlushesVolume = false;
 
 FileCalls fileCalls = kFileCalls;
 

@@ -315,7 +315,8 @@ install)
   t install new/000002.DAT new/600000.DAT --root host
   expect_status 0
   expect_out "Data${sep}sz${sep}DAYSTAT${sep}000002.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)
-$target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)"
+$target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)
+2 files: 0 replaced, 2 new, 0 unchanged, 0 refused"
   cmp -s new/600000.DAT host/Data/sh/DAYSTAT/600000.DAT || fail "$last: not the bytes given"
   t install new/600000.DAT --root=host
   expect_out "$target: holds these bytes already; left as it was"
@@ -390,27 +391,175 @@ CASES
   cp new/000002.DAT new/notes.csv
   t install --force new/399001.DAT "new/600000 (1).DAT" new/600000.DAT.bak new/notes.csv --root host
   expect_status 2
-  [ ! -s out ] || fail "$last: installed something"
+  expect_out "4 files: 0 replaced, 0 new, 0 unchanged, 4 refused"
   name_it="not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"
   printf '%s\n' "statfile: new/399001.DAT: the code \"399001\" belongs to no market (the index 399001 is read from sz${sep}DAYSTAT${sep}399001.DAT: add --index): the plug-in would never read it" \
     "statfile: new/600000 (1).DAT: $name_it" "statfile: new/600000.DAT.bak: $name_it" "statfile: new/notes.csv: $name_it" >expected
   cmp -s err expected || { fail "$last: not the four refusals"; diff expected err; }
   [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
+  # A folder: its CODE.DAT files in name order, the rest skipped with one note.
+  mkdir batch batch/sub empty
+  $tool make --cut 28 two.csv batch/000004.DAT
+  cp batch/000004.DAT batch/000003.DAT
+  echo "not a file to install" >batch/notes.txt
+  t install batch --root host
+  expect_status 0
+  expect_out "Data${sep}sz${sep}DAYSTAT${sep}000003.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)
+Data${sep}sz${sep}DAYSTAT${sep}000004.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)
+2 files: 0 replaced, 2 new, 0 unchanged, 0 refused"
+  expect_err "statfile: note: batch: 2 entries skipped, not named CODE.DAT: notes.txt, sub"
   expect_errors <<EOF
 install new/600000.DAT --root host/Data | statfile: new/600000.DAT: host/Data is the data tree itself: give the folder above it, the host's own, as --root
 install new/600000.DAT | statfile: install needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)
 install --root nosuch new/600000.DAT | statfile: --root nosuch: no such folder (see statfile --help)
+install empty --root host | statfile: empty holds no CODE.DAT file: give the folder of the files to install
 EOF
   t install --help
-  expect_out_has "usage: statfile install --root DIR [--index] [--force] [--wait S] FILE..."
+  expect_out_has "usage: statfile install --root DIR [--index] [--force] [--wait S] FILE|DIR..."
   expect_no_partial
   [ -z "$(find host -name '*.new' -o -name '*.old')" ] || fail "files left beside the targets"
   ;;
 
+update)
+  # A tree of two files, then the day's file of the market: a day for each,
+  # a new code, an index; the files as make makes them from all their rows.
+  mkdir -p host/data/sh/DAYSTAT host/data/sz/DAYSTAT
+  sh_dir="data${sep}sh${sep}DAYSTAT"
+  sz_dir="data${sep}sz${sep}DAYSTAT"
+  $tool make two.csv host/data/sh/DAYSTAT/600000.DAT
+  $tool make --cut 28 two.csv host/data/sz/DAYSTAT/000002.DAT
+  cat >day.csv <<'CSV'
+code,index,date,orderValue1,bigOrder12
+600000,0,2024-01-04,5,6
+000002,0,2024-01-03,1,2
+600001,0,2024-01-04,7,8
+000001,1,2024-01-04,9,9
+CSV
+  t update day.csv --root host
+  expect_status 0
+  expect_out "update of 4 files: 2 updated, 2 new, 0 unchanged, 0 refused; 4 days added, 0 rewritten"
+  { cat two.csv; echo "2024-01-04,5,0,0,6,0,0,0,0"; } >want.csv
+  $tool make want.csv want.DAT
+  cmp -s want.DAT host/data/sh/DAYSTAT/600000.DAT || fail "$last: 600000.DAT is not the file of its rows"
+  { sed -n 1,3p two.csv; echo "2024-01-03,1,0,0,2,0,0,0,0"; } >want.csv
+  make_anew want.csv want.DAT
+  cmp -s want.DAT host/data/sz/DAYSTAT/000002.DAT || fail "$last: 000002.DAT is not the file of its rows"
+  printf 'date,orderValue1,bigOrder12\n2024-01-04,9,9\n' >want.csv
+  make_anew want.csv want.DAT
+  cmp -s want.DAT host/data/sh/DAYSTAT/000001.DAT || fail "$last: the index 000001 is not in sh"
+  expect_no_file host/statfile-replaced
+
+  # The same update again changes nothing, and says so; --list names every file.
+  before=$(tree_sums host)
+  t update --list day.csv --root host
+  expect_status 0
+  expect_out "$sh_dir${sep}000001.DAT: holds these days already; left as it was
+$sh_dir${sep}600000.DAT: holds these days already; left as it was
+$sh_dir${sep}600001.DAT: holds these days already; left as it was
+$sz_dir${sep}000002.DAT: holds these days already; left as it was
+update of 4 files: 0 updated, 0 new, 4 unchanged, 0 refused; 0 days added, 0 rewritten; the tree holds every day of the update already, nothing written"
+  [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
+
+  # A day held with other values, from a folder of CODE.csv files: a rewrite,
+  # reported, the old file kept; a day added beside it too.
+  mkdir fix
+  printf 'date,orderValue1,bigOrder12\n2024-01-04,6,6\n2024-01-05,1,1\n' >fix/600000.csv
+  echo "not a source" >fix/README.txt
+  cp host/data/sh/DAYSTAT/600000.DAT before.DAT
+  t update fix --root host
+  expect_status 0
+  expect_out_has "$sh_dir${sep}600000.DAT: 1 day added; a rewrite of history: other values for 1 day (2024-01-04); now 118 bytes (4 records, 2024-01-02 to 2024-01-05)"
+  expect_out_has "update of 1 file: 1 updated, 0 new, 0 unchanged, 0 refused; 1 day added, 1 rewritten"
+  expect_err "statfile: note: fix: 1 entry skipped, neither a CSV file nor CODE.DAT: README.txt"
+  kept=$(sed -n 's/^  the file it replaced is kept as //p' out)
+  case $kept in "host${sep}statfile-replaced${sep}"*"${sep}sh${sep}DAYSTAT${sep}600000.DAT") ;; *) fail "$last: kept as \"$kept\"" ;; esac
+  cmp -s before.DAT "$(find host/statfile-replaced -type f)" || fail "$last: the copy kept is not the file replaced"
+
+  # Refused whatever --force says: a code of no market, and two sources that
+  # disagree on a day; the rest goes in, and the exit status tells.
+  mkdir bad
+  printf 'code,date,orderValue1\n399001,2024-01-05,1\n600001,2024-01-05,1\n000002,2024-01-05,1\n' >bad/day.csv
+  printf 'date,orderValue1\n2024-01-05,2\n' >bad/600001.csv
+  t update --force bad --root host
+  expect_status 2
+  expect_err "statfile: $sh_dir${sep}600001.DAT: not updated: the sources give other values for 1 day, 2024-01-05 (bad${sep}600001.csv:2 and bad${sep}day.csv:3): keep one of them
+statfile: 399001: not updated: the code \"399001\" belongs to no market (the index 399001 is read from sz${sep}DAYSTAT${sep}399001.DAT: add --index): the plug-in would never read it"
+  expect_out "update of 3 files: 1 updated, 0 new, 0 unchanged, 2 refused; 1 day added, 0 rewritten"
+
+  # A file in place with faults is refused; --force merges it, in day order,
+  # and keeps a copy.
+  printf 'day,orderValue1\n19726,1\n19725,1\n' >disorder.csv
+  $tool make disorder.csv host/data/sz/DAYSTAT/000003.DAT 2>/dev/null
+  printf 'code,date,orderValue1\n000003,2024-01-05,1\n' >three.csv
+  before=$(tree_sums host)
+  t update three.csv --root host
+  expect_status 2
+  expect_err "statfile: $sz_dir${sep}000003.DAT: not updated: faults: the file in place has days that repeat or fall, from record 1 (2024-01-03 after 2024-01-04); $sz_dir${sep}000003.DAT is left as it was (--force updates it all the same and keeps a copy of the file it replaces)"
+  [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
+  t update --force three.csv --root host
+  expect_status 0
+  expect_out_has "$sz_dir${sep}000003.DAT: 1 day added; now 90 bytes (3 records, 2024-01-03 to 2024-01-05); updated by --force over: the file in place has days that repeat or fall, from record 1 (2024-01-03 after 2024-01-04)"
+  expect_out_has "  the file it replaced is kept as host${sep}statfile-replaced${sep}"
+
+  # A statistics file as the source of an index; the index column or --index tells.
+  mkdir src
+  $tool make --cut 28 two.csv src/399001.DAT
+  t update src/399001.DAT --root host
+  expect_status 2
+  t update --index src/399001.DAT --root host
+  expect_status 0
+  expect_out "update of 1 file: 0 updated, 1 new, 0 unchanged, 0 refused; 1 day added, 0 rewritten"
+  cmp -s src/399001.DAT host/data/sz/DAYSTAT/399001.DAT || fail "$last: not the file given"
+
+  # A run cut short, by a kill at whatever step it has reached or by a signal
+  # it answers, is completed by the same update run again: every file then
+  # holds the day, and nothing is left beside the files. Natively: killing
+  # the Windows build kills Wine's process, not the run's own steps.
+  case $tool in *.exe) ;; *)
+    awk 'BEGIN { print "day,orderValue1"; for (d = 10000; d < 12000; d++) print d "," d % 97 }' >long.csv
+    $tool make long.csv long.DAT
+    awk 'BEGIN { print "code,day,orderValue1"; for (i = 0; i < 300; i++) print 600000 + i ",12000,1" }' >long-day.csv
+    for signal in KILL INT TERM; do
+      rm -rf big && mkdir -p big/data/sh/DAYSTAT
+      i=0
+      while [ $i -lt 300 ]; do cp long.DAT big/data/sh/DAYSTAT/$((600000 + i)).DAT; i=$((i + 1)); done
+      $tool update long-day.csv --root big >/dev/null 2>&1 &
+      pid=$!
+      sleep 0.1
+      kill -$signal $pid 2>/dev/null
+      wait $pid
+      t update long-day.csv --root big
+      expect_status 0
+      expect_out_has " unchanged, 0 refused; "
+      sizes=$(find big/data -name '*.DAT' -size -56034c | wc -l)
+      [ "$(find big/data -name '*.DAT' | wc -l)" -eq 300 ] && [ "$sizes" -eq 0 ] ||
+        fail "after a $signal and a second run: $sizes files without the day"
+      [ -z "$(find big -name '*.tmp' -o -name '*.aside')" ] || fail "after a $signal and a second run: files left beside"
+      t update long-day.csv --root big
+      expect_out "update of 300 files: 0 updated, 0 new, 300 unchanged, 0 refused; 0 days added, 0 rewritten; the tree holds every day of the update already, nothing written"
+    done
+    ;;
+  esac
+
+  # Errors name the fix, and nothing is written.
+  before=$(tree_sums host)
+  printf 'date,orderValue1\n2024-01-06,1\n' >market.csv
+  mkdir empty
+  expect_errors <<EOF
+update market.csv --root host | statfile: market.csv:1: no code column, and the name is not CODE.csv: add a code column, or name a file of one instrument's records after its code (600000.csv)
+update day.csv | statfile: update needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)
+update --root host | statfile: update needs the day's files: a CSV, CODE.csv, CODE.DAT or a folder of them (see statfile --help)
+update day.csv --root host/data | statfile: host/data is the data tree itself: give the folder above it, the host's own, as --root
+update empty --root host | statfile: empty holds no CSV file and no CODE.DAT: give the folder of the day's files
+EOF
+  [ "$(tree_sums host)" = "$before" ] || fail "the tree changed on an error"
+  t update --help
+  expect_out_has "usage: statfile update --root DIR [--index] [--force] [--wait S] [--list] SOURCE..."
+  ;;
 errors)
   expect_errors <<EOF
-| statfile: name a command: dump, check, make or install (see statfile --help)
-frobnicate x | statfile: unknown command "frobnicate" (the commands are dump, check, make and install) (see statfile --help)
+| statfile: name a command: dump, check, make, install or update (see statfile --help)
+frobnicate x | statfile: unknown command "frobnicate" (the commands are dump, check, make, install and update) (see statfile --help)
 EOF
   # Commands in any case; a name near one is told which.
   $tool make two.csv cased.DAT
@@ -418,7 +567,7 @@ EOF
   expect_status 0
   expect_out_has "cased.DAT: 62 bytes"
   expect_errors <<EOF
-chekc x | statfile: unknown command "chekc": did you mean check? (the commands are dump, check, make and install) (see statfile --help)
+chekc x | statfile: unknown command "chekc": did you mean check? (the commands are dump, check, make, install and update) (see statfile --help)
 dump | statfile: dump needs one file, optionally after --csv (see statfile --help)
 check | statfile: check needs a file or a directory (see statfile --help)
 dump --csv=yes two.csv | statfile: --csv takes no value, not "yes" (see statfile --help)
@@ -505,13 +654,13 @@ EOF
   expect_out_has "usage: statfile COMMAND ..."
   expect_out_has "  dump FILE "
   # Every command's own help, never a file named --help.
-  for command in dump check make install; do
+  for command in dump check make install update; do
     t $command --help
     expect_status 0
     expect_out_has "usage: statfile $command "
   done
   # --version wherever an option may stand.
-  for command in "" dump check make install; do
+  for command in "" dump check make install update; do
     t $command --version
     expect_status 0
     expect_out "statfile $DATA_VERSION"
