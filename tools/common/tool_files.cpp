@@ -65,7 +65,8 @@ std::vector<std::uint8_t> readHandle(Handle h, const std::string& name, const Re
         if (bytes.size() > limit.bytes)
             throw std::runtime_error(name + " holds more than " + std::to_string(limit.bytes) + " bytes, " + limit.what +
                                      ": not read");
-        if (got == 0) return bytes;
+        // A regular file read short is read to its end; a pipe is read until it ends.
+        if (got == 0 || (sizeHint && got < chunk)) return bytes;
         chunk = 65536;
     }
 }
@@ -245,7 +246,8 @@ namespace {
 // caller flushes them with others; gives its name. path is left as it was
 // when this throws.
 std::string writeBeside(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules, bool flush) {
-    const FileInfo target = pathInfo(path, false);
+    // The file in place, where the caller has not looked at it already.
+    const FileInfo target = rules.inPlace ? *rules.inPlace : pathInfo(path, false);
     if (target.kind == FileKind::Folder) throw folderError(path);
     if (target.kind != FileKind::Missing && target.kind != FileKind::Regular)
         throw std::runtime_error(path + " is " + kindText(target.kind) + ", not a regular file: nothing written");

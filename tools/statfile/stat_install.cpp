@@ -75,15 +75,17 @@ std::string TreeInstall::spelled(const std::string& dir, const std::string& name
     if (at == listings_.end()) {
         // A folder not made yet is listed once it is.
         if (toolcommon::pathKind(dir) != toolcommon::PathKind::Folder) return joinPath(dir, name);
-        at = listings_.emplace(dir, toolcommon::listDirectory(dir)).first;
+        at = listings_.emplace(dir, Listing()).first;
+        for (toolcommon::DirEntry& e : toolcommon::listDirectory(dir)) at->second[toolcommon::asciiUpper(e.name)].push_back(std::move(e));
     }
-    const auto found = toolcommon::entryNamedIn(at->second, name, folder);
+    const auto same = at->second.find(toolcommon::asciiUpper(name));
+    const auto found = same == at->second.end() ? std::nullopt : toolcommon::entryNamedIn(same->second, name, folder);
     return joinPath(dir, found ? *found : name);
 }
 
 void TreeInstall::made(const std::string& dir, const std::string& name, bool folder) {
     const auto at = listings_.find(dir);
-    if (at != listings_.end()) at->second.push_back({name, folder});
+    if (at != listings_.end()) at->second[toolcommon::asciiUpper(name)].push_back({name, folder});
 }
 
 const std::string& TreeInstall::dataFolder() {
@@ -155,7 +157,7 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
         if (!listings_.count(dir) && toolcommon::pathKind(dir) == toolcommon::PathKind::Missing) {
             toolcommon::ensureFolder(dir);
             made(toolcommon::parentOf(dir), toolcommon::leafOf(dir), true);
-            listings_.emplace(dir, std::vector<toolcommon::DirEntry>());
+            listings_.emplace(dir, Listing());
         }
     toolcommon::ReplaceRules rules;
     if (r.replaced) rules.inPlace = &inPlace;

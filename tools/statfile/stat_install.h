@@ -85,10 +85,12 @@ private:
     std::function<void(const std::string&)> note_;
     toolcommon::TreeLock lock_;
     std::string data_;
-    // The entries of each folder looked at in this run, kept up to date with
-    // what it makes there: under the lock nothing else changes them, and a
-    // folder of 5,000 files is listed once, not once a file.
-    std::map<std::string, std::vector<toolcommon::DirEntry>> listings_;
+    // The entries of each folder looked at in this run, by their names in
+    // upper case, kept up to date with what it makes there: under the lock
+    // nothing else changes them, and a folder of 5,000 files is listed once,
+    // not once a file.
+    using Listing = std::map<std::string, std::vector<toolcommon::DirEntry>>;
+    std::map<std::string, Listing> listings_;
 
     std::string spelled(const std::string& dir, const std::string& name, bool folder);
     void made(const std::string& dir, const std::string& name, bool folder);

@@ -515,7 +515,7 @@ statfile: 399001: not updated: the code \"399001\" belongs to no market (the ind
   # it answers, is completed by the same update run again: every file then
   # holds the day, and nothing is left beside the files. Natively: killing
   # the Windows build kills Wine's process, not the run's own steps.
-  case $tool in *.exe) ;; *)
+  case $* in *.exe) ;; *)
     awk 'BEGIN { print "day,orderValue1"; for (d = 10000; d < 12000; d++) print d "," d % 97 }' >long.csv
     $tool make long.csv long.DAT
     awk 'BEGIN { print "code,day,orderValue1"; for (i = 0; i < 300; i++) print 600000 + i ",12000,1" }' >long-day.csv
@@ -523,7 +523,7 @@ statfile: 399001: not updated: the code \"399001\" belongs to no market (the ind
       rm -rf big && mkdir -p big/data/sh/DAYSTAT
       i=0
       while [ $i -lt 300 ]; do cp long.DAT big/data/sh/DAYSTAT/$((600000 + i)).DAT; i=$((i + 1)); done
-      $tool update long-day.csv --root big >/dev/null 2>&1 &
+      "$@" update long-day.csv --root big >/dev/null 2>&1 &
       pid=$!
       sleep 0.1
       kill -$signal $pid 2>/dev/null
