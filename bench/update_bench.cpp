@@ -112,7 +112,7 @@ double updateRun(const std::string& root, const std::string& csv, const Options&
     const auto start = std::chrono::steady_clock::now();
     const statfile::UpdateSources sources = statfile::readUpdateSources({csv}, false);
     unsigned wrong = 0;
-    const statfile::UpdateTally tally = statfile::runUpdate(
+    const statfile::UpdateTally tally = statfile::updateTree(
         root, sources, {false, statfile::kDefaultLockWait},
         [&](const statfile::FileOutcome& f) { wrong += f.state != want; }, [](const std::string&) {});
     const double took = seconds(start);

@@ -44,6 +44,8 @@ struct Killed {};
 struct Fake {
     std::vector<std::string> log;
     std::string fail;
+    int failAt = 0;  // fail only the failAt-th call named fail; 0: every one
+    int failSeen = 0;
     SysError error = toolsystem::kNoSpaceError;
     std::string kill;
     int killAt = 1;
@@ -65,7 +67,7 @@ bool before(const char* name, const std::string& arg = std::string()) {
         fake.dead = true;
         throw Killed{};
     }
-    return fake.fail == name;
+    return fake.fail == name && (fake.failAt == 0 || ++fake.failSeen == fake.failAt);
 }
 SysError after(const char* name, SysError result) {
     if (fake.kill == name && fake.seen[name] == fake.killAt && fake.killAfter) {
@@ -125,6 +127,9 @@ const toolsystem::FileCalls kFakeCalls = [] {
         return before("listFolder", p) ? fake.error : after("listFolder", kFileCalls.listFolder(p, out));
     };
     c.lockHandle = [](Handle h) { return before("lockHandle") ? fake.error : after("lockHandle", kFileCalls.lockHandle(h)); };
+    c.flushVolume = [](const std::string& p) {
+        return before("flushVolume", p) ? fake.error : after("flushVolume", kFileCalls.flushVolume(p));
+    };
     c.now = [] { return fake.fakeClock ? fake.clock : kFileCalls.now(); };
     c.sleepMs = [](unsigned ms) {
         if (fake.fakeClock)
@@ -456,6 +461,95 @@ TEST_F(Seam, AKeptCopyIsDurableBeforeTheFileItKeepsIsReplaced) {
     EXPECT_LT(keptIn, replaced);
     // Folders made for the copy are flushed into their parents too.
     EXPECT_LT(at("flushFolder " + parentOf(keptFolder)), replaced);
+}
+
+// Many files replaced as one: every new file written beside its target, all
+// made durable together (one flush of the file system where the system has
+// it, each file's own where not) before any is renamed in, then the renames,
+// then their folder.
+TEST_F(Seam, ABatchMakesEveryFileDurableBeforeAnyIsRenamedIn) {
+    put(path("a.DAT"), "old a");
+    put(path("b.DAT"), "old b");
+    {
+        ReplaceBatch batch;
+        batch.stage(path("a.DAT"), bytesOf("new a"));
+        batch.stage(path("b.DAT"), bytesOf("new b"));
+        EXPECT_EQ(textOf(path("a.DAT")), "old a");
+        EXPECT_EQ(names().size(), 4u) << testing::PrintToString(names());
+        const std::vector<ReplaceBatch::Done> done = batch.commit();
+        ASSERT_EQ(done.size(), 2u);
+        EXPECT_EQ(done[0].path, path("a.DAT"));
+        EXPECT_EQ(done[1].path, path("b.DAT"));
+        EXPECT_TRUE(done[0].error.empty() && done[1].error.empty()) << done[0].error << done[1].error;
+    }
+    EXPECT_EQ(textOf(path("a.DAT")), "new a");
+    EXPECT_EQ(textOf(path("b.DAT")), "new b");
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.DAT", "b.DAT"}));
+    std::vector<std::string> order;
+    for (const std::string& line : only({"flush", "flushVolume", "flushFolder", "replace"}))
+        order.push_back(line.rfind("replace ", 0) == 0 ? "replace " + line.substr(line.rfind(' ') + 1) : line);
+    const std::vector<std::string> want = toolsystem::kFlushesVolume
+        ? std::vector<std::string>{"flushVolume " + folder(), "replace a.DAT", "replace b.DAT", "flushVolume " + folder()}
+        : std::vector<std::string>{"flush", "flush", "replace a.DAT", "replace b.DAT", "flushFolder " + folder()};
+    EXPECT_EQ(order, want);
+
+    // Staged and never committed: gone, the files in place as they were.
+    {
+        ReplaceBatch batch;
+        batch.stage(path("a.DAT"), bytesOf("newer a"));
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.DAT", "b.DAT"}));
+    EXPECT_EQ(textOf(path("a.DAT")), "new a");
+}
+
+// A flush that fails puts no file in place; a rename that fails leaves the
+// others in; a folder's flush that fails says the files may not last.
+TEST_F(Seam, ABatchTellsWhatBecameOfEachFile) {
+    const std::string reason = toolsystem::errorText(toolsystem::kNoSpaceError);
+    struct Case {
+        const char* call;
+        int at;
+        const char* a;  // what a.DAT holds after
+        const char* b;
+        std::string errorA, errorB;
+    } cases[] = {
+        {toolsystem::kFlushesVolume ? "flushVolume" : "flush", 1, "old a", "old b",
+         toolsystem::kFlushesVolume ? "cannot flush the new bytes of " + path("a.DAT") + ": " + reason : "",
+         toolsystem::kFlushesVolume ? "cannot flush the new bytes of " + path("b.DAT") + ": " + reason : ""},
+        {"replace", 1, "old a", "new b", "cannot put the new file in place of " + path("a.DAT") + ": " + reason, ""},
+        {toolsystem::kFlushesVolume ? "flushVolume" : "flushFolder", toolsystem::kFlushesVolume ? 2 : 1, "new a", "new b",
+         "cannot flush the folder of " + path("a.DAT") + ": " + reason + "; the new file is in place but may not survive a power cut",
+         "cannot flush the folder of " + path("b.DAT") + ": " + reason + "; the new file is in place but may not survive a power cut"},
+    };
+    for (const Case& c : cases) {
+        put(path("a.DAT"), "old a");
+        put(path("b.DAT"), "old b");
+        fake = Fake();
+        ReplaceBatch batch;
+        batch.stage(path("a.DAT"), bytesOf("new a"));
+        // Each file flushed as it is staged, where the system flushes no file system at once: a's flush fails.
+        if (!toolsystem::kFlushesVolume && std::string(c.call) == "flush") {
+            fake.fail = "flush";
+            EXPECT_NE(tooltests::errorText([&] { batch.stage(path("b.DAT"), bytesOf("new b")); }), "no error");
+            fake.fail.clear();
+            const auto done = batch.commit();
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(textOf(path("a.DAT")), "new a");
+            EXPECT_EQ(textOf(path("b.DAT")), "old b");
+            EXPECT_EQ(names(), (std::vector<std::string>{"a.DAT", "b.DAT"}));
+            continue;
+        }
+        batch.stage(path("b.DAT"), bytesOf("new b"));
+        fake.fail = c.call;
+        fake.failAt = c.at;
+        const auto done = batch.commit();
+        ASSERT_EQ(done.size(), 2u) << c.call;
+        EXPECT_EQ(done[0].error, c.errorA) << c.call;
+        EXPECT_EQ(done[1].error, c.errorB) << c.call;
+        EXPECT_EQ(textOf(path("a.DAT")), c.a) << c.call;
+        EXPECT_EQ(textOf(path("b.DAT")), c.b) << c.call;
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.DAT", "b.DAT"})) << c.call;
+    }
 }
 
 TEST_F(Seam, OnlyRegularFilesAreReadWithinTheirBound) {

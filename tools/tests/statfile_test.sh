@@ -511,6 +511,15 @@ statfile: 399001: not updated: the code \"399001\" belongs to no market (the ind
   expect_out "update of 1 file: 0 updated, 1 new, 0 unchanged, 0 refused; 1 day added, 0 rewritten"
   cmp -s src/399001.DAT host/data/sz/DAYSTAT/399001.DAT || fail "$last: not the file given"
 
+  # A file in place whose name differs only in case is the file in place.
+  $tool make --cut 28 two.csv host/data/sh/DAYSTAT/600002.dat
+  printf 'code,date,orderValue1\n600002,2024-01-03,1\n' >case.csv
+  t update --list case.csv --root host
+  expect_status 0
+  expect_out "$sh_dir${sep}600002.dat: 1 day added; now 62 bytes (2 records, 2024-01-02 to 2024-01-03)
+update of 1 file: 1 updated, 0 new, 0 unchanged, 0 refused; 1 day added, 0 rewritten"
+  expect_no_file host/data/sh/DAYSTAT/600002.DAT
+
   # A run cut short, by a kill at whatever step it has reached or by a signal
   # it answers, is completed by the same update run again: every file then
   # holds the day, and nothing is left beside the files. Natively: killing
