@@ -174,10 +174,18 @@ int runIndicator(const Options& o, const Session& session) {
     // Why each slot is what it is: a line a kind.
     std::vector<std::string> why;
     const std::vector<std::int32_t> times = timesOf(bars.bars);
-    if (call.returned == -1 && !bars.bars.empty()) {
-        std::vector<std::size_t> all(bars.bars.size());
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-        why.push_back(barList(all, times) + ": " + (all.size() == 1 ? "left as the host passed it" : "left as the host passed them") +
+    const RowPick pick{o.from, o.to, o.last};
+    std::vector<std::int64_t> days;
+    for (const std::int32_t t : times) days.push_back(data::barDayNumber(t));
+    const std::vector<std::size_t> rows = shownRows(days, pick);
+    // The notes tell of the bars shown alone.
+    std::vector<bool> shown;
+    if (pick.cuts()) {
+        shown.assign(times.size(), false);
+        for (const std::size_t i : rows) shown[i] = true;
+    }
+    if (call.returned == -1 && !rows.empty()) {
+        why.push_back(barList(rows, times) + ": " + (rows.size() == 1 ? "left as the host passed it" : "left as the host passed them") +
                       ": the call was refused");
     } else if (call.returned != -1) {
         if (field && !field->picked) warnings.push_back(field->note);
@@ -186,22 +194,18 @@ int runIndicator(const Options& o, const Session& session) {
         if (which == Indicator::First) {
             std::vector<std::uint32_t> word7s;
             for (const hostkit::Bar& b : bars.bars) word7s.push_back(b.first);
-            why = firstNotes(times, word7s);
+            why = firstNotes(times, word7s, shown);
         } else if (statFile && statFile->kind == StatFileState::Usable) {
             const toolcommon::StatFindings findings = toolcommon::checkStatFile(data::spanOf(statFile->bytes));
             if (const auto days = fileDaysWarning(findings)) warnings.push_back(*days);
             WalkCall walk{&statFile->bytes, &findings, &times, &slots, field->picked};
             std::vector<data::WalkReason> reasons(times.size());
             data::walkBarsRef(data::spanOf(statFile->bytes), times.data(), times.size(), reasons.data());
-            why = walkNotes(walk, reasons);
+            why = walkNotes(walk, reasons, shown);
             if (const auto mismatch = walkMismatch(walk, reasons)) warnings.push_back(*mismatch);
         }
     }
 
-    const RowPick pick{o.from, o.to, o.last};
-    std::vector<std::int64_t> days;
-    for (const std::int32_t t : times) days.push_back(data::barDayNumber(t));
-    const std::vector<std::size_t> rows = shownRows(days, pick);
     // 1 tells a script that the plug-in refused the call.
     const int status = call.returned == -1 ? 1 : 0;
 

@@ -90,7 +90,8 @@ std::string barList(const std::vector<std::size_t>& bars, const std::vector<std:
     return out;
 }
 
-std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data::WalkReason>& reasons) {
+std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data::WalkReason>& reasons,
+                                   const std::vector<bool>& shown) {
     // Each kind once; a bar has one kind.
     static const Kind kOrder[] = {Kind::LeftPastEnd,     Kind::LeftSkippedToNewer, Kind::LeftOutOfSteps, Kind::Paired,
                                   Kind::ZeroOlder,       Kind::ZeroBarRepeated,    Kind::PairedCutShort,
@@ -106,7 +107,7 @@ std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data:
                                    ? !call.fieldPicked && (k == Kind::Paired || k == Kind::PairedCutShort ||
                                                            k == Kind::PairedNoBytes)
                                    : k == kind && (call.fieldPicked || leftAlone(k) || zero(k));
-            if (noted) bars.push_back(i);
+            if (noted && (shown.empty() || shown[i])) bars.push_back(i);
         }
         if (!bars.empty()) lines.push_back({bars.front(), barList(bars, *call.barTimes) + ": " + kindWords(kind, bars.size(), call)});
     }
@@ -141,15 +142,17 @@ std::string slotReasonText(const WalkCall& call, const std::vector<data::WalkRea
     return kindWords(slotLeftAlone(call, k) && !leftAlone(k) ? Kind::Paired : k, 1, call);
 }
 
-std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, const std::vector<std::uint32_t>& word7s) {
+std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, const std::vector<std::uint32_t>& word7s,
+                                    const std::vector<bool>& shown) {
     std::vector<std::string> out;
     if (barTimes.empty()) return out;
     const std::size_t last = barTimes.size() - 1;
-    if (last > 0) {
-        std::vector<std::size_t> others(last);
-        for (std::size_t i = 0; i < last; ++i) others[i] = i;
-        out.push_back(barList(others, barTimes) + ": " + leftWords(last) + ": FIRST writes only the last bar's slot");
-    }
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < last; ++i)
+        if (shown.empty() || shown[i]) others.push_back(i);
+    if (!others.empty())
+        out.push_back(barList(others, barTimes) + ": " + leftWords(others.size()) + ": FIRST writes only the last bar's slot");
+    if (!shown.empty() && !shown[last]) return out;
     const auto found = std::find_if(word7s.begin(), word7s.end(), [](std::uint32_t bits) {
         return static_cast<double>(hostkit::bitsFloat(bits)) > 1e-7;
     });

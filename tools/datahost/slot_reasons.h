@@ -28,7 +28,9 @@ struct WalkCall {
 
 // A line a kind of slot that is not simply its record's value:
 // "bar 10 (2024-01-15): left as the host passed it: past the file's last record, of 2024-01-12".
-std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data::WalkReason>& reasons);
+// Of the bars shown alone where shown is not empty (shown[i] for bar i).
+std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data::WalkReason>& reasons,
+                                   const std::vector<bool>& shown = {});
 // Bars whose slots differ from what the rules give: one line naming the
 // first of them, or nothing.
 std::optional<std::string> walkMismatch(const WalkCall& call, const std::vector<data::WalkReason>& reasons);
@@ -37,7 +39,9 @@ std::string slotReasonText(const WalkCall& call, const std::vector<data::WalkRea
 
 // FIRST's slots: every one but the last left alone, the last the word7 of the
 // first bar above 1e-7, or left alone when there is none.
-std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, const std::vector<std::uint32_t>& word7s);
+// Of the bars shown alone, as walkNotes tells them.
+std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, const std::vector<std::uint32_t>& word7s,
+                                    const std::vector<bool>& shown = {});
 
 // The bars' numbers, as runs, with their dates: "bar 3 (2024-01-04)",
 // "bars 4-5 (2024-01-05 to 2024-01-08) and 9 (2024-01-12)"; a long list ends

@@ -499,6 +499,12 @@ TEST(SlotReasons, ALineAKindWithTheBarsAndTheirDates) {
                   "bars 1-2 (1970-01-11 to 1970-01-12): left as the host passed them: paired with the records of their days, but "
                   "the parameters pick no field",
                   "bar 3 (1970-01-13): left as the host passed it: past the file's last record, of 1970-01-12"}));
+    // Of the bars shown alone.
+    EXPECT_EQ(walkNotes(none, reasons, {false, true, false}),
+              (std::vector<std::string>{"bar 2 (1970-01-12): left as the host passed it: paired with the record of its day, but the "
+                                        "parameters pick no field"}));
+    EXPECT_EQ(walkNotes(none, reasons, {false, false, true}),
+              (std::vector<std::string>{"bar 3 (1970-01-13): left as the host passed it: past the file's last record, of 1970-01-12"}));
     EXPECT_EQ(slotReasonText(none, reasons, 0), "left as the host passed it: paired with the record of its day, but the parameters pick no field");
     EXPECT_FALSE(walkMismatch(none, reasons));
 }
@@ -551,6 +557,12 @@ TEST(SlotReasons, FirstWritesOnlyTheLastSlot) {
                   "bar 3 (2024-01-04): word7 of bar 2, the first above 1e-7"}));
     EXPECT_EQ(firstNotes({times[0]}, {hostkit::floatBits(1e-8f)}),
               (std::vector<std::string>{"bar 1 (2024-01-02): left as the host passed it: no bar's word7 lies above 1e-7"}));
+    // Of the bars shown alone: the last bar's line only where it is shown.
+    const std::vector<std::uint32_t> words = {0, hostkit::floatBits(2), hostkit::floatBits(3)};
+    EXPECT_EQ(firstNotes(times, words, {false, true, false}),
+              (std::vector<std::string>{"bar 2 (2024-01-03): left as the host passed it: FIRST writes only the last bar's slot"}));
+    EXPECT_EQ(firstNotes(times, words, {false, false, true}),
+              (std::vector<std::string>{"bar 3 (2024-01-04): word7 of bar 2, the first above 1e-7"}));
 }
 
 const Table& table() {

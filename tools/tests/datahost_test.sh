@@ -214,6 +214,14 @@ CASES
   expect_out_has "shown       bars 7-8 (2024-01-08 to 2024-01-09) of 8"
   expect_out_has "  8  2024-01-09  17100"
   grep -q "^  1  " out && fail "$last: bar 1 is shown"
+  # The why lines tell of the bars shown: bar 4 (2024-01-05) is left alone, the refusal names its bars.
+  t ORDER --code 990001 --param1 2 --bars "$bars/990001.csv" --to 2024-01-05
+  expect_out_has "why         bar 4 (2024-01-05): left as the host passed it"
+  t ORDER --code 990001 --param1 2 --bars "$bars/990001.csv" --from 2024-01-08
+  grep -q "^why " out && fail "$last: a why line of a bar not shown"
+  t ORDER --code 601988 --param1 1 --bars "$bars/601988.csv" --last 1 --csv
+  expect_status 1
+  grep -qxF "datahost: bar 2 (2024-01-03): left as the host passed it: the call was refused" err || fail "$last: the refusal does not name the bar shown"
   t ORDER --code 990001 --param1 2 --from 2030-01-01 --csv
   expect_status 0
   expect_out "bar,date,result"
