@@ -1,6 +1,9 @@
 #include "tools/common/csv_table.h"
 
+#include "tools/common/ascii_case.h"
+#include "tools/common/tool_main.h"
 #include "tools/common/tool_files.h"
+#include "tools/system/gbk_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,37 +27,123 @@ std::runtime_error lineError(const std::string& name, int line, const std::strin
     return std::runtime_error(name + ":" + std::to_string(line) + ": " + what);
 }
 
-std::vector<std::size_t> headerColumns(const std::string& name, const CsvRow& header, const std::vector<std::string>& names,
-                                       std::vector<std::string>* ignored) {
-    std::vector<std::size_t> columns;
-    for (const std::string& field : header.fields) {
-        const auto at = std::find(names.begin(), names.end(), field);
-        if (at == names.end() && ignored) {
-            ignored->push_back(field);
-            columns.push_back(std::string::npos);
+std::size_t nameIndex(const std::vector<std::string>& names, const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (sameName(names[i], name)) return i;
+    return std::string::npos;
+}
+
+CsvColumns matchColumns(const std::string& name, const CsvRow& header, const std::vector<std::string>& names,
+                        const ColumnAliases& aliases) {
+    for (const ColumnAlias& a : aliases)
+        if (nameIndex(names, a.field) == std::string::npos)
+            throw std::runtime_error("--column " + a.name + "=" + a.field + ": " + quotedText(a.field) +
+                                     " is no column read here (the columns are " + joined(names) + ")");
+    CsvColumns out;
+    out.aliasUsed.assign(aliases.size(), false);
+    std::vector<std::size_t> givenBy(names.size(), std::string::npos);
+    for (std::size_t c = 0; c < header.fields.size(); ++c) {
+        const std::string& field = header.fields[c];
+        std::string target = field;
+        for (std::size_t k = 0; k < aliases.size(); ++k) {
+            if (!sameName(field, aliases[k].name)) continue;
+            target = aliases[k].field;
+            out.aliasUsed[k] = true;
+            break;
+        }
+        const std::size_t index = nameIndex(names, target);
+        if (index == std::string::npos) {
+            out.ignored.push_back(field);
+            out.of.push_back(std::string::npos);
             continue;
         }
-        if (at == names.end())
-            throw lineError(name, header.line, "unknown column " + quotedText(field) + " (the columns are " + joined(names) + ")");
-        const std::size_t index = static_cast<std::size_t>(at - names.begin());
-        if (std::find(columns.begin(), columns.end(), index) != columns.end())
-            throw lineError(name, header.line, "column " + quotedText(field) + " is named twice");
-        columns.push_back(index);
+        if (givenBy[index] != std::string::npos) {
+            const std::string& first = header.fields[givenBy[index]];
+            if (sameName(first, field)) throw lineError(name, header.line, "column " + quotedText(field) + " is named twice");
+            throw lineError(name, header.line, "columns " + quotedText(first) + " and " + quotedText(field) + " both give " +
+                                                   names[index] + ": leave one of them out");
+        }
+        givenBy[index] = c;
+        out.of.push_back(index);
     }
-    return columns;
+    return out;
 }
+
+std::vector<std::size_t> headerColumns(const std::string& name, const CsvRow& header, const std::vector<std::string>& names,
+                                       std::vector<std::string>* ignored) {
+    CsvColumns found = matchColumns(name, header, names, {});
+    if (!ignored && !found.ignored.empty())
+        throw lineError(name, header.line,
+                        "unknown column " + quotedText(found.ignored.front()) + " (the columns are " + joined(names) + ")");
+    if (ignored) ignored->insert(ignored->end(), found.ignored.begin(), found.ignored.end());
+    return found.of;
+}
+
+std::runtime_error emptyCellError(const std::string& name, const CsvRow& header, const CsvRow& row, std::size_t column) {
+    return lineError(name, row.line, "no value in column " + quotedText(header.fields[column]) + " (field " +
+                                         std::to_string(column + 1) + "): give one, or leave the column out");
+}
+
+void requireAliasesIn(const std::string& name, const CsvRow& header, const CsvColumns& found, const ColumnAliases& aliases) {
+    for (std::size_t k = 0; k < aliases.size(); ++k)
+        if (!found.aliasUsed[k])
+            throw lineError(name, header.line, "no column " + quotedText(aliases[k].name) + " for --column " + aliases[k].name +
+                                                   "=" + aliases[k].field + " (the columns are " + joined(header.fields) + ")");
+}
+
+// Strict UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            code = code << 6 | (t & 0x3F);
+        }
+        static const std::uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+const char kUtf16Text[] = "the file is UTF-16 text, which is read only as UTF-8 or GBK: save it as UTF-8 (in a spreadsheet, "
+                          "as \"CSV UTF-8\")";
 
 }  // namespace
 
+ColumnAlias parseColumnAlias(const std::string& text) {
+    const std::size_t equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size())
+        throw UsageError("--column takes NAME=FIELD, a name of the CSV's header and the column it stands for (--column "
+                         "\xE6\x97\xA5\xE6\x9C\x9F=date), not " + quotedText(text));
+    return {trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))};
+}
+
 CsvReader::CsvReader(std::string name, Source source)
     : CsvRows(std::move(name)), source_(std::move(source)), buffer_(kChunkBytes) {
-    if (!nextFields(header_)) throw std::runtime_error(name_ + ": no header line naming the columns");
+    readHeader();
 }
 
 std::runtime_error CsvRows::error(int line, const std::string& what) const { return lineError(name_, line, what); }
 
 std::vector<std::size_t> CsvRows::columnsOf(const std::vector<std::string>& names, std::vector<std::string>* ignored) const {
     return headerColumns(name_, header_, names, ignored);
+}
+
+CsvColumns CsvRows::columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const {
+    return matchColumns(name_, header_, names, aliases);
+}
+
+std::runtime_error CsvRows::emptyCell(const CsvRow& row, std::size_t column) const {
+    return emptyCellError(name_, header_, row, column);
+}
+
+void CsvRows::requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const {
+    requireAliasesIn(name_, header_, found, aliases);
 }
 
 // The next line without its line break, false at the end. A last line
@@ -69,6 +158,7 @@ bool CsvReader::nextLine(std::string& text) {
             end_ = source_(buffer_.data(), buffer_.size());
             if (end_ == 0) {
                 ended_ = true;
+                if (!text.empty() && text.back() == '\r') text.pop_back();
                 return !text.empty();
             }
         }
@@ -82,39 +172,115 @@ bool CsvReader::nextLine(std::string& text) {
         at_ += n;
         if (newline) {
             ++at_;
+            if (!text.empty() && text.back() == '\r') text.pop_back();
             return true;
         }
     }
 }
 
-// The next line that is not blank or a comment, split into its fields.
-bool CsvReader::nextFields(CsvRow& row) {
+// The next row that is not a blank line or a comment, split into its fields:
+// as many lines as its quoted fields hold line breaks, at most
+// kMaxCsvLineBytes of them.
+bool CsvReader::nextFields(CsvRow& row, bool header) {
     std::string text;
     for (;;) {
         if (!nextLine(text)) return false;
-        // A byte-order mark, as spreadsheet programs write before UTF-8 text.
-        if (line_ == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (line_ == 1) {
+            if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) throw error(1, kUtf16Text);
+            // A byte-order mark, as spreadsheet programs write before UTF-8 text.
+            if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+        }
         if (text.find_first_not_of(" \t") != std::string::npos && text[0] != '#') break;
     }
-    if (text.find('"') != std::string::npos) throw error(line_, "quoted fields are not supported");
-    if (text.find('\0') != std::string::npos) throw error(line_, "a NUL byte in the line");
+    // UTF-16 text without its mark has a NUL beside each ASCII character.
+    const auto checkNul = [&](const std::string& line) {
+        if (line.find('\0') != std::string::npos) throw error(line_, header ? kUtf16Text : "a NUL byte in the line");
+    };
+    checkNul(text);
     row.line = line_;
     row.fields.clear();
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', from);
-        row.fields.push_back(trimmed(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
-        if (row.fields.back().empty()) throw error(line_, "field " + std::to_string(row.fields.size()) + " is empty");
-        if (comma == std::string::npos) break;
-        from = comma + 1;
+    std::string field;
+    bool quoted = false, closed = false;  // the field opened with a quote; its closing quote has passed
+    std::size_t rowBytes = text.size();
+    const auto endField = [&] {
+        row.fields.push_back(quoted ? field : trimmed(field));
+        field.clear();
+        quoted = closed = false;
+    };
+    const auto fieldNumber = [&] { return "field " + std::to_string(row.fields.size() + 1); };
+    for (std::size_t i = 0;;) {
+        if (i == text.size()) {
+            if (!quoted || closed) {
+                endField();
+                return true;
+            }
+            // A line break inside the quotes.
+            std::string more;
+            if (!nextLine(more))
+                throw error(row.line, "the quote that opens " + fieldNumber() + " is not closed by the end of the file: close it");
+            rowBytes += more.size() + 1;
+            if (rowBytes > kMaxCsvLineBytes)
+                throw error(row.line, "the quote that opens " + fieldNumber() + " is not closed within " +
+                                          std::to_string(kMaxCsvLineBytes) + " bytes: close it");
+            checkNul(more);
+            field += '\n';
+            text = std::move(more);
+            i = 0;
+            continue;
+        }
+        const char c = text[i++];
+        if (quoted && !closed) {
+            if (c != '"') {
+                field += c;
+            } else if (i < text.size() && text[i] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                closed = true;
+            }
+        } else if (c == ',') {
+            endField();
+        } else if (closed) {
+            if (c != ' ' && c != '\t')
+                throw error(line_, fieldNumber() + " goes on after its closing quote: within quotes, double a quote (\"\")");
+        } else if (c != '"') {
+            field += c;
+        } else if (field.find_first_not_of(" \t") == std::string::npos) {
+            quoted = true;
+            field.clear();
+        } else {
+            throw error(line_, fieldNumber() + " holds a quote but does not start with one: put the field in quotes and "
+                                               "double the quote (\"\")");
+        }
     }
-    return true;
+}
+
+void CsvReader::readHeader() {
+    if (!nextFields(header_, true)) throw std::runtime_error(name_ + ": no header line naming the columns");
+    std::vector<std::string>& names = header_.fields;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!names[i].empty()) continue;
+        if (i + 1 == names.size() && i > 0)
+            throw error(header_.line, "the header ends in a comma, which names an empty column: remove the comma");
+        throw error(header_.line, "column " + std::to_string(i + 1) + " of the header has no name: name it, or remove it");
+    }
+    for (std::string& n : names) {
+        if (isUtf8(n)) continue;
+        std::optional<std::string> decoded = toolsystem::utf8FromGbk(n);
+        if (!decoded)
+            throw error(header_.line, "column " + std::to_string(&n - names.data() + 1) +
+                                          " of the header is neither UTF-8 nor GBK text: save the CSV as UTF-8");
+        n = std::move(*decoded);
+    }
 }
 
 bool CsvReader::next(CsvRow& row) {
-    if (!nextFields(row)) return false;
-    if (row.fields.size() != header_.fields.size())
+    if (!nextFields(row, false)) return false;
+    const std::size_t want = header_.fields.size();
+    if (row.fields.size() == want + 1 && row.fields.back().empty())
+        throw error(row.line, "the line ends in a comma, which makes one field more than the " + std::to_string(want) +
+                                  " the header names: remove the comma");
+    if (row.fields.size() != want)
         throw error(row.line, "expected " + std::to_string(header_.fields.size()) + " fields, as the header names, but found " +
                                   std::to_string(row.fields.size()));
     return true;
@@ -124,6 +290,18 @@ std::runtime_error CsvTable::error(int line, const std::string& what) const { re
 
 std::vector<std::size_t> CsvTable::columnsOf(const std::vector<std::string>& names, std::vector<std::string>* ignored) const {
     return headerColumns(path, header, names, ignored);
+}
+
+CsvColumns CsvTable::columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const {
+    return matchColumns(path, header, names, aliases);
+}
+
+std::runtime_error CsvTable::emptyCell(const CsvRow& row, std::size_t column) const {
+    return emptyCellError(path, header, row, column);
+}
+
+void CsvTable::requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const {
+    requireAliasesIn(path, header, found, aliases);
 }
 
 CsvTableRows::CsvTableRows(const CsvTable& table) : CsvRows(table.path), table_(table) { header_ = table.header; }
@@ -151,6 +329,10 @@ std::string csvField(const std::string& text) {
     std::string out = "\"";
     for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
+}
+
+std::string ignoredText(const std::vector<std::string>& ignored) {
+    return (ignored.size() == 1 ? "column " : "columns ") + joined(ignored) + " left out";
 }
 
 std::string joined(const std::vector<std::string>& items) {

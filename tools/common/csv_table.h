@@ -1,8 +1,12 @@
-// CSV as the tools read it, strictly: one row a line, fields split at commas,
-// blanks around a field dropped, no quoting. Blank lines and lines whose
-// first character is '#' are skipped; the first other line is the header,
-// naming the columns. A UTF-8 byte-order mark at the start is skipped. Every
-// error names the file and the line, and quotes at most the start of a field.
+// CSV as the tools read it: fields split at commas, blanks around a field
+// dropped, and a field in double quotes as spreadsheets write one, which may
+// hold commas, line breaks (read as "\n") and quotes, each doubled (""). A
+// row is a line but where a quoted field holds a line break. Blank lines and
+// lines whose first character is '#' are skipped; the first other line is
+// the header, naming the columns: UTF-8, after a byte-order mark or not, or
+// GBK, as a Chinese spreadsheet saves it; the names are kept as UTF-8. The
+// rows' fields are read as the bytes they are. Every error names the file and
+// the line, and quotes at most the start of a field.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +24,26 @@ namespace toolcommon {
 constexpr std::size_t kMaxCsvLineBytes = 65536;
 
 struct CsvRow {
-    int line;  // 1-based line number in the file
-    std::vector<std::string> fields;
+    int line;  // 1-based line number in the file, of the row's first line
+    std::vector<std::string> fields;  // the header's none empty; a row's may be
+};
+
+// Another name for a column: the header's name read as field, the name a
+// reader takes (--column 日期=date).
+struct ColumnAlias {
+    std::string name, field;
+};
+using ColumnAliases = std::vector<ColumnAlias>;
+
+// "NAME=FIELD" as --column takes it; a UsageError for anything else.
+ColumnAlias parseColumnAlias(const std::string& text);
+
+// The header's columns matched to the names a reader takes, without regard
+// to ASCII case, a column named by an alias read as the alias's field.
+struct CsvColumns {
+    std::vector<std::size_t> of;       // for each header column, its position in names; npos for one left out
+    std::vector<std::string> ignored;  // the columns left out, as the header names them
+    std::vector<bool> aliasUsed;       // for each alias, whether a column of the header has its name
 };
 
 // The rows of a CSV after its header, one at a time, wherever they come from.
@@ -42,6 +64,13 @@ public:
     // ignored given, npos with its name added to ignored.
     std::vector<std::size_t> columnsOf(const std::vector<std::string>& names,
                                        std::vector<std::string>* ignored = nullptr) const;
+    // The columns with aliases, those unknown left out; an alias whose field
+    // is not among names, or a field two columns give, is an error.
+    CsvColumns columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const;
+    // The error of an empty cell, naming its column.
+    std::runtime_error emptyCell(const CsvRow& row, std::size_t column) const;
+    // An error naming the first alias whose name the header lacks, if any.
+    void requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const;
 
 protected:
     explicit CsvRows(std::string name) : name_(std::move(name)) {}
@@ -61,7 +90,8 @@ public:
 
 private:
     bool nextLine(std::string& text);
-    bool nextFields(CsvRow& row);
+    bool nextFields(CsvRow& row, bool header);
+    void readHeader();
 
     Source source_;
     std::vector<std::uint8_t> buffer_;
@@ -79,6 +109,9 @@ struct CsvTable {
     std::runtime_error error(int line, const std::string& what) const;
     std::vector<std::size_t> columnsOf(const std::vector<std::string>& names,
                                        std::vector<std::string>* ignored = nullptr) const;
+    CsvColumns columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const;
+    std::runtime_error emptyCell(const CsvRow& row, std::size_t column) const;
+    void requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const;
 };
 
 // The rows of a table held whole; the table outlives them.
@@ -100,6 +133,9 @@ CsvTable readCsv(const std::string& path);
 // A field for CSV that other programs read: quoted, with its quotes doubled,
 // when it holds a comma, a quote or a line break.
 std::string csvField(const std::string& text);
+
+// "columns open, close left out", for a note.
+std::string ignoredText(const std::vector<std::string>& ignored);
 
 // Names or phrases as a message lists them: "a, b, c".
 std::string joined(const std::vector<std::string>& items);

@@ -1,10 +1,12 @@
 #include "tools/datahost/bar_file.h"
 
+#include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace datahost {
 
@@ -27,18 +29,25 @@ std::uint32_t barWord(const hostkit::Bar& bar, int n) {
     return bar.words[n - 2];
 }
 
-BarFile readBarFile(const std::string& path, const std::map<int, std::string>& mapped) {
+BarFile readBarFile(const std::string& path, const std::map<int, std::string>& mapped, const toolcommon::ColumnAliases& given) {
     const toolcommon::CsvTable table = toolcommon::readCsv(path);
     // Column i of names is word i for i >= 2; 0 and 1 are the two ways to give the time.
-    std::vector<std::string> names = {"date", "time", "word2", "word3", "word4", "word5", "word6", "word7", "word8"};
-    for (const auto& [word, name] : mapped) {
-        if (std::find(table.header.fields.begin(), table.header.fields.end(), name) == table.header.fields.end())
+    const std::vector<std::string> names = {"date", "time", "word2", "word3", "word4", "word5", "word6", "word7", "word8"};
+    toolcommon::ColumnAliases aliases = given;
+    for (const auto& m : mapped) {
+        const int word = m.first;
+        const std::string& name = m.second;  // a lambda takes no structured binding
+        if (std::none_of(table.header.fields.begin(), table.header.fields.end(),
+                         [&](const std::string& f) { return toolcommon::sameName(f, name); }))
             throw table.error(table.header.line, "no column \"" + name + "\" for --word" + std::to_string(word) +
                                                      " (the columns are " + joined(table.header.fields) + ")");
-        names[static_cast<std::size_t>(word)] = name;
+        aliases.push_back({name, names[static_cast<std::size_t>(word)]});
     }
     BarFile file;
-    const std::vector<std::size_t> columns = table.columnsOf(names, &file.ignored);
+    toolcommon::CsvColumns found = table.columns(names, aliases);
+    table.requireAliases(found, aliases);
+    file.ignored = std::move(found.ignored);
+    const std::vector<std::size_t>& columns = found.of;
     int timeColumns = 0;
     for (std::size_t c : columns) {
         if (c == std::string::npos) continue;
@@ -58,13 +67,16 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const std::string& text = row.fields[i];
             if (columns[i] == std::string::npos) continue;
+            if (text.empty()) throw table.emptyCell(row, i);
             if (columns[i] == 0) {
-                const auto day = toolcommon::parseIsoDate(text);
-                if (!day || *day < data::kFirstBarDay || *day > data::kLastBarDay)
+                // A bar's time is the moment it names: a date alone is its midnight.
+                const auto date = toolcommon::parseDateTime(text);
+                const std::int64_t time = date ? date->days * toolcommon::kSecondsPerDay + date->seconds : 0;
+                if (!date || date->days < data::kFirstBarDay || date->days > data::kLastBarDay || time > INT32_MAX)
                     throw table.error(row.line, "date must be a day from " + toolcommon::formatIsoDate(data::kFirstBarDay) + " to " +
-                                                    toolcommon::formatIsoDate(data::kLastBarDay) + " written YYYY-MM-DD, not " +
-                                                    toolcommon::quotedText(text));
-                bar.time = static_cast<std::int32_t>(*day * toolcommon::kSecondsPerDay);
+                                                    toolcommon::formatIsoDate(data::kLastBarDay) + " written as " +
+                                                    toolcommon::kDateForms + ", not " + toolcommon::quotedText(text));
+                bar.time = static_cast<std::int32_t>(time);
             } else if (columns[i] == 1) {
                 const auto seconds = toolcommon::parseInt32(text);
                 if (!seconds)

@@ -140,7 +140,7 @@ int runIndicator(const Options& o, const Session& session) {
     std::string barsText;
     std::vector<std::string> warnings;
     if (!o.bars.empty()) {
-        bars = readBarFile(o.bars, o.wordColumns);
+        bars = readBarFile(o.bars, o.wordColumns, o.columnAliases);
         noteIgnoredColumns(o.bars, bars.ignored);
         barsText = (o.bars == "-" ? std::string("standard input") : o.bars) + ": ";
     } else {

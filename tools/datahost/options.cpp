@@ -196,12 +196,17 @@ const std::vector<toolcommon::OptionRow<Options>> kOptions = {
      setParam<0>},
     {"--param2", "X", kForIndicators | kForScreen, "the second call parameter, read as --param1 is", setParam<1>},
     {"--bars", "FILE", kForIndicators | kForScreen,
-     "a CSV naming date (YYYY-MM-DD) or time (seconds since 1970) and any of\n"
-     "word2 to word8 (word7 is the float FIRST scans), oldest bar first; other\n"
-     "columns are left out. BIGORDER and ORDER read only the bars' dates: without\n"
-     "--bars the bars are the statistics file's own days (screen: the same bars\n"
-     "for every instrument, in place of each file's own)",
+     "a CSV naming date (2024-01-02, 2024/1/2, 20240102, a time of day after it)\n"
+     "or time (seconds since 1970) and any of word2 to word8 (word7 is the float\n"
+     "FIRST scans), oldest bar first; other columns are left out. Fields may be\n"
+     "quoted, the header UTF-8 or GBK. BIGORDER and ORDER read only the bars'\n"
+     "dates: without --bars the bars are the statistics file's own days (screen:\n"
+     "the same bars for every instrument, in place of each file's own)",
      [](Options& o, const char*, const std::string& v) { o.bars = v; }, kForFirst, ": it reads the bars' word7"},
+    {"--column", "NAME=FIELD", kForIndicators | kForScreen,
+     "reads --bars' column NAME as FIELD, date, time or a word (--column\n"
+     "\xE6\x97\xA5\xE6\x9C\x9F=date); again for more. Names match in any case",
+     [](Options& o, const char*, const std::string& v) { o.columnAliases.push_back(toolcommon::parseColumnAlias(v)); }},
     {"--word2", "COLUMN", kForIndicators | kForScreen,
      "the bar word from the column of that name in --bars (--word7 close takes\n"
      "word7 from the column close)",

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/common/command_table.h"
+#include "tools/common/csv_table.h"
 #include "tools/common/plugin_rules.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ struct Options {
     std::optional<std::int32_t> period;
     std::optional<std::uint32_t> params[2];
     std::map<int, std::string> wordColumns;  // word number to the column that holds it
+    toolcommon::ColumnAliases columnAliases;  // --column: other names of --bars' columns
     std::string priceName;                    // --price as given: word7, 7 or a mapped column
     int priceWord = 0;                        // the bar word it names, or 0
     int width = 720, height = 280;

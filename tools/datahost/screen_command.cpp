@@ -150,7 +150,7 @@ int runScreen(const Options& o, const Session& session) {
 
     std::optional<BarFile> sameBars;
     if (!o.bars.empty()) {
-        sameBars = readBarFile(o.bars, o.wordColumns);
+        sameBars = readBarFile(o.bars, o.wordColumns, o.columnAliases);
         noteIgnoredColumns(o.bars, sameBars->ignored);
     }
     const FieldPick field = fieldPick(which, o.params[0], o.params[1]);

@@ -29,7 +29,12 @@ int runMake(const Options& o, const std::vector<std::string>& files) {
         throw std::runtime_error(out + " is the CSV that make reads, " + shownName(csv) + ": nothing written");
     // Row by row: the CSV may be far larger than the file it makes.
     toolcommon::CsvReader reader = toolcommon::openCsv(csv);
-    MadeStatFile made = statFileFromCsv(reader, o.header);
+    const toolcommon::CsvColumns found = reader.columns(recordColumns(), o.columns);
+    reader.requireAliases(found, o.columns);
+    if (!found.ignored.empty())
+        printNote(shownName(csv) + ": " + toolcommon::ignoredText(found.ignored) +
+                  ", which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)");
+    MadeStatFile made = statFileFromCsv(reader, o.header, o.columns);
     std::vector<std::uint8_t>& bytes = made.bytes;
     const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     if (f.recordCount == 0)

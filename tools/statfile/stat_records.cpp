@@ -50,11 +50,17 @@ std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
     return out;
 }
 
-MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::array<std::uint8_t, 6>>& header) {
+std::vector<std::string> recordColumns() {
     std::vector<std::string> names = {"date", "day"};
     for (const NamedField& f : kValueFields) names.push_back(f.name);
     names.insert(names.end(), {"unread", "length", "header"});
-    const std::vector<std::size_t> columns = csv.columnsOf(names);
+    return names;
+}
+
+MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::array<std::uint8_t, 6>>& header,
+                             const toolcommon::ColumnAliases& aliases) {
+    toolcommon::CsvColumns found = csv.columns(recordColumns(), aliases);
+    const std::vector<std::size_t>& columns = found.of;
     const int headerLine = csv.header().line;
     std::size_t dayColumns = 0;
     for (std::size_t c : columns) dayColumns += c < 2 ? 1 : 0;
@@ -64,6 +70,8 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
     if (headerColumn && header) throw csv.error(headerLine, "the header column and --header both give the header");
 
     MadeStatFile made;
+    made.ignored = std::move(found.ignored);
+    made.aliasUsed = std::move(found.aliasUsed);
     std::vector<std::uint8_t>& bytes = made.bytes;
     if (!headerColumn) {
         const std::array<std::uint8_t, 6> given = header.value_or(std::array<std::uint8_t, 6>{});
@@ -85,6 +93,8 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 const std::string& text = row.fields[i];
                 const std::size_t column = columns[i];
+                if (column == std::string::npos) continue;
+                if (text.empty()) throw csv.emptyCell(row, i);
                 if (column == kHeaderColumn) {
                     const auto hex = parseHex(text, kHeader);
                     if (!hex) throw csv.error(row.line, "header must be up to 12 hex digits, two a byte, not " + quotedText(text));
@@ -109,11 +119,15 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
                 }
                 std::uint32_t value;
                 if (column == 0) {
-                    const auto days = toolcommon::parseIsoDate(text);
-                    if (!days || *days < 0 || *days > kLastDay)
+                    const auto date = toolcommon::parseDateTime(text);
+                    if (!date || date->days < 0 || date->days > kLastDay)
                         throw csv.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(kLastDay) +
-                                                      " written YYYY-MM-DD, not " + quotedText(text));
-                    value = static_cast<std::uint32_t>(*days);
+                                                      " written as " + toolcommon::kDateForms + ", not " + quotedText(text));
+                    if (date->seconds != 0)
+                        throw csv.error(row.line, "date " + quotedText(text) + " has a time of day, but a record is a whole "
+                                                  "day's: give the day alone (" + toolcommon::formatIsoDate(date->days) +
+                                                  "), one row a day");
+                    value = static_cast<std::uint32_t>(date->days);
                 } else if (column == 1) {
                     const auto day = toolcommon::parseUnsigned(text, kLastDay);
                     if (!day) throw csv.error(row.line, "day must be a whole number from 0 to " + std::to_string(kLastDay) + ", not " + quotedText(text));

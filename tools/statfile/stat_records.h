@@ -16,8 +16,11 @@ namespace statfile {
 using toolcommon::kValueFields;
 using toolcommon::NamedField;
 
-// A record row: "date" (YYYY-MM-DD) or "day" (the day number), and any of the
-// value fields by name; a field not named is 0. Three more columns carry what
+// A record row: "date" (2024-01-02, 2024/1/2, 20240102, or that day's
+// midnight after it: a record is a whole day's, so another time of day is
+// refused) or "day" (the day number), and any of the value fields by name; a
+// field not named is 0. Names match without regard to ASCII case, aliases
+// give other names, and other columns are left out. Three more columns carry what
 // no field does, so that any file can be written:
 //   unread  bytes 20-27 of the record, which nothing reads, as 16 hex digits (else 0)
 //   length  how many of the record's 28 bytes the file holds: less only in the
@@ -29,9 +32,14 @@ using toolcommon::NamedField;
 // line: the memory grows with the file made, at most kMaxStatRecords records.
 struct MadeStatFile {
     std::vector<std::uint8_t> bytes;
-    std::vector<int> lines;  // the line of the CSV that gave each record
+    std::vector<int> lines;            // the line of the CSV that gave each record
+    std::vector<std::string> ignored;  // the columns left out, as the header names them
+    std::vector<bool> aliasUsed;       // for each alias, whether the header has its name
 };
-MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::array<std::uint8_t, 6>>& header);
+MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::array<std::uint8_t, 6>>& header,
+                             const toolcommon::ColumnAliases& aliases = {});
+// The columns statFileFromCsv reads, in the order it numbers them.
+std::vector<std::string> recordColumns();
 
 // The CSV of a file that statFileFromCsv turns back into the same bytes: a
 // header line and one row a record, the extra columns only where the file

@@ -65,9 +65,13 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n",
          statfile::runCheck},
         {"make", kMake, "CSV OUT", "a statistics file from a CSV of records",
-         "A statistics file from a CSV whose header names date (YYYY-MM-DD) or day, and any of\n"
-         "orderValue1, orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the\n"
-         "columns unread, length and header that statfile dump --csv writes. OUT is written whole\n"
+         "A statistics file from a CSV whose header names date or day, and any of orderValue1,\n"
+         "orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the columns\n"
+         "unread, length and header that statfile dump --csv writes. A date is 2024-01-02,\n"
+         "2024/1/2 or 20240102, or that day with the time 00:00 after it. Names match in any\n"
+         "case, --column gives other names, and other columns are left out, with a note.\n"
+         "Fields may be quoted as spreadsheets quote them; the header may be UTF-8 or GBK.\n"
+         "OUT is written whole\n"
          "or not at all; never over the CSV itself, nor from a CSV that gives no record or more\n"
          "than 65536 (one for each day a 16-bit day can name). Days that repeat or fall are\n"
          "written as given, with a warning naming the first such line.\n"
@@ -109,7 +113,9 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "instrument's into its file in place. A SOURCE is a CSV of many instruments (a code\n"
          "column beside the columns statfile make takes, and an index column, 1 for an index,\n"
          "0 for a stock), a CSV of one instrument named CODE.csv, a statistics file CODE.DAT,\n"
-         "or a folder of these; - is a CSV on standard input.\n"
+         "or a folder of these; - is a CSV on standard input. CSVs are read as make reads\n"
+         "them (its date forms, quoted fields, names in any case, --column); columns neither\n"
+         "takes are left out with one note for all the CSVs.\n"
          "Days a file lacks are added in day order; a day it holds with the same values\n"
          "changes nothing; a day it holds with other values is a rewrite of history, made and\n"
          "reported as install makes one, the old file kept in DIR/statfile-replaced/. A code\n"
@@ -140,6 +146,10 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          [](Options& o, const char*, const std::string&) { o.all = true; }},
         {"--header", "HEX", kMake, "the 6 header bytes as 12 hex digits", setHeader},
         {"--cut", "N", kMake, "drops the last N bytes of the file", setCut},
+        {"--column", "NAME=FIELD", kMake | kUpdate,
+         "reads the CSV's column NAME as FIELD, one of the columns make reads, or\n"
+         "update's code and index (--column \xE6\x97\xA5\xE6\x9C\x9F=date); again for more",
+         [](Options& o, const char*, const std::string& v) { o.columns.push_back(toolcommon::parseColumnAlias(v)); }},
         {"--index", nullptr, kInstall | kUpdate,
          "the codes are of indices, such as 000001 and 399001 (update: those of sources\n"
          "without an index column)",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/common/command_table.h"
+#include "tools/common/csv_table.h"
 #include "tools/statfile/stat_install.h"
 
 #include <array>
@@ -18,6 +19,7 @@ struct Options {
     bool all = false;                                    // check: every file below a folder, not only those with findings
     std::optional<std::array<std::uint8_t, 6>> header;  // make
     std::uint32_t cut = 0;                               // make
+    toolcommon::ColumnAliases columns;                   // make, update: --column NAME=FIELD, other names of the CSVs' columns
     bool force = false;                                  // make, install, update
     bool index = false;                                  // install, update
     std::string root;                                    // install, update

@@ -14,7 +14,7 @@ using toolcommon::UsageError;
 int runUpdate(const Options& o, const std::vector<std::string>& sources) {
     if (sources.empty()) throw UsageError("update needs the day's files: a CSV, CODE.csv, CODE.DAT or a folder of them");
     if (toolcommon::pathKind(o.root) != toolcommon::PathKind::Folder) throw UsageError("--root " + o.root + ": no such folder");
-    const UpdateSources read = readUpdateSources(sources, o.index);
+    const UpdateSources read = readUpdateSources(sources, o.index, o.columns);
     for (const std::string& line : read.notes) printNote(line);
     // A stop signal lets the files in hand go in; the run then says what it left.
     const toolsystem::StopWatch watch;

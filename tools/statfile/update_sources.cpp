@@ -111,30 +111,45 @@ private:
     std::map<std::string, InstrumentUpdate> byFile_;
 };
 
-bool isColumn(const std::string& field, const char* name) { return toolcommon::sameName(field, name); }
+// What the update's CSVs share: the aliases, which of them a header used, and
+// the columns left out, for one note in all.
+struct CsvReading {
+    const toolcommon::ColumnAliases& aliases;
+    std::vector<bool> aliasUsed;
+    std::vector<std::string> ignored;  // each name once, in the order first met
+    std::size_t csvFiles = 0, filesIgnoring = 0;
+};
 
 // A CSV's rows, by instrument, as tables that statfile make takes.
-void readCsvSource(const std::string& path, bool index, Gathering& gathering) {
+void readCsvSource(const std::string& path, bool index, Gathering& gathering, CsvReading& reading) {
     const toolcommon::CsvTable table = toolcommon::readCsv(path);
     // A name such as day.csv is letters too: only a code of a market names an instrument.
     auto named = path == "-" ? std::nullopt : csvFileCode(nameOf(path));
     if (named && !toolcommon::locateStatFile(*named, false) && !toolcommon::locateStatFile(*named, true)) named.reset();
-    std::size_t codeColumn = std::string::npos, indexColumn = std::string::npos;
+    // The code and the index beside make's columns, found as make finds its own.
+    std::vector<std::string> names = {"code", "index"};
+    const std::vector<std::string> records = recordColumns();
+    names.insert(names.end(), records.begin(), records.end());
+    const toolcommon::CsvColumns found = table.columns(names, reading.aliases);
+    ++reading.csvFiles;
+    for (std::size_t k = 0; k < found.aliasUsed.size(); ++k) reading.aliasUsed[k] = reading.aliasUsed[k] || found.aliasUsed[k];
+    if (!found.ignored.empty()) ++reading.filesIgnoring;
+    for (const std::string& n : found.ignored)
+        if (std::find(reading.ignored.begin(), reading.ignored.end(), n) == reading.ignored.end()) reading.ignored.push_back(n);
+    const auto columnOf = [&](const char* name) {
+        const auto at = std::find(found.of.begin(), found.of.end(),
+                                  static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin()));
+        return at == found.of.end() ? std::string::npos : static_cast<std::size_t>(at - found.of.begin());
+    };
+    const std::size_t codeColumn = columnOf("code"), indexColumn = columnOf("index");
     toolcommon::CsvRow header{table.header.line, {}};
-    for (std::size_t c = 0; c < table.header.fields.size(); ++c) {
-        const std::string& field = table.header.fields[c];
-        if (isColumn(field, "code") && codeColumn == std::string::npos)
-            codeColumn = c;
-        else if (isColumn(field, "index") && indexColumn == std::string::npos)
-            indexColumn = c;
-        else
-            header.fields.push_back(field);
-    }
+    for (std::size_t c = 0; c < table.header.fields.size(); ++c)
+        if (c != codeColumn && c != indexColumn) header.fields.push_back(table.header.fields[c]);
     if (codeColumn == std::string::npos && !named)
         throw table.error(table.header.line, "no code column, and the name is not CODE.csv: add a code column, or name a "
                                              "file of one instrument's records after its code (600000.csv)");
-    bool unreadGiven = false;
-    for (const std::string& field : header.fields) unreadGiven = unreadGiven || isColumn(field, "unread");
+    const bool unreadGiven = columnOf("unread") != std::string::npos;
+    const bool headerGiven = columnOf("header") != std::string::npos;
 
     struct Group {
         std::string code;
@@ -147,12 +162,14 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering) {
         std::string code = named ? *named : std::string();
         if (codeColumn != std::string::npos) {
             code = row.fields[codeColumn];
+            if (code.empty()) throw table.emptyCell(row, codeColumn);
             if (!toolcommon::isCodeText(code))
                 throw table.error(row.line, "code must be letters and digits, as the plug-in names a file (600000), not \"" + code + "\"");
         }
         bool isIndex = index;
         if (indexColumn != std::string::npos) {
             const std::string& flag = row.fields[indexColumn];
+            if (flag.empty()) throw table.emptyCell(row, indexColumn);
             if (flag != "0" && flag != "1")
                 throw table.error(row.line, "index must be 1 for an index or 0 for a stock, not \"" + flag + "\"");
             isIndex = flag == "1";
@@ -164,20 +181,18 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering) {
             if (c != codeColumn && c != indexColumn) kept.fields.push_back(row.fields[c]);
         groups[at->second].rows.rows.push_back(std::move(kept));
     }
-    bool headerGiven = false;
-    for (const std::string& field : header.fields) headerGiven = headerGiven || isColumn(field, "header");
     for (const Group& g : groups) {
         toolcommon::CsvTableRows rows(g.rows);
-        const std::vector<std::uint8_t> file = statFileFromCsv(rows, std::nullopt).bytes;
+        const std::vector<std::uint8_t> file = statFileFromCsv(rows, std::nullopt, reading.aliases).bytes;
         std::vector<int> lines;
         for (const toolcommon::CsvRow& row : g.rows.rows) lines.push_back(row.line);
         gathering.add(g.code, g.index, file, headerGiven, unreadGiven, &lines);
     }
 }
 
-void readSource(UpdateSources& out, const std::string& path, bool csv, bool index, Gathering& gathering) {
+void readSource(UpdateSources& out, const std::string& path, bool csv, bool index, Gathering& gathering, CsvReading& reading) {
     out.sources.push_back({path, csv});
-    if (csv) return readCsvSource(path, index, gathering);
+    if (csv) return readCsvSource(path, index, gathering, reading);
     const auto code = toolcommon::statFileCode(nameOf(path));
     gathering.add(*code, index, toolcommon::readInput(path), true, true, nullptr);
 }
@@ -203,16 +218,17 @@ std::string UpdateSources::originText(const RecordOrigin& o) const {
     return s.csv ? name + ":" + std::to_string(o.at) : name + " record " + std::to_string(o.at);
 }
 
-UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index) {
+UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index, const toolcommon::ColumnAliases& aliases) {
     UpdateSources out;
     Gathering gathering(out);
+    CsvReading reading{aliases, std::vector<bool>(aliases.size(), false), {}, 0, 0};
     for (const std::string& path : paths) {
         if (path == "-" || toolcommon::pathKind(path) != toolcommon::PathKind::Folder) {
             const std::string name = nameOf(path);
             const bool dat = path != "-" && toolcommon::endsWithName(name, ".DAT");
             if (dat && !toolcommon::statFileCode(name))
                 throw std::runtime_error(path + ": name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
-            readSource(out, path, !dat, index, gathering);
+            readSource(out, path, !dat, index, gathering, reading);
             continue;
         }
         std::vector<std::string> skipped;
@@ -224,7 +240,7 @@ UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool inde
                 skipped.push_back(e.name);
                 continue;
             }
-            readSource(out, toolcommon::joinPath(path, e.name), csv, index, gathering);
+            readSource(out, toolcommon::joinPath(path, e.name), csv, index, gathering, reading);
             ++taken;
         }
         if (!taken) throw std::runtime_error(path + " holds no CSV file and no CODE.DAT: give the folder of the day's files");
@@ -232,6 +248,17 @@ UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool inde
             out.notes.push_back(path + ": " + toolcommon::countText(skipped.size(), "entry", "entries") +
                                 " skipped, neither a CSV file nor CODE.DAT: " + listed(skipped));
     }
+    for (std::size_t k = 0; k < aliases.size(); ++k)
+        if (reading.csvFiles && !reading.aliasUsed[k])
+            throw std::runtime_error("--column " + aliases[k].name + "=" + aliases[k].field + ": no CSV given has a column " +
+                                     toolcommon::quotedText(aliases[k].name) + " in its header");
+    // One note for all the CSVs: a market's folder of them shares its columns.
+    if (!reading.ignored.empty())
+        out.notes.push_back(toolcommon::ignoredText(reading.ignored) + " in " +
+                            (reading.csvFiles == 1 ? std::string("the CSV")
+                                                   : std::to_string(reading.filesIgnoring) + " of the " +
+                                                         std::to_string(reading.csvFiles) + " CSV files") +
+                            ", which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)");
     gathering.finish();
     return out;
 }

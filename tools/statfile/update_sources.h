@@ -11,6 +11,7 @@
 // (--index), as install is.
 #pragma once
 
+#include "tools/common/csv_table.h"
 #include "tools/common/plugin_rules.h"
 
 #include <array>
@@ -64,7 +65,8 @@ struct UpdateSources {
     // In the order of their files' paths below the data tree; the codes of no
     // market after them.
     std::vector<InstrumentUpdate> instruments;
-    // Something the user should know, one line each: entries of a folder skipped.
+    // Something the user should know, one line each: entries of a folder
+    // skipped, columns of the CSVs left out.
     std::vector<std::string> notes;
 
     // "day.csv:12", "new/600000.DAT record 3"
@@ -74,7 +76,8 @@ struct UpdateSources {
 // Reads every source; an error in one (a file that cannot be read, a CSV that
 // make would refuse, a name that gives no code) throws std::runtime_error
 // naming the file and the fix, before anything is written.
-UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index);
+// The CSVs are read as statfile make reads one, with aliases for their columns.
+UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index, const toolcommon::ColumnAliases& aliases = {});
 
 // The code a CSV's name gives, CODE.csv in any ASCII case; nothing for another name.
 std::optional<std::string> csvFileCode(const std::string& name);

@@ -69,8 +69,8 @@ TEST(BarFile, OtherColumnsAreLeftOutOrTakenAsAWordByName) {
     ASSERT_EQ(f.bars.size(), 1u);
     EXPECT_EQ(f.bars[0].first, hostkit::floatBits(9.5f));
     EXPECT_EQ(f.bars[0].words[1], hostkit::floatBits(7.0f));
-    EXPECT_EQ(tooltests::errorText([] { readBarFile("bars.csv", {{7, "Close"}}); }),
-              "bars.csv:1: no column \"Close\" for --word7 (the columns are Open, date, close, word1, vol)");
+    EXPECT_EQ(tooltests::errorText([] { readBarFile("bars.csv", {{7, "price"}}); }),
+              "bars.csv:1: no column \"price\" for --word7 (the columns are Open, date, close, word1, vol)");
 }
 
 TEST(BarFile, TimesAreTakenAsGiven) {
@@ -94,7 +94,7 @@ TEST(BarFile, ErrorsNameTheLineAndWhatWasExpected) {
               "bars.csv:3: word7 must be a 32-bit float (such as 1.5, -2, 1e-7, nan, inf) or its bits as 0x and 1 to 8 hex "
               "digits, not \"abc\"");
     EXPECT_EQ(barError("date\n2038-01-20\n"),
-              "bars.csv:2: date must be a day from 1901-12-14 to 2038-01-19 written YYYY-MM-DD, not \"2038-01-20\"");
+              "bars.csv:2: date must be a day from 1901-12-14 to 2038-01-19 written as 2024-01-02, 2024/1/2 or 20240102, not \"2038-01-20\"");
     EXPECT_EQ(barError("time\n2147483648\n"),
               "bars.csv:2: time must be whole seconds since 1970-01-01, from -2147483648 to 2147483647, not \"2147483648\"");
     EXPECT_EQ(barError("time\n1.5\n"),

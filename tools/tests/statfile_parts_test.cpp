@@ -249,9 +249,9 @@ TEST(StatFileFromCsv, RefusesEveryValueOutsideItsField) {
         {"2024-01-02,1,65536", "records.csv:2: bigOrder12 must be a whole number from 0 to 65535, not \"65536\""},
         {"2024-01-02,-1,1", "records.csv:2: orderValue1 must be a whole number from 0 to 16777215, not \"-1\""},
         {"2024-01-02,1.5,1", "records.csv:2: orderValue1 must be a whole number from 0 to 16777215, not \"1.5\""},
-        {"1969-12-31,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written YYYY-MM-DD, not \"1969-12-31\""},
-        {"2149-06-07,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written YYYY-MM-DD, not \"2149-06-07\""},
-        {"2024-02-30,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written YYYY-MM-DD, not \"2024-02-30\""},
+        {"1969-12-31,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written as 2024-01-02, 2024/1/2 or 20240102, not \"1969-12-31\""},
+        {"2149-06-07,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written as 2024-01-02, 2024/1/2 or 20240102, not \"2149-06-07\""},
+        {"2024-02-30,1,1", "records.csv:2: date must be a day from 1970-01-01 to 2149-06-06 written as 2024-01-02, 2024/1/2 or 20240102, not \"2024-02-30\""},
     };
     for (const Case& c : cases) EXPECT_EQ(makeError(header + c.row + "\n"), c.error);
     EXPECT_EQ(makeError("day\n65536\n"), "records.csv:2: day must be a whole number from 0 to 65535, not \"65536\"");
@@ -259,9 +259,7 @@ TEST(StatFileFromCsv, RefusesEveryValueOutsideItsField) {
               "records.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
     EXPECT_EQ(makeError("date,day\n2024-01-02,19724\n"),
               "records.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
-    EXPECT_EQ(makeError("date,bigorder12\n"),
-              "records.csv:1: unknown column \"bigorder12\" (the columns are date, day, orderValue1, orderValue2, "
-              "bigOrder11, bigOrder12, bigOrder13, bigOrder21, bigOrder22, bigOrder23, unread, length, header)");
+    EXPECT_EQ(makeError("date,bigOrder12,BIGORDER12\n"), "records.csv:1: column \"BIGORDER12\" is named twice");
     EXPECT_EQ(makeError("date,length\n2024-01-02,27\n2024-01-03,28\n"),
               "records.csv:2: only the last record can be cut short (length 27)");
     EXPECT_EQ(makeError("date,unread\n2024-01-02,0102\n"),

@@ -51,6 +51,32 @@ TEST(CivilDate, ParsesOnlyRealDaysWrittenInFull) {
         EXPECT_FALSE(parseIsoDate(bad)) << bad;
 }
 
+TEST(CivilDate, ReadsTheFormsSpreadsheetsWrite) {
+    struct Case {
+        const char* text;
+        std::int64_t days;
+        std::int32_t seconds;
+        bool timeGiven;
+    } cases[] = {
+        {"2024-01-02", 19724, 0, false},          {"2024/01/02", 19724, 0, false},
+        {"2024/1/2", 19724, 0, false},            {"2024-1-2", 19724, 0, false},
+        {"20240102", 19724, 0, false},            {"2024-01-02 00:00:00", 19724, 0, true},
+        {"2024/1/2 0:00", 19724, 0, true},        {"2024-01-02T00:00:00.000", 19724, 0, true},
+        {"2024/12/31 15:30", 20088, 55800, true}, {"2024-02-29 23:59:59", 19782, 86399, true},
+    };
+    for (const Case& c : cases) {
+        const auto d = parseDateTime(c.text);
+        ASSERT_TRUE(d) << c.text;
+        EXPECT_EQ(d->days, c.days) << c.text;
+        EXPECT_EQ(d->seconds, c.seconds) << c.text;
+        EXPECT_EQ(d->timeGiven, c.timeGiven) << c.text;
+    }
+    for (const char* bad : {"2024/01-02", "2024/1/32", "2023/2/29", "2024/001/2", "2024/1/", "202401021", "2024010",
+                            "2024-01-02 ", "2024-01-02 24:00", "2024-01-02 1:60", "2024-01-02 1:5", "2024-01-02 0:00:00.",
+                            "2024-01-02  0:00", "2024-01-02 0:00x", "24/1/2", "2024.01.02", "20241302"})
+        EXPECT_FALSE(parseDateTime(bad)) << bad;
+}
+
 TEST(NumberText, WholeNumbersAreStrict) {
     EXPECT_EQ(parseUnsigned("0", 10), 0u);
     EXPECT_EQ(parseUnsigned("000065535", 65535), 65535u);
@@ -117,16 +143,29 @@ TEST(CsvTable, SkipsCommentsAndBlankLinesAndCountsThem) {
 
 TEST(CsvTable, ErrorsNameTheFileTheLineAndWhatWasExpected) {
     struct Case {
-        const char* content;
+        std::string content;
         const char* error;
     } cases[] = {
         {"", "bad.csv: no header line naming the columns"},
         {"# only a comment\n", "bad.csv: no header line naming the columns"},
         {"a,b\n1,2\n1,2,3\n", "bad.csv:3: expected 2 fields, as the header names, but found 3"},
         {"a,b\n\n1\n", "bad.csv:3: expected 2 fields, as the header names, but found 1"},
-        {"a,b\n1,\n", "bad.csv:2: field 2 is empty"},
-        {"a,,b\n", "bad.csv:1: field 2 is empty"},
-        {"a,b\n\"1\",2\n", "bad.csv:2: quoted fields are not supported"},
+        {"a,b\n1,2,\n", "bad.csv:2: the line ends in a comma, which makes one field more than the 2 the header names: remove the comma"},
+        {"a,b,\n", "bad.csv:1: the header ends in a comma, which names an empty column: remove the comma"},
+        {"a,,b\n", "bad.csv:1: column 2 of the header has no name: name it, or remove it"},
+        {"a,\"\"\n", "bad.csv:1: the header ends in a comma, which names an empty column: remove the comma"},
+        // Quotes: a row's line is its first; a fault within it, the line it is on.
+        {"a,b\n\"1\nx,2\n", "bad.csv:2: the quote that opens field 1 is not closed by the end of the file: close it"},
+        {"a,b\n1,\"x\n\"y,2\n", "bad.csv:3: field 2 goes on after its closing quote: within quotes, double a quote (\"\")"},
+        {"a,b\n1,x\"y\"\n", "bad.csv:2: field 2 holds a quote but does not start with one: put the field in quotes and double the quote (\"\")"},
+        {"a,b\n\"1\n2\",3\n4\n", "bad.csv:4: expected 2 fields, as the header names, but found 1"},
+        {"a,b\n\"" + std::string(70000, 'x') + "\n", "bad.csv:2: the line is longer than 65536 bytes, which no row of a table here needs; is this the CSV meant?"},
+        {"a,b\n\"" + std::string(40000, 'x') + "\n" + std::string(40000, 'x') + "\",1\n",
+         "bad.csv:2: the quote that opens field 1 is not closed within 65536 bytes: close it"},
+        // UTF-16, as a spreadsheet's "Unicode text" saves it, with its mark or without.
+        {"\xFF\xFE" "d\0a\0", "bad.csv:1: the file is UTF-16 text, which is read only as UTF-8 or GBK: save it as UTF-8 (in a spreadsheet, as \"CSV UTF-8\")"},
+        {std::string("\0d\0a\0t\0e\n", 9), "bad.csv:1: the file is UTF-16 text, which is read only as UTF-8 or GBK: save it as UTF-8 (in a spreadsheet, as \"CSV UTF-8\")"},
+        {"\xFF\xFF,date\n", "bad.csv:1: column 1 of the header is neither UTF-8 nor GBK text: save the CSV as UTF-8"},
     };
     for (const Case& c : cases) {
         writeText("bad.csv", c.content);
@@ -134,6 +173,27 @@ TEST(CsvTable, ErrorsNameTheFileTheLineAndWhatWasExpected) {
     }
     writeText("bad.csv", std::string("a,b\n1,2\0\n", 9));
     EXPECT_EQ(csvError("bad.csv"), "bad.csv:2: a NUL byte in the line");
+}
+
+// Fields as spreadsheets quote them, and the header in the encodings they save.
+TEST(CsvTable, ReadsQuotedFieldsAndHeadersInUtf8OrGbk) {
+    writeText("quoted.csv", "\"da,te\", \"say \"\"hi\"\"\" ,c\r\n\"2024-01-02\",\"two\r\nlines\",\n\n\"\",x,\" 3 \"\n");
+    const CsvTable t = readCsv("quoted.csv");
+    EXPECT_EQ(t.header.fields, (std::vector<std::string>{"da,te", "say \"hi\"", "c"}));
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0].fields, (std::vector<std::string>{"2024-01-02", "two\nlines", ""}));
+    EXPECT_EQ(t.rows[1].line, 5);  // the quoted line break counted
+    EXPECT_EQ(t.rows[1].fields, (std::vector<std::string>{"", "x", " 3 "}));
+    const std::string date = "\xE6\x97\xA5\xE6\x9C\x9F";  // 日期 in UTF-8
+    for (const std::string& header : {std::string("\xC8\xD5\xC6\xDA"), date, "\xEF\xBB\xBF" + date}) {
+        writeText("names.csv", header + ",close\n2024-01-02,1\n");
+        EXPECT_EQ(readCsv("names.csv").header.fields, (std::vector<std::string>{date, "close"})) << header;
+    }
+    // An empty cell is an error only in a column read, by its name.
+    writeText("cells.csv", "date,word7,note\n2024-01-02,,\n");
+    const CsvTable cells = readCsv("cells.csv");
+    EXPECT_EQ(cells.emptyCell(cells.rows[0], 1).what(),
+              std::string("cells.csv:2: no value in column \"word7\" (field 2): give one, or leave the column out"));
 }
 
 TEST(CsvTable, ColumnsMustBeKnownAndNamedOnce) {

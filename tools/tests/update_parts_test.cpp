@@ -253,7 +253,7 @@ TEST_F(ReadUpdateSources, ErrorsNameTheFileAndTheFix) {
         {"day.csv", "code,date\n600000.SH,2024-01-02\n",
          ":2: code must be letters and digits, as the plug-in names a file (600000), not \"600000.SH\""},
         {"day.csv", "code,date\n600000,2024-13-01\n",
-         ":2: date must be a day from 1970-01-01 to 2149-06-06 written YYYY-MM-DD, not \"2024-13-01\""},
+         ":2: date must be a day from 1970-01-01 to 2149-06-06 written as 2024-01-02, 2024/1/2 or 20240102, not \"2024-13-01\""},
         {"600000 (1).DAT", "", ": name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"},
     };
     for (const Case& c : cases) {
