@@ -251,6 +251,14 @@ datahost: bars 1-2 (2023-06-01 to 2023-06-02): given 0: older than the record un
 2,2024-01-03,9.75,9.5"
   grep -qxF "datahost: note: standard input: columns open, high left out (the bars take date or time and word2 to word8; --word7 NAME takes word7 from column NAME)" err ||
     fail "$last: no note of the columns left out"
+  # The same bars as a Chinese spreadsheet saves them: a GBK header (日期, 收盘),
+  # quoted cells, its own date form and a midnight time, read through --column.
+  printf '\310\325\306\332,"\312\325\305\314",OPEN\r\n"2024/1/2 0:00","9.5",1\r\n20240103,9.75,"1"\r\n' >excel.csv
+  t FIRST --bars excel.csv --column 日期=date --column 收盘=word7 --csv
+  expect_status 0
+  expect_out "bar,date,word7,result
+1,2024-01-02,9.5,
+2,2024-01-03,9.75,9.5"
 
   ;;
 

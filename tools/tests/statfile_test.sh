@@ -96,6 +96,22 @@ ok: days rise from record to record
   t install --force "我的 数据/600519.DAT" --root "主程序 1"
   expect_status 0
   cmp -s two.DAT "$(find "主程序 1/statfile-replaced" -type f)" || fail "$last: the replaced file is not kept"
+  # two.csv as a Chinese spreadsheet saves it: a GBK header (日期, 名称), CRLF,
+  # its own date forms, quoted cells, names in another case, a column more.
+  printf '\310\325\306\332,"\303\373\263\306",ORDERVALUE1,orderValue2,bigOrder11,bigOrder12,bigOrder13,bigOrder21,bigOrder22,bigOrder23\r\n2024/1/2,"\306\326, ""A""",197121,16777215,1,"1500",65535,4,5,6\r\n"20240103 0:00",,0,1,2,3,4,5,6,7\r\n' >excel.csv
+  t make --column 日期=date excel.csv excel.DAT
+  expect_status 0
+  expect_err "statfile: note: excel.csv: column 名称 left out, which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)"
+  [ "$(hex excel.DAT)" = "$two_hex" ] || fail "$last: not the file two.csv makes"
+  t make excel.csv excel2.DAT
+  expect_status 2
+  expect_err "statfile: note: excel.csv: columns 日期, 名称 left out, which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)
+statfile: excel.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)"
+  t make --column Datum=date two.csv none.DAT
+  expect_error "statfile: two.csv:2: no column \"Datum\" for --column Datum=date (the columns are date, orderValue1, orderValue2, bigOrder11, bigOrder12, bigOrder13, bigOrder21, bigOrder22, bigOrder23)"
+  t make --column Datum two.csv none.DAT
+  expect_error_prefix "statfile: --column takes NAME=FIELD, a name of the CSV's header and the column it stands for"
+  expect_no_file none.DAT
   t dump "缺少.DAT"
   expect_error "statfile: cannot open 缺少.DAT: $no_file"
   expect_no_partial
