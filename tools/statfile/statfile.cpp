@@ -146,10 +146,6 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          [](Options& o, const char*, const std::string&) { o.all = true; }},
         {"--header", "HEX", kMake, "the 6 header bytes as 12 hex digits", setHeader},
         {"--cut", "N", kMake, "drops the last N bytes of the file", setCut},
-        {"--column", "NAME=FIELD", kMake | kUpdate,
-         "reads the CSV's column NAME as FIELD, one of the columns make reads, or\n"
-         "update's code and index (--column \xE6\x97\xA5\xE6\x9C\x9F=date); again for more",
-         [](Options& o, const char*, const std::string& v) { o.columns.push_back(toolcommon::parseColumnAlias(v)); }},
         {"--index", nullptr, kInstall | kUpdate,
          "the codes are of indices, such as 000001 and 399001 (update: those of sources\n"
          "without an index column)",
@@ -162,6 +158,10 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          ", the folder of the host whose data tree takes the files"},
         {"--list", nullptr, kUpdate, "a line for every file, not only those refused or rewritten",
          [](Options& o, const char*, const std::string&) { o.list = true; }},
+        {"--column", "NAME=FIELD", kMake | kUpdate,
+         "reads the CSV's column NAME as FIELD, one of the columns make reads, or\n"
+         "update's code and index (--column \xE6\x97\xA5\xE6\x9C\x9F=date); again for more",
+         [](Options& o, const char*, const std::string& v) { o.columns.push_back(toolcommon::parseColumnAlias(v)); }},
     },
     "FILE, CSV and OUT may be - for standard input or output.\n",
 };

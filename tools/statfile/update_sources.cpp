@@ -148,6 +148,10 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
     if (codeColumn == std::string::npos && !named)
         throw table.error(table.header.line, "no code column, and the name is not CODE.csv: add a code column, or name a "
                                              "file of one instrument's records after its code (600000.csv)");
+    // make's reading of the rows takes the aliases of its own columns.
+    toolcommon::ColumnAliases recordAliases;
+    for (const toolcommon::ColumnAlias& a : reading.aliases)
+        if (!toolcommon::sameName(a.field, "code") && !toolcommon::sameName(a.field, "index")) recordAliases.push_back(a);
     const bool unreadGiven = columnOf("unread") != std::string::npos;
     const bool headerGiven = columnOf("header") != std::string::npos;
 
@@ -183,7 +187,7 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
     }
     for (const Group& g : groups) {
         toolcommon::CsvTableRows rows(g.rows);
-        const std::vector<std::uint8_t> file = statFileFromCsv(rows, std::nullopt, reading.aliases).bytes;
+        const std::vector<std::uint8_t> file = statFileFromCsv(rows, std::nullopt, recordAliases).bytes;
         std::vector<int> lines;
         for (const toolcommon::CsvRow& row : g.rows.rows) lines.push_back(row.line);
         gathering.add(g.code, g.index, file, headerGiven, unreadGiven, &lines);

@@ -566,6 +566,18 @@ update of 1 file: 1 updated, 0 new, 0 unchanged, 0 refused; 1 day added, 0 rewri
     ;;
   esac
 
+  # The day's file as a Chinese spreadsheet saves it: a GBK header (代码, 日期,
+  # 名称), CRLF, quoted cells, its own date form, names in another case.
+  mkdir -p gbk/data
+  printf '\264\372\302\353,\310\325\306\332,"\303\373\263\306",orderValue1,BIGORDER12\r\n"600000",2024/1/4,"\306\326, A",5,6\r\n' >gbk-day.csv
+  t update --column 代码=code --column 日期=date gbk-day.csv --root gbk
+  expect_status 0
+  expect_out_has "1 new"
+  expect_err "statfile: note: column 名称 left out in the CSV, which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)"
+  printf 'date,orderValue1,bigOrder12\n2024-01-04,5,6\n' >want.csv
+  make_anew want.csv want.DAT
+  cmp -s want.DAT gbk/data/sh/DAYSTAT/600000.DAT || fail "$last: 600000.DAT is not the file of its row"
+
   # Errors name the fix, and nothing is written.
   before=$(tree_sums host)
   printf 'date,orderValue1\n2024-01-06,1\n' >market.csv
@@ -576,10 +588,11 @@ update day.csv | statfile: update needs --root DIR, the folder of the host whose
 update --root host | statfile: update needs the day's files: a CSV, CODE.csv, CODE.DAT or a folder of them (see statfile --help)
 update day.csv --root host/data | statfile: host/data is the data tree itself: give the folder above it, the host's own, as --root
 update empty --root host | statfile: empty holds no CSV file and no CODE.DAT: give the folder of the day's files
+update --column 代码=code day.csv --root host | statfile: --column 代码=code: no CSV given has a column "代码" in its header
 EOF
   [ "$(tree_sums host)" = "$before" ] || fail "the tree changed on an error"
   t update --help
-  expect_out_has "usage: statfile update --root DIR [--index] [--force] [--wait S] [--list] SOURCE..."
+  expect_out_has "usage: statfile update --root DIR [--index] [--force] [--wait S] [--list] [--column NAME=FIELD]"
   ;;
 errors)
   expect_errors <<EOF
