@@ -656,7 +656,7 @@ EOF
   printf 'date,word7\n2024-01-02,1\n\n2024-01-32,1\n' >bad.csv
   t FIRST --bars bad.csv
   expect_error "datahost: bad.csv:4: date must be a day from 1901-12-14 to 2038-01-19 written as 2024-01-02, 2024/1/2 or 20240102, not \"2024-01-32\""
-  printf 'Date,open\n' >cols.csv
+  printf 'Day,open\n' >cols.csv
   t FIRST --bars cols.csv
   expect_error_prefix "datahost: cols.csv:1: name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)"
 
