@@ -261,10 +261,11 @@ struct Chart {
 };
 
 // The BIGORDER value of bar i when it has record i of file: bigOrder12 / 1000.
-void expectBigOrder(const Chart& chart, const Bytes& file, std::size_t i) {
+// what names the chart, for the message.
+void expectBigOrder(const Chart& chart, const Bytes& file, std::size_t i, const std::string& what) {
     const std::uint32_t bits = chart.builder.results().at(i);
     const float expected = static_cast<float>(load16(file.data() + kHeaderSize + kRecordSize * i + 10) / 1000.0);
-    expect(bits == hostkit::floatBits(expected), "BIGORDER slot " + std::to_string(i));
+    expect(bits == hostkit::floatBits(expected), "BIGORDER slot " + std::to_string(i) + " of " + what);
 }
 
 // Repeated BIGORDER calls for one instrument, every one a cache hit, against
@@ -282,8 +283,9 @@ Timing refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll,
             stampFloor(path);
             barPassFloor(chart.bars(), file, chart.barCount(), floorOut.data());
         });
-    expectBigOrder(chart, file, 0);
-    expectBigOrder(chart, file, count - 1);
+    const std::string what = "the " + std::to_string(count) + "-bar refresh";
+    expectBigOrder(chart, file, 0, what);
+    expectBigOrder(chart, file, count - 1, what);
     return t;
 }
 
@@ -388,7 +390,7 @@ void pastEndCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, h
     const Timing t = measure(
         s, clock, [&] { expect(dll.bigOrder(chart.record) == 0, "BIGORDER returned non-zero"); },
         [&] { expect(other.bigOrder(refresh.record) == 0, "BIGORDER returned non-zero"); });
-    expectBigOrder(chart, file, 499);
+    expectBigOrder(chart, file, 499, "the chart past the end");
     expect(chart.builder.results().at(500) == hostkit::kUntouched, "a bar past the end was written");
     report("past_end", t.call, t.floor);
 }
@@ -427,7 +429,9 @@ void textCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, cons
 }
 
 // Calls per second of n threads, each calling call(thread index) in a loop for
-// about ms milliseconds, started together.
+// about ms milliseconds, started together. Each thread makes at least one
+// call, so that what the calls leave can be checked after: on a loaded
+// machine a thread may not run at all before the time is up.
 double throughput(const Clock& clock, int n, const std::function<void(int)>& call, double ms) {
     std::atomic<bool> go{false}, stop{false};
     std::vector<std::int64_t> calls(static_cast<std::size_t>(n)), ticks(static_cast<std::size_t>(n));
@@ -438,10 +442,10 @@ double throughput(const Clock& clock, int n, const std::function<void(int)>& cal
             }
             const std::int64_t start = Clock::now();
             std::int64_t k = 0;
-            while (!stop.load(std::memory_order_relaxed)) {
+            do {
                 call(t);
                 ++k;
-            }
+            } while (!stop.load(std::memory_order_relaxed));
             calls[static_cast<std::size_t>(t)] = k;
             ticks[static_cast<std::size_t>(t)] = Clock::now() - start;
         }));
@@ -517,7 +521,9 @@ void threadsHitCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll
     const int threads = threadsCase(s, clock, "threads_hit", [&](int t) {
         expect(dll.bigOrder(charts[static_cast<std::size_t>(t)]->record) == 0, "BIGORDER returned non-zero");
     });
-    for (int t = 0; t < threads; ++t) expectBigOrder(*charts[static_cast<std::size_t>(t)], file, days.size() - 1);
+    for (int t = 0; t < threads; ++t)
+        expectBigOrder(*charts[static_cast<std::size_t>(t)], file, days.size() - 1,
+                       "thread " + std::to_string(t) + "'s chart");
     std::vector<std::vector<std::uint32_t>> out(8, std::vector<std::uint32_t>(days.size()));
     threadsCase(s, clock, "threads_hit_floor", [&](int t) {
         const Chart& chart = *charts[static_cast<std::size_t>(t)];
