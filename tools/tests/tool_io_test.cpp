@@ -184,6 +184,13 @@ TEST(CsvTable, ReadsQuotedFieldsAndHeadersInUtf8OrGbk) {
     EXPECT_EQ(t.rows[0].fields, (std::vector<std::string>{"2024-01-02", "two\nlines", ""}));
     EXPECT_EQ(t.rows[1].line, 5);  // the quoted line break counted
     EXPECT_EQ(t.rows[1].fields, (std::vector<std::string>{"", "x", " 3 "}));
+    // A row over two lines holds at most as many bytes as a line, its line break counted.
+    for (const std::size_t more : {std::size_t{0}, std::size_t{1}}) {
+        const std::string first = "\"" + std::string(40000, 'x'), second = std::string(65536 - 40001 - 1 - 5 + more, 'y') + "\",1,2";
+        writeText("long.csv", "a,b,c\n" + first + "\n" + second + "\n");
+        EXPECT_EQ(csvError("long.csv"), more ? "long.csv:2: the quote that opens field 1 is not closed within 65536 bytes: close it"
+                                             : "no error");
+    }
     const std::string date = "\xE6\x97\xA5\xE6\x9C\x9F";  // 日期 in UTF-8
     for (const std::string& header : {std::string("\xC8\xD5\xC6\xDA"), date, "\xEF\xBB\xBF" + date}) {
         writeText("names.csv", header + ",close\n2024-01-02,1\n");
