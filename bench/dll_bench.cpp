@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/win32/stamp_lookup.h"
 #include "platform/win32/system_calls.h"
+#include "tools/common/plugin_rules.h"
 #include "tools/datahost/host_calls.h"
 
 #include <windows.h>
@@ -298,9 +299,9 @@ Timing refreshCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll,
 void screenToolCase(const Settings& s, const Clock& clock, hostkit::DataDll& dll, const std::function<void()>& dllCall) {
     const std::string dir = exeDirectory();
     datahost::ScreenRequest request;
-    request.which = datahost::Indicator::Order;
+    request.which = toolcommon::Indicator::Order;
     request.params[0] = hostkit::floatBits(1);
-    datahost::setRunDirectory(dir + "\\dll_bench.exe");
+    toolcommon::setRunDirectory(dir + "\\dll_bench.exe");
     double listing = 1e300;
     std::vector<datahost::ScreenTarget> targets;
     for (int r = 0; r < 3; ++r) {

@@ -10,9 +10,6 @@
 
 namespace toolcommon {
 
-// A bar's time over this is its day number, as the plug-in counts days.
-using data::kSecondsPerDay;
-
 struct CivilDate {
     int year;
     int month;  // 1 to 12

@@ -101,11 +101,8 @@ std::string otherKindHint(const std::string& code, bool index, const StatLocatio
            other.relativePath(kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
 }
 
-void setRunDirectory(const std::string& executablePath) {
+std::string setRunDirectory(const std::string& executablePath) {
     if (!data::initRunDirectory(std::string_view(executablePath))) throw std::runtime_error("out of memory");
-}
-
-std::string runDirectory() {
     const auto dir = data::runDirectory();
     return dir ? std::string(*dir) : std::string();
 }

@@ -55,10 +55,10 @@ FileReach reachOfFile(const std::string& code, const std::string& directory);
 // lies as the other kind: " (the index 399001 is read from sz/DAYSTAT/399001.DAT: add --index)".
 std::string otherKindHint(const std::string& code, bool index, const StatLocation& other);
 
-// The run directory, set once from the program's own path before any
-// lookup: the directory below which the plug-in looks for data.
-void setRunDirectory(const std::string& executablePath);
-std::string runDirectory();
+// Sets the plug-in's run directory (data::runDirectory) once from the
+// program's own path, before any lookup, and returns it: the directory below
+// which the plug-in looks for data.
+std::string setRunDirectory(const std::string& executablePath);
 
 // Why the plug-in refuses the record, by its own code run in this process on
 // the record that a call through the DLL refused (a refusal writes nothing);

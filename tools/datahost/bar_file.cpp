@@ -1,5 +1,6 @@
 #include "tools/datahost/bar_file.h"
 
+#include "daystat/civil_days.h"
 #include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
@@ -71,7 +72,7 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
             if (columns[i] == 0) {
                 // A bar's time is the moment it names: a date alone is its midnight.
                 const auto date = toolcommon::parseDateTime(text);
-                const std::int64_t time = date ? date->days * toolcommon::kSecondsPerDay + date->seconds : 0;
+                const std::int64_t time = date ? date->days * data::kSecondsPerDay + date->seconds : 0;
                 if (!date || date->days < data::kFirstBarDay || date->days > data::kLastBarDay || time > INT32_MAX)
                     throw table.error(row.line, "date must be a day from " + toolcommon::formatIsoDate(data::kFirstBarDay) + " to " +
                                                     toolcommon::formatIsoDate(data::kLastBarDay) + " written as " +

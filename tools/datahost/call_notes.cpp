@@ -12,9 +12,15 @@
 
 namespace datahost {
 
+using toolcommon::Indicator;
+using toolcommon::indicatorName;
+using toolcommon::parameterValue;
+using toolcommon::pickedField;
+using toolcommon::wantedPeriod;
+
 namespace {
 
-using toolcommon::kSecondsPerDay;
+using data::kSecondsPerDay;
 
 std::int32_t dayOf(std::int32_t time) { return data::barDayNumber(time); }
 using toolcommon::formatIsoDate;

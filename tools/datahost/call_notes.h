@@ -14,16 +14,6 @@
 
 namespace datahost {
 
-using toolcommon::Indicator;
-using toolcommon::indicatorName;
-using toolcommon::locateStatFile;
-using toolcommon::parameterValue;
-using toolcommon::pickedField;
-using toolcommon::runDirectory;
-using toolcommon::setRunDirectory;
-using toolcommon::StatLocation;
-using toolcommon::wantedPeriod;
-
 // What lies where the plug-in looks for an instrument's statistics file.
 struct StatFileState {
     enum Kind { NoMarket, Missing, NotAFile, TooShort, Usable } kind = Missing;
@@ -44,7 +34,7 @@ StatFileState statFileState(const std::string& shown, std::optional<std::vector<
 // Why a call that returned -1 was refused, from the reason the plug-in's code
 // gives, told with what datahost knows of the call: "BIGORDER needs period
 // type 8, not 2". FIRST returns -1 for no bars without a refusal.
-std::string refusalReason(data::Refusal why, Indicator which, std::int32_t period, const StatFileState* file);
+std::string refusalReason(data::Refusal why, toolcommon::Indicator which, std::int32_t period, const StatFileState* file);
 
 // BIGORDER's and ORDER's field: "bigOrder12 / 1000", or, when the parameters
 // pick none, what they are and what the call does then.
@@ -55,7 +45,7 @@ struct FieldPick {
     // The field line: "bigOrder22 / 1000 (param2 9 is outside ...)" or "none: param1 3 picks ...".
     std::string text() const;
 };
-FieldPick fieldPick(Indicator which, const std::optional<std::uint32_t>& param1,
+FieldPick fieldPick(toolcommon::Indicator which, const std::optional<std::uint32_t>& param1,
                     const std::optional<std::uint32_t>& param2);
 
 // Bars that step back in time, and bars none of which has a record of its day.

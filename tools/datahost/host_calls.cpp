@@ -13,6 +13,10 @@
 
 namespace datahost {
 
+using toolcommon::Indicator;
+using toolcommon::StatLocation;
+using toolcommon::wantedPeriod;
+
 namespace {
 
 const char* decoratedName(Indicator which) {

@@ -50,11 +50,11 @@ struct CallRecord {
 // and makes one call of the indicator, whose slots the builder then holds; throws when the call writes outside
 // the result buffer. A refused call is given to the plug-in's own code in
 // this process as well, for its reason.
-CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallRecord& record,
+CallOutcome callIndicator(const hostkit::DataDll& dll, toolcommon::Indicator which, CallRecord& record,
                           const std::function<void(hostkit::RecordBuilder&)>& fill = {});
 
 struct ScreenRequest {
-    Indicator which = Indicator::Order;
+    toolcommon::Indicator which = toolcommon::Indicator::Order;
     std::optional<std::uint32_t> params[2];
     bool fieldPicked = true;  // fieldPick(which, params...).picked: else paired bars get no value
     const std::vector<hostkit::Bar>* sameBars = nullptr;  // else each file's own days

@@ -26,6 +26,11 @@
 
 namespace datahost {
 
+using toolcommon::Indicator;
+using toolcommon::locateStatFile;
+using toolcommon::StatLocation;
+using toolcommon::wantedPeriod;
+
 namespace {
 
 using toolcommon::UsageError;

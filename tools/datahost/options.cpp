@@ -14,6 +14,8 @@
 
 namespace datahost {
 
+using toolcommon::Indicator;
+
 namespace {
 
 using toolcommon::UsageError;

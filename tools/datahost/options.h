@@ -14,14 +14,12 @@
 
 namespace datahost {
 
-using toolcommon::Indicator;
-
 // How the files of TEXT are read: UTF-8 when they are valid UTF-8 with
 // non-ASCII text, else their bytes as they are; or as the user says.
 enum class TextEncoding { Detect, HostBytes, Utf8 };
 
 struct Options {
-    std::optional<Indicator> which;  // the indicator called, or screened
+    std::optional<toolcommon::Indicator> which;  // the indicator called, or screened
     std::string dll, svg, bars;
     bool csv = false;
     std::optional<std::string> code;

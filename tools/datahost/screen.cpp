@@ -14,6 +14,7 @@
 
 namespace datahost {
 
+using toolcommon::locateStatFile;
 using toolcommon::sameName;
 
 std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::vector<std::string>& markets) {

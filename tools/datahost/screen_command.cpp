@@ -22,6 +22,8 @@
 
 namespace datahost {
 
+using toolcommon::Indicator;
+
 namespace {
 
 // A progress line on standard error while that is a console: shown at the

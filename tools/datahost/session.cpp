@@ -80,8 +80,8 @@ Session openSession(const Options& o) {
     char exePath[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, exePath, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) throw std::runtime_error("cannot tell this program's own path");
-    toolcommon::setRunDirectory(std::string(exePath, length));
-    s.runDirectory = toolcommon::runDirectory();
+    // In the ANSI code page, as the plug-in has it.
+    const std::string ansiRunDirectory = toolcommon::setRunDirectory(std::string(exePath, length));
     wchar_t widePath[MAX_PATH * 4];
     const DWORD wideLength = GetModuleFileNameW(nullptr, widePath, MAX_PATH * 4);
     if (wideLength == 0 || wideLength >= MAX_PATH * 4) throw std::runtime_error("cannot tell this program's own path");
@@ -91,7 +91,7 @@ Session openSession(const Options& o) {
     const std::string dllPath = o.dll.empty() ? s.runFolder + "\\DATA.dll" : fullPath(o.dll);
     requireWin32Dll(dllPath, toolcommon::readFileBytes(dllPath));
     // LoadLibraryA, as the host loads its plug-ins: the path in the ANSI code page.
-    s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? s.runDirectory + "\\DATA.dll" : ansiPathOf(dllPath));
+    s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? ansiRunDirectory + "\\DATA.dll" : ansiPathOf(dllPath));
     s.dllLine = "DATA.dll " + dllVersion(dllPath) + "  " + dllPath;
     return s;
 }

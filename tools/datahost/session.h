@@ -15,8 +15,7 @@ namespace datahost {
 struct Session {
     std::unique_ptr<hostkit::DataDll> dll;
     std::string dllLine;        // "DATA.dll 1.0.0  Z:\...\DATA.dll"
-    std::string runDirectory;   // in the ANSI code page, as the plug-in has it
-    std::string runFolder;      // the same as UTF-8, for the tools' own files
+    std::string runFolder;      // the run directory as UTF-8, for the tools' own files
 };
 
 // Sets the run directory from this program's path and loads the DLL that

@@ -16,6 +16,7 @@
 namespace statfile {
 
 using toolcommon::formatIsoDate;
+using toolcommon::kValueFields;
 using toolcommon::UsageError;
 
 namespace {

@@ -116,7 +116,7 @@ const ChangeWords& wordsOf(Change change) {
 
 }  // namespace
 
-std::string refusalText(const InstallJudgement& j, const std::string& target, Change change) {
+std::string refusedChangeText(const InstallJudgement& j, const std::string& target, Change change) {
     const ChangeWords& w = wordsOf(change);
     std::string text = w.refused;
     if (!j.losses.empty()) text += " " + target + " would lose data: " + joined(j.losses) + ";";

@@ -35,7 +35,7 @@ InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std:
 enum class Change { Install, Update };
 
 // The one line of a refusal of a file for target (as shown to the user).
-std::string refusalText(const InstallJudgement& j, const std::string& target, Change change = Change::Install);
+std::string refusedChangeText(const InstallJudgement& j, const std::string& target, Change change = Change::Install);
 // What --force overrode, for the line that reports the change.
 std::string overriddenText(const InstallJudgement& j, Change change = Change::Install);
 // "a rewrite of history: other values for 3 days (the first 2024-01-03)", empty when none.

@@ -146,7 +146,7 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
         return r;
     }
     r.judgement = std::move(m.judgement);
-    if (r.judgement.refused() && !force) throw std::runtime_error(refusalText(r.judgement, r.target, change));
+    if (r.judgement.refused() && !force) throw std::runtime_error(refusedChangeText(r.judgement, r.target, change));
     if (old) {
         r.replaced = true;
         r.old = std::move(*old);

@@ -13,8 +13,9 @@ namespace statfile {
 
 namespace {
 
-constexpr std::uint32_t kLastDay = data::kLastRecordDay;
 using data::kMaxStatRecords;
+using toolcommon::kValueFields;
+using toolcommon::NamedField;
 using toolcommon::quotedText;
 constexpr std::size_t kUnreadOffset = 20, kUnreadSize = 8;
 constexpr std::size_t kRecord = data::kStatRecordSize, kHeader = data::kStatHeaderSize;
@@ -120,8 +121,8 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
                 std::uint32_t value;
                 if (column == 0) {
                     const auto date = toolcommon::parseDateTime(text);
-                    if (!date || date->days < 0 || date->days > kLastDay)
-                        throw csv.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(kLastDay) +
+                    if (!date || date->days < 0 || date->days > data::kLastRecordDay)
+                        throw csv.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(data::kLastRecordDay) +
                                                       " written as " + toolcommon::kDateForms + ", not " + quotedText(text));
                     if (date->seconds != 0)
                         throw csv.error(row.line, "date " + quotedText(text) + " has a time of day, but a record is a whole "
@@ -129,8 +130,8 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
                                                   "), one row a day");
                     value = static_cast<std::uint32_t>(date->days);
                 } else if (column == 1) {
-                    const auto day = toolcommon::parseUnsigned(text, kLastDay);
-                    if (!day) throw csv.error(row.line, "day must be a whole number from 0 to " + std::to_string(kLastDay) + ", not " + quotedText(text));
+                    const auto day = toolcommon::parseUnsigned(text, data::kLastRecordDay);
+                    if (!day) throw csv.error(row.line, "day must be a whole number from 0 to " + std::to_string(data::kLastRecordDay) + ", not " + quotedText(text));
                     value = *day;
                 } else {
                     const NamedField& f = kValueFields[column - 2];

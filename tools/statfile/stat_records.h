@@ -13,9 +13,6 @@
 
 namespace statfile {
 
-using toolcommon::kValueFields;
-using toolcommon::NamedField;
-
 // A record row: "date" (2024-01-02, 2024/1/2, 20240102, or that day's
 // midnight after it: a record is a whole day's, so another time of day is
 // refused) or "day" (the day number), and any of the value fields by name; a

@@ -34,6 +34,7 @@
 namespace {
 
 using namespace datahost;
+using toolcommon::Indicator;
 
 BarFile bars(const std::string& text) {
     std::ofstream("bars.csv", std::ios::binary) << text;

@@ -231,7 +231,7 @@ TEST(StatFileFromCsv, TakesDayNumbersAndLeavesUnnamedFieldsZero) {
     EXPECT_EQ(data::recordDay(file, 0), 0);
     EXPECT_EQ(data::recordDay(file, 1), 65535);
     EXPECT_EQ(data::readField(data::recordBytes(file, 1), data::field::bigOrder12), 1500);
-    for (const auto& f : statfile::kValueFields) {
+    for (const auto& f : toolcommon::kValueFields) {
         if (f.field.offset != data::field::bigOrder12.offset) {
             EXPECT_EQ(data::readField(data::recordBytes(file, 1), f.field), 0) << f.name;
         }

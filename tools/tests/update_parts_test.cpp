@@ -328,11 +328,11 @@ TEST(UpdateReport, ARefusalSaysWhatAnUpdateWouldDo) {
     statfile::InstallJudgement j;
     j.losses = {"1 record fewer than the 3 in place"};
     j.faults = {"the file in place has record 2 cut short (5 of its 28 bytes)"};
-    EXPECT_EQ(statfile::refusalText(j, "T", statfile::Change::Update),
+    EXPECT_EQ(statfile::refusedChangeText(j, "T", statfile::Change::Update),
               "not updated: T would lose data: 1 record fewer than the 3 in place; faults: the file in place has record 2 "
               "cut short (5 of its 28 bytes); T is left as it was (--force updates it all the same and keeps a copy of "
               "the file it replaces)");
-    EXPECT_EQ(statfile::refusalText(j, "T"),
+    EXPECT_EQ(statfile::refusedChangeText(j, "T"),
               "not installed: T would lose data: 1 record fewer than the 3 in place; statfile check finds faults in it: "
               "the file in place has record 2 cut short (5 of its 28 bytes); T is left as it was (--force installs it all "
               "the same and keeps a copy of the file it replaces)");
