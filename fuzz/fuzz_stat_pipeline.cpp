@@ -19,7 +19,7 @@
 #include "daystat/run_directory.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
-#include "tests/literal/fields.h"
+#include "tests/support/literal_fields.h"
 #include "hostkit/record_builder.h"
 
 #include <fcntl.h>
@@ -153,14 +153,14 @@ void checkWalk(hostkit::HostMemory& memory, const Input& in) {
 }
 
 // The slots the indicator must leave: the rules of the walk with the literal field rule.
-std::vector<std::uint32_t> expectedSlots(const Input& in, bool accepted, std::optional<literal::Field> field) {
+std::vector<std::uint32_t> expectedSlots(const Input& in, bool accepted, std::optional<testsupport::Field> field) {
     std::vector<std::uint32_t> slots(in.bars.size(), hostkit::kUntouched);
     if (!accepted) return slots;
     const auto reasons = testsupport::walkReasons(in.file, timesSeen(in));
     for (std::size_t i = 0; i < reasons.size(); ++i) {
         if (reasons[i].zero()) slots[i] = 0;
         if (reasons[i].paired() && field)
-            slots[i] = literal::valueBits(testsupport::recordBytes(in.file, reasons[i].record), *field);
+            slots[i] = testsupport::valueBits(testsupport::recordBytes(in.file, reasons[i].record), *field);
     }
     return slots;
 }
@@ -231,8 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accepted = !(in.flags & 64) && in.file.size() >= 34;
     const std::uint32_t p1 = (in.flags & 16) ? 0 : in.param[0];
     const std::uint32_t p2 = (in.flags & 32) ? 0 : in.param[1];
-    const auto bigOrder = expectedSlots(in, accepted, literal::bigOrderField(p1, p2));
-    const auto order = expectedSlots(in, accepted, literal::orderField(p1));
+    const auto bigOrder = expectedSlots(in, accepted, testsupport::bigOrderField(p1, p2));
+    const auto order = expectedSlots(in, accepted, testsupport::orderField(p1));
     checkIndicator(memory, in, data::BIGORDER, accepted, bigOrder);
     checkIndicator(memory, in, data::ORDER, accepted, order);
     checkIndicator(memory, in, data::BIGORDER, accepted, bigOrder);

@@ -2,7 +2,7 @@
 // end marker and a start-position byte, separated by NUL bytes (the texts are
 // NUL-terminated, so a NUL can only end one); a missing text is a null pointer.
 #include "plugin/text_result_store.h"
-#include "tests/literal/text.h"
+#include "tests/support/literal_text.h"
 #include "textutil/text_between.h"
 
 #include <cstdint>
@@ -22,21 +22,21 @@ void require(bool ok, const char* what) {
 }
 
 // The result in the form the rules give: null, the constant empty text, or a made text of those bytes.
-bool sameResult(const char* got, const literal::Between& want) {
+bool sameResult(const char* got, const testsupport::Between& want) {
     switch (want.form) {
-        case literal::Between::Form::Null: return got == nullptr;
-        case literal::Between::Form::ConstantEmpty: return got == data::kEmptyText;
-        case literal::Between::Form::Text: return got != nullptr && got != data::kEmptyText && want.text == got;
+        case testsupport::Between::Form::Null: return got == nullptr;
+        case testsupport::Between::Form::ConstantEmpty: return got == data::kEmptyText;
+        case testsupport::Between::Form::Text: return got != nullptr && got != data::kEmptyText && want.text == got;
     }
     return false;
 }
 
 // Where the operation found the result, in the same terms.
-bool sameFound(const data::BetweenMarkers& found, const literal::Between& want) {
+bool sameFound(const data::BetweenMarkers& found, const testsupport::Between& want) {
     switch (found.kind) {
-        case data::BetweenMarkers::NoBeginMarker: return want.form == literal::Between::Form::ConstantEmpty;
-        case data::BetweenMarkers::Nothing: return want.form == literal::Between::Form::Null;
-        case data::BetweenMarkers::Part: return want.form == literal::Between::Form::Text && want.text == found.part;
+        case data::BetweenMarkers::NoBeginMarker: return want.form == testsupport::Between::Form::ConstantEmpty;
+        case data::BetweenMarkers::Nothing: return want.form == testsupport::Between::Form::Null;
+        case data::BetweenMarkers::Part: return want.form == testsupport::Between::Form::Text && want.text == found.part;
     }
     return false;
 }
@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t start = parts.size() > 3 && !parts[3].empty() ? static_cast<std::int8_t>(parts[3][0]) : 0;
 
     require(data::findText(text(source), text(beginMarker)) ==
-                literal::findText(text(source), text(beginMarker), std::nullopt),
+                testsupport::findText(text(source), text(beginMarker), std::nullopt),
             "findText from the start");
     require(data::findText(text(source), text(endMarker), start) ==
-                literal::findText(text(source), text(endMarker), start),
+                testsupport::findText(text(source), text(endMarker), start),
             "findText from a start position");
 
-    const literal::Between want = literal::textBetween(text(source), text(beginMarker), text(endMarker));
+    const testsupport::Between want = testsupport::textBetween(text(source), text(beginMarker), text(endMarker));
     require(sameFound(data::textBetween(text(source), text(beginMarker), text(endMarker)), want), "textBetween");
     require(sameResult(data::textBetweenForHost(source, beginMarker, endMarker), want), "the export's function");
     return 0;

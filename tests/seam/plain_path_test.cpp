@@ -46,8 +46,8 @@ class PlainPathRule : public ::testing::Test {
 protected:
     void SetUp() override {
         systemCalls.queryFullAttributesFile = recordNative;
-        systemCalls.getFileAttributesExA = fakes::failAttributes<ERROR_FILE_NOT_FOUND, noteWin32>;
-        systemCalls.getFileAttributesExW = fakes::failAttributesWide<ERROR_FILE_NOT_FOUND, noteWin32>;
+        systemCalls.getFileAttributesExA = testsupport::failAttributes<ERROR_FILE_NOT_FOUND, noteWin32>;
+        systemCalls.getFileAttributesExW = testsupport::failAttributesWide<ERROR_FILE_NOT_FOUND, noteWin32>;
     }
 
     // Which the lookup asked for path, and the native name it gave.
@@ -71,7 +71,7 @@ protected:
         }
     }
 
-    const fakes::SystemCallsGuard restore_;
+    const testsupport::SystemCallsGuard restore_;
 };
 
 struct Spelling {
@@ -154,13 +154,13 @@ TEST_F(PlainPathRule, NamesTakeTheFileFunctionsCodePage) {
 
     // The OEM conversion serves once the file functions take OEM paths, and
     // the ANSI one then is never asked.
-    systemCalls.areFileApisANSI = fakes::oemFileApis;
-    systemCalls.multiByteToUnicodeN = fakes::failConversion;
+    systemCalls.areFileApisANSI = testsupport::oemFileApis;
+    systemCalls.multiByteToUnicodeN = testsupport::failConversion;
     EXPECT_EQ(lookUp(path), Route::Native);
     EXPECT_EQ(nativeName, L"\\??\\" + converted(CP_OEMCP, path));
 
     // A conversion that fails leaves the path to the Win32 layer.
-    systemCalls.oemToUnicodeN = fakes::failConversion;
+    systemCalls.oemToUnicodeN = testsupport::failConversion;
     EXPECT_EQ(lookUp(path), Route::Win32);
 }
 

@@ -17,7 +17,7 @@
 #include "platform/win32/system_calls.h"
 #include "plugin/module_lifecycle.h"
 #include "tests/support/call_outcome.h"
-#include "tests/literal/ratio.h"
+#include "tests/support/literal_ratio.h"
 #include "tests/support/stat_file_builder.h"
 #include "tests/support/fake_system_calls.h"
 #include "tests/support/e2e_support.h"
@@ -126,9 +126,9 @@ constexpr unsigned kStamps = kStampPlain | kStampRewritten | kStampLong;
 constexpr Fault kFaults[] = {
     {offsetof(SystemCalls, queryFullAttributesFile), "queryFullAttributesFile", [](SystemCalls& c) { c.queryFullAttributesFile = failQuery; },
      kStampPlain | kStampLong, 0, Call::Full, Call::Full},
-    {offsetof(SystemCalls, getFileAttributesExA), "getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = fakes::failAttributes<ERROR_ACCESS_DENIED>; }, kStampRewritten,
+    {offsetof(SystemCalls, getFileAttributesExA), "getFileAttributesExA", [](SystemCalls& c) { c.getFileAttributesExA = testsupport::failAttributes<ERROR_ACCESS_DENIED>; }, kStampRewritten,
      kStampPlain | kStampRewritten, Call::Full, Call::Full},
-    {offsetof(SystemCalls, getFileAttributesExW), "getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = fakes::failAttributesWide<ERROR_ACCESS_DENIED>; }, 0, kStampLong,
+    {offsetof(SystemCalls, getFileAttributesExW), "getFileAttributesExW", [](SystemCalls& c) { c.getFileAttributesExW = testsupport::failAttributesWide<ERROR_ACCESS_DENIED>; }, 0, kStampLong,
      Call::Full, Call::Full},
     {offsetof(SystemCalls, createFileA), "createFileA", [](SystemCalls& c) { c.createFileA = failOpen; }, kReadTimed | kReadSized,
      kReadTimed | kReadSized, Call::Refused, Call::Full},
@@ -151,14 +151,14 @@ constexpr Fault kFaults[] = {
      kExecutablePath, kExecutablePath, Call::Full, Call::Full},
     // A plain path whose native form cannot be made goes through the Win32
     // layer; a long one has only the long form.
-    {offsetof(SystemCalls, multiByteToUnicodeN), "multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = fakes::failConversion; }, kStampLong | kReadLong,
+    {offsetof(SystemCalls, multiByteToUnicodeN), "multiByteToUnicodeN", [](SystemCalls& c) { c.multiByteToUnicodeN = testsupport::failConversion; }, kStampLong | kReadLong,
      kStampLong | kReadLong, Call::Full, Call::Full},
     {offsetof(SystemCalls, oemToUnicodeN), "oemToUnicodeN, the file functions taking ANSI paths",
-     [](SystemCalls& c) { c.oemToUnicodeN = fakes::failConversion; }, 0, 0, Call::Full, Call::Full},
+     [](SystemCalls& c) { c.oemToUnicodeN = testsupport::failConversion; }, 0, 0, Call::Full, Call::Full},
     {offsetof(SystemCalls, oemToUnicodeN), "oemToUnicodeN, the file functions taking OEM paths",
      [](SystemCalls& c) {
-         c.areFileApisANSI = fakes::oemFileApis;
-         c.oemToUnicodeN = fakes::failConversion;
+         c.areFileApisANSI = testsupport::oemFileApis;
+         c.oemToUnicodeN = testsupport::failConversion;
      },
      kStampLong | kReadLong, kStampLong | kReadLong, Call::Full, Call::Full},
     // A name taken for a device goes through the Win32 layer.
@@ -228,7 +228,7 @@ using Outcome = testsupport::CallOutcome;
 Outcome fullResult(std::uint32_t seed) {
     Outcome o{0, {}};
     for (const testsupport::StatRecord& r : statRecords(seed))
-        o.slots.push_back(literal::ratioToFloat32(r.big[1], 1000).bits);
+        o.slots.push_back(testsupport::ratioToFloat32(r.big[1], 1000).bits);
     return o;
 }
 
@@ -237,19 +237,19 @@ Outcome refused() { return testsupport::refusedCall(kDays); }
 class SeamFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        for (int i = 0; i < 3; ++i) e2e::writeFile(statPath(i), statFile(static_cast<std::uint32_t>(i + 1)));
+        for (int i = 0; i < 3; ++i) testsupport::writeFile(statPath(i), statFile(static_cast<std::uint32_t>(i + 1)));
         // A file below a folder path longer than the ANSI functions take.
-        std::string longDir = e2e::runDir();
+        std::string longDir = testsupport::runDir();
         while (longDir.size() < MAX_PATH) longDir += "\\folder-of-a-deep-tree";
         longPath_ = new std::string(longDir + "\\600000.DAT");
-        e2e::writeFile(*longPath_, statFile(9));
+        testsupport::writeFile(*longPath_, statFile(9));
         data::startUp();
     }
     static void TearDownTestSuite() { data::unloadRoutine(); }
 
-    const fakes::SystemCallsGuard restore_;
+    const testsupport::SystemCallsGuard restore_;
 
-    static std::string statPath(int i) { return e2e::statPath(e2e::kSh, code(i)); }
+    static std::string statPath(int i) { return testsupport::statPath(testsupport::kSh, code(i)); }
     static std::string code(int i) { return "60000" + std::to_string(i); }
 
     static Answer probe(unsigned which) {
@@ -294,7 +294,7 @@ protected:
     static Outcome bigOrder(int i) {
         std::vector<std::int32_t> days;
         for (int n = 0; n < kDays; ++n) days.push_back(kFirstDay + n);
-        e2e::DailyRequest request(code(i), days);
+        testsupport::DailyRequest request(code(i), days);
         hostkit::RecordBuilder& b = request.record;
         b.setParam(1, 1.0f);
         b.setParam(2, 2.0f);
@@ -318,7 +318,7 @@ TEST_F(SeamFaults, EachEntryFailingGivesNothingOrTheSame) {
             ASSERT_TRUE(whole.back().given) << "probe " << p << " with the table whole";
         }
         for (const Fault& f : kFaults) {
-            const fakes::SystemCallsGuard restore;
+            const testsupport::SystemCallsGuard restore;
             f.apply(systemCalls);
             const unsigned fails = native ? f.failsNative : f.failsWin32;
             for (std::size_t k = 0; k < std::size(kProbes); ++k) {
@@ -339,18 +339,18 @@ TEST_F(SeamFaults, BigOrderGivesItsResultOrRefusesWhateverEntryFails) {
             const std::string context = std::string(f.name) + " failing, " +
                                         (route == data::platform::nativeFirstLookup ? "native" : "Win32") + " route";
             {
-                const fakes::SystemCallsGuard whole;
+                const testsupport::SystemCallsGuard whole;
                 systemCalls.lookUpAttributes = route;
                 // A file not in the cache, the cache empty.
                 data::statFileCache().releaseStatCache();
                 {
-                    const fakes::SystemCallsGuard restore;
+                    const testsupport::SystemCallsGuard restore;
                     f.apply(systemCalls);
                     EXPECT_EQ(bigOrder(1), f.miss == Call::Full ? full1 : refused()) << context << ", a miss";
                 }
                 // The cached file, unchanged.
                 ASSERT_EQ(bigOrder(0), full0) << context;
-                const fakes::SystemCallsGuard restore;
+                const testsupport::SystemCallsGuard restore;
                 f.apply(systemCalls);
                 EXPECT_EQ(bigOrder(0), f.hit == Call::Full ? full0 : refused()) << context << ", a hit";
             }
@@ -365,7 +365,7 @@ TEST_F(SeamFaults, StartUpWithoutTheProgramsPathFindsNoFile) {
     for (auto moduleName : {failModuleName, moduleNameNeverFits}) {
         data::unloadRoutine();
         {
-            const fakes::SystemCallsGuard restore;
+            const testsupport::SystemCallsGuard restore;
             systemCalls.getModuleFileNameA = moduleName;
             data::startUp();
             EXPECT_FALSE(data::runDirectory().has_value());
@@ -373,7 +373,7 @@ TEST_F(SeamFaults, StartUpWithoutTheProgramsPathFindsNoFile) {
         }
         data::unloadRoutine();
         data::startUp();
-        ASSERT_EQ(data::runDirectory(), std::string_view(e2e::runDir()));
+        ASSERT_EQ(data::runDirectory(), std::string_view(testsupport::runDir()));
         EXPECT_EQ(bigOrder(0), fullResult(1));
     }
 }

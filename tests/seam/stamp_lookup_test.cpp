@@ -62,7 +62,7 @@ Found searched(const std::string& path) {
 
 // The seam's lookup with its table's route set to route.
 Found lookedUp(const std::string& path, data::platform::AttributeLookup route) {
-    const fakes::SystemCallsGuard restore;
+    const testsupport::SystemCallsGuard restore;
     data::platform::systemCalls.lookUpAttributes = route;
     Found f;
     f.found = data::platform::lastWriteLocalTime(path.c_str(), f.time, &f.size);

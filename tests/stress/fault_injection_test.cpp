@@ -10,7 +10,7 @@
 #include "tests/support/call_outcome.h"
 #include "tests/support/failing_in_turn.h"
 #include "tests/support/stat_file_builder.h"
-#include "tests/literal/fields.h"
+#include "tests/support/literal_fields.h"
 #include "indicators/bigorder.h"
 #include "indicators/first.h"
 #include "indicators/order.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using fakes::Bytes;
+using testsupport::Bytes;
 using data::platform::LocalTime;
 
 constexpr int kRecords = 5;
@@ -84,8 +84,8 @@ Outcome expectedFrom(const Bytes& seen, Field f) {
     for (int n = 0; n < kRecords; ++n) {
         const std::size_t at = 6 + 28 * static_cast<std::size_t>(n);
         if (at >= seen.size()) break;
-        const std::uint32_t v = literal::readField(seen, at + static_cast<std::size_t>(f.offset), f.width);
-        o.slots[n] = literal::ratioToFloat32(v, f.divisor).bits;
+        const std::uint32_t v = testsupport::readField(seen, at + static_cast<std::size_t>(f.offset), f.width);
+        o.slots[n] = testsupport::ratioToFloat32(v, f.divisor).bits;
     }
     return o;
 }
@@ -112,9 +112,9 @@ Outcome call(Indicator fn, const std::string& code, std::int32_t period = data::
     b.setParam(1, 1.0f);
     b.setParam(2, 2.0f);
     const data::HostCalcRecord* record = b.build();
-    if (failAt > 0) fakes::failAllocation(failAt);
+    if (failAt > 0) testsupport::failAllocation(failAt);
     const std::int32_t ret = fn(record);
-    const bool got = fakes::disarmAllocation();
+    const bool got = testsupport::disarmAllocation();
     if (reached) *reached = got;
     EXPECT_TRUE(b.guardsIntact()) << "a write outside the result slots";
     return {ret, b.results(), b.guardsIntact()};
@@ -128,40 +128,40 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(data::runDirectory(), kRunDirectory);
-        fakes::clearFault();
-        fakes::removeAllFiles();
-        fakes::putFile(pathOf(kCodeX), kFileX, kStampX);
-        fakes::putFile(pathOf(kCodeY), kFileY, kStampY);
+        testsupport::clearFault();
+        testsupport::removeAllFiles();
+        testsupport::putFile(pathOf(kCodeX), kFileX, kStampX);
+        testsupport::putFile(pathOf(kCodeY), kFileY, kStampY);
     }
 
     // Leaves X in the cache.
     static void primeCache() {
-        fakes::clearFault();
-        fakes::putFile(pathOf(kCodeX), kFileX, kStampX);
+        testsupport::clearFault();
+        testsupport::putFile(pathOf(kCodeX), kFileX, kStampX);
         ASSERT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12));
     }
 
     // X is served whole; when the call before was refused, from the cache without a read.
     static void expectCacheServesX(bool fromCache, const std::string& context) {
-        fakes::clearFault();
-        const int reads = fakes::readCount();
+        testsupport::clearFault();
+        const int reads = testsupport::readCount();
         EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)) << context;
-        if (fromCache) EXPECT_EQ(fakes::readCount(), reads) << context << ": the cached file was read again";
+        if (fromCache) EXPECT_EQ(testsupport::readCount(), reads) << context << ": the cached file was read again";
     }
 };
 
 struct Injection {
-    fakes::Fault fault;
+    testsupport::Fault fault;
     std::size_t shortBytes;
 };
 
-std::vector<Injection> injectionsFor(fakes::Op op, std::size_t fileSize) {
-    using fakes::Fault;
+std::vector<Injection> injectionsFor(testsupport::Op op, std::size_t fileSize) {
+    using testsupport::Fault;
     switch (op) {
-        case fakes::Op::StampLookup: return {{Fault::NotFound, 0}};
-        case fakes::Op::Open:
-        case fakes::Op::Size: return {{Fault::Fails, 0}};
-        case fakes::Op::Read: {
+        case testsupport::Op::StampLookup: return {{Fault::NotFound, 0}};
+        case testsupport::Op::Open:
+        case testsupport::Op::Size: return {{Fault::Fails, 0}};
+        case testsupport::Op::Read: {
             std::vector<Injection> v{{Fault::ReadError, 0}};
             // Nothing, too few for a record, exactly one, one more, a record
             // cut inside its field, and all but the last byte.
@@ -177,8 +177,8 @@ std::vector<Injection> injectionsFor(fakes::Op op, std::size_t fileSize) {
 // The bytes a read hands on when the planned fault strikes.
 Bytes delivered(const Bytes& file, const Injection& in) {
     switch (in.fault) {
-        case fakes::Fault::NotFound: return file;  // a missed stamp only means a cache miss
-        case fakes::Fault::ShortRead: return Bytes(file.begin(), file.begin() + static_cast<long>(in.shortBytes));
+        case testsupport::Fault::NotFound: return file;  // a missed stamp only means a cache miss
+        case testsupport::Fault::ShortRead: return Bytes(file.begin(), file.begin() + static_cast<long>(in.shortBytes));
         default: return Bytes();
     }
 }
@@ -193,17 +193,17 @@ std::string describe(int op, const Injection& in) {
 template <class Prepare, class Check>
 void eachOperationFailing(const std::string& code, const Bytes& file, Prepare prepare, Check check) {
     prepare();
-    fakes::clearFault();
+    testsupport::clearFault();
     call(data::BIGORDER, code);
-    const int ops = fakes::operationCount();
-    std::vector<fakes::Op> kinds;
-    for (int j = 0; j < ops; ++j) kinds.push_back(fakes::operationKind(j));
+    const int ops = testsupport::operationCount();
+    std::vector<testsupport::Op> kinds;
+    for (int j = 0; j < ops; ++j) kinds.push_back(testsupport::operationKind(j));
     ASSERT_EQ(ops, 3) << "a miss of another file opens it, asks its size and reads; of the cached file it looks up "
                          "the stamp and size, opens and reads";
     for (int j = 0; j < ops; ++j) {
         for (const Injection& in : injectionsFor(kinds[j], file.size())) {
             prepare();
-            fakes::failOperation(j, in.fault, in.shortBytes);
+            testsupport::failOperation(j, in.fault, in.shortBytes);
             const Outcome got = call(data::BIGORDER, code);
             check(got, delivered(file, in), describe(j, in));
         }
@@ -224,12 +224,12 @@ TEST_F(FaultInjection, EachFileOperationOfTheRewrittenCachedFileFailingInTurn) {
         kCodeX, kFileX2,
         [] {
             primeCache();
-            fakes::putFile(pathOf(kCodeX), kFileX2, kStampX2);
+            testsupport::putFile(pathOf(kCodeX), kFileX2, kStampX2);
         },
         [](const Outcome& got, const Bytes& seen, const std::string& context) {
             EXPECT_EQ(got, expectedFrom(seen, kBigOrder12)) << context;
             // Put back as it was cached: a refused call left the cache as it was.
-            fakes::putFile(pathOf(kCodeX), kFileX, kStampX);
+            testsupport::putFile(pathOf(kCodeX), kFileX, kStampX);
             expectCacheServesX(got.ret == -1, context);
         });
 }
@@ -237,9 +237,9 @@ TEST_F(FaultInjection, EachFileOperationOfTheRewrittenCachedFileFailingInTurn) {
 TEST_F(FaultInjection, ACachedFileIsServedWithoutTouchingTheDisk) {
     primeCache();
     // The file is held open for writing elsewhere: an open would fail. The stamp is unchanged.
-    fakes::failOperation(1, fakes::Fault::Fails);
+    testsupport::failOperation(1, testsupport::Fault::Fails);
     EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12));
-    EXPECT_EQ(fakes::operationCount(), 1) << "only the stamp lookup";
+    EXPECT_EQ(testsupport::operationCount(), 1) << "only the stamp lookup";
 }
 
 struct EntryCase {
@@ -297,9 +297,9 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.beginMarker);
         testsupport::eachFailingInTurn([&](long n) {
-            fakes::failAllocation(n);
+            testsupport::failAllocation(n);
             const char* got = data::textBetweenForHost(c.source, c.beginMarker, c.endMarker);
-            const bool reached = fakes::disarmAllocation();
+            const bool reached = testsupport::disarmAllocation();
             const std::string context = std::string(c.beginMarker) + ", allocation " + std::to_string(n) + " failing";
             if (reached)
                 EXPECT_TRUE(matches(got, c.whole) || got == data::kEmptyText) << context;
@@ -319,9 +319,9 @@ TEST_F(FaultInjection, EachAllocationOfTheTextFunctionFailingInTurn) {
 // larger buffer, when a result outgrows it.
 TEST_F(FaultInjection, WarmCallsAllocateNothing) {
     auto allocationsOf = [](auto&& f) {
-        const long before = fakes::allocationCount();
+        const long before = testsupport::allocationCount();
         f();
-        return fakes::allocationCount() - before;
+        return testsupport::allocationCount() - before;
     };
     primeCache();
     EXPECT_EQ(allocationsOf([] { EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)); }), 0)
@@ -332,22 +332,22 @@ TEST_F(FaultInjection, WarmCallsAllocateNothing) {
     ASSERT_EQ(kFileX.size(), kFileY.size());
     call(data::ORDER, kCodeY);
     call(data::ORDER, kCodeX);
-    const int reads = fakes::readCount();
+    const int reads = testsupport::readCount();
     for (int i = 0; i < 4; ++i) {
         const std::string& code = i % 2 ? kCodeX : kCodeY;
         const Bytes& file = i % 2 ? kFileX : kFileY;
         EXPECT_EQ(allocationsOf([&] { EXPECT_EQ(call(data::ORDER, code), expectedFrom(file, kOrderValue1)); }), 0)
             << "miss " << i;
     }
-    EXPECT_EQ(fakes::readCount(), reads + 4) << "every call a miss";
+    EXPECT_EQ(testsupport::readCount(), reads + 4) << "every call a miss";
 
     // A new last-write time over the same bytes: read again, equal to the cached ones.
-    fakes::putFile(pathOf(kCodeX), kFileX, kStampX2);
+    testsupport::putFile(pathOf(kCodeX), kFileX, kStampX2);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(allocationsOf([] { EXPECT_EQ(call(data::BIGORDER, kCodeX), expectedFrom(kFileX, kBigOrder12)); }),
                   0)
             << "unchanged bytes read again, call " << i;
-    EXPECT_EQ(fakes::readCount(), reads + 7);
+    EXPECT_EQ(testsupport::readCount(), reads + 7);
 
     const auto text = [](const char* source) {
         const char* got = data::textBetweenForHost(source, "b=", ";");
@@ -362,9 +362,9 @@ TEST_F(FaultInjection, WarmCallsAllocateNothing) {
 
 TEST_F(FaultInjection, EachAllocationOfStartUpFailingInTurn) {
     testsupport::eachFailingInTurn([](long n) {
-        fakes::failAllocation(n);
+        testsupport::failAllocation(n);
         data::startUp();
-        const bool reached = fakes::disarmAllocation();
+        const bool reached = testsupport::disarmAllocation();
         // Out of memory this early leaves no run directory: no file is then looked for.
         EXPECT_TRUE(data::runDirectory() == kRunDirectory || (reached && !data::runDirectory()))
             << "allocation " << n;

@@ -34,12 +34,12 @@ enum class Calls { None, All, AllAndAFailedAllocation };
 class LoadUnload : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        stress::makeDataTree();
+        testsupport::makeDataTree();
         std::vector<std::uint16_t> days;
         for (int d = 0; d < 2000; ++d) days.push_back(static_cast<std::uint16_t>(17000 + d));
-        ASSERT_TRUE(stress::writeFile(stress::statPath("sh", "600000"), stress::statFile(days, 9),
-                                      stress::secondsAfter2024(0)));
-        stress::writeSparseFile(stress::statPath("sh", "600001"), kUnreadableSize);
+        ASSERT_TRUE(testsupport::tryWriteFile(testsupport::statPath("sh", "600000"), testsupport::seededStatBytes(days, 9),
+                                      testsupport::secondsAfter2024(0)));
+        testsupport::writeSparseFile(testsupport::statPath("sh", "600001"), kUnreadableSize);
     }
 
     LoadUnload() {
@@ -54,14 +54,14 @@ protected:
     Answers callAll(const hostkit::DataDll& dll, Calls calls) {
         Answers now;
         if (calls == Calls::None) return now;
-        const stress::Request daily{"600000", 0, data::kDailyPeriod, bars_, 1, 2};
-        const stress::Request period2{"600000", 0, data::kFirstPeriod, bars_, 0, 0};
-        now.outcomes.push_back(stress::call(dll.bigOrder, daily, memory_));  // from disk
-        now.outcomes.push_back(stress::call(dll.order, daily, memory_));     // from the cache
-        now.outcomes.push_back(stress::call(dll.first, period2, memory_));
+        const testsupport::Request daily{"600000", 0, data::kDailyPeriod, bars_, 1, 2};
+        const testsupport::Request period2{"600000", 0, data::kFirstPeriod, bars_, 0, 0};
+        now.outcomes.push_back(testsupport::call(dll.bigOrder, daily, memory_));  // from disk
+        now.outcomes.push_back(testsupport::call(dll.order, daily, memory_));     // from the cache
+        now.outcomes.push_back(testsupport::call(dll.first, period2, memory_));
         if (calls == Calls::AllAndAFailedAllocation) {
-            const stress::Request unreadable{"600001", 0, data::kDailyPeriod, bars_, 1, 2};
-            now.outcomes.push_back(stress::call(dll.bigOrder, unreadable, memory_));
+            const testsupport::Request unreadable{"600001", 0, data::kDailyPeriod, bars_, 1, 2};
+            now.outcomes.push_back(testsupport::call(dll.bigOrder, unreadable, memory_));
         }
         const char* text = dll.textBetween(source_.c_str(), "<A>", "</a>", nullptr);
         now.text = text ? text : "(null)";
@@ -99,14 +99,14 @@ protected:
             }
             ASSERT_TRUE(now == first) << "cycle " << cycle << " answered otherwise than the first";
             if (cycle == kWarmUpCycles - 1) {
-                memoryAfterWarmUp = stress::committedBytes();
-                handleAfterWarmUp = stress::lowestFreeHandle();
-                tlsSlotAfterWarmUp = stress::lowestFreeTlsSlot();
+                memoryAfterWarmUp = testsupport::committedBytes();
+                handleAfterWarmUp = testsupport::lowestFreeHandle();
+                tlsSlotAfterWarmUp = testsupport::lowestFreeTlsSlot();
             }
         }
-        const std::size_t memoryAtEnd = stress::committedBytes();
-        const std::uintptr_t handleAtEnd = stress::lowestFreeHandle();
-        const std::uint32_t tlsSlotAtEnd = stress::lowestFreeTlsSlot();
+        const std::size_t memoryAtEnd = testsupport::committedBytes();
+        const std::uintptr_t handleAtEnd = testsupport::lowestFreeHandle();
+        const std::uint32_t tlsSlotAtEnd = testsupport::lowestFreeTlsSlot();
         std::printf("%d loads: committed bytes %zu after %d, %zu at the end; lowest free handle %#x and %#x, TLS "
                     "slot %u and %u\n",
                     kCycles, memoryAfterWarmUp, kWarmUpCycles, memoryAtEnd, static_cast<unsigned>(handleAfterWarmUp),

@@ -18,9 +18,9 @@
 
 namespace {
 
-using stress::Bytes;
+using testsupport::Bytes;
 using Outcome = testsupport::CallOutcome;
-using stress::Request;
+using testsupport::Request;
 
 constexpr std::uint16_t kDay = 19000;
 constexpr int kWorkers = 4;
@@ -71,12 +71,12 @@ std::uint32_t random(std::uint32_t& state) {
 class Threads : public ::testing::Test {
 protected:
     void SetUp() override {
-        stress::makeDataTree();
+        testsupport::makeDataTree();
         files_ = {
-            {"sh", "600000", {stress::statFile(days(0, 29, 1), 1), stress::statFile(days(5, 44, 1), 2), Bytes(20, 7)}},
-            {"sz", "000002", {stress::statFile(days(0, 40, 2), 3), stress::statFile(days(-2, 3, 1), 4)}},
-            {"B$", "990001", {stress::statFile(days(1, 45, 3), 5), stress::statFile(days(0, 45, 1), 6)}},
-            {"sh", "000001", {stress::statFile(days(0, 20, 1), 7), stress::statFile(days(10, 30, 1), 8)}},
+            {"sh", "600000", {testsupport::seededStatBytes(days(0, 29, 1), 1), testsupport::seededStatBytes(days(5, 44, 1), 2), Bytes(20, 7)}},
+            {"sz", "000002", {testsupport::seededStatBytes(days(0, 40, 2), 3), testsupport::seededStatBytes(days(-2, 3, 1), 4)}},
+            {"B$", "990001", {testsupport::seededStatBytes(days(1, 45, 3), 5), testsupport::seededStatBytes(days(0, 45, 1), 6)}},
+            {"sh", "000001", {testsupport::seededStatBytes(days(0, 20, 1), 7), testsupport::seededStatBytes(days(10, 30, 1), 8)}},
         };
         instruments_ = {{"600000", 0, 0}, {"000002", 0, 1}, {"990001", 0, 2}, {"1A0001", 1, 3}, {"000001", 1, 3}};
         exports_ = {{&hostkit::DataDll::bigOrder, 1, 3}, {&hostkit::DataDll::bigOrder, 2, 1},
@@ -88,14 +88,14 @@ protected:
             const std::string path = pathOf(static_cast<int>(f));
             for (std::size_t v = 0; v <= files_[f].versions.size(); ++v) {
                 if (v < files_[f].versions.size()) {
-                    ASSERT_TRUE(stress::writeFile(path, files_[f].versions[v], nextTime()));
+                    ASSERT_TRUE(testsupport::tryWriteFile(path, files_[f].versions[v], nextTime()));
                 } else {
-                    ASSERT_TRUE(stress::deleteFile(path));
+                    ASSERT_TRUE(testsupport::tryDeleteFile(path));
                 }
                 for (std::size_t i = 0; i < instruments_.size(); ++i) {
                     if (instruments_[i].file != static_cast<int>(f)) continue;
                     for (std::size_t e = 0; e < exports_.size(); ++e)
-                        expected_[i][e].push_back(stress::call(dll_.*exports_[e].fn, request(i, e), memory));
+                        expected_[i][e].push_back(testsupport::call(dll_.*exports_[e].fn, request(i, e), memory));
                 }
             }
         }
@@ -111,15 +111,15 @@ protected:
                 }
                 ASSERT_EQ(outcomes.back().ret, -1);
             }
-        first_ = stress::call(dll_.first, firstRequest(), memory);
+        first_ = testsupport::call(dll_.first, firstRequest(), memory);
         ASSERT_EQ(first_.ret, static_cast<std::int32_t>(bars().size()) - 1);
         for (std::size_t f = 0; f < files_.size(); ++f)
-            ASSERT_TRUE(stress::writeFile(pathOf(static_cast<int>(f)), files_[f].versions[0], nextTime()));
+            ASSERT_TRUE(testsupport::tryWriteFile(pathOf(static_cast<int>(f)), files_[f].versions[0], nextTime()));
     }
 
-    std::string pathOf(int f) const { return stress::statPath(files_[f].market, files_[f].fileCode); }
+    std::string pathOf(int f) const { return testsupport::statPath(files_[f].market, files_[f].fileCode); }
 
-    FILETIME nextTime() { return stress::secondsAfter2024(++clock_); }
+    FILETIME nextTime() { return testsupport::secondsAfter2024(++clock_); }
 
     Request request(std::size_t i, std::size_t e) const {
         return {instruments_[i].code, instruments_[i].indexFlag, data::kDailyPeriod, bars_, exports_[e].param1,
@@ -135,7 +135,7 @@ protected:
         for (int k = 0; k < kCallsPerRound; ++k) {
             const std::uint32_t pick = random(state) % (instruments_.size() * exports_.size() + 2);
             if (pick == 0) {
-                if (!(stress::call(dll_.first, firstRequest(), memory) == first_)) {
+                if (!(testsupport::call(dll_.first, firstRequest(), memory) == first_)) {
                     message = "FIRST";
                     return false;
                 }
@@ -150,7 +150,7 @@ protected:
                 continue;
             }
             const std::size_t i = (pick - 2) / exports_.size(), e = (pick - 2) % exports_.size();
-            const Outcome got = stress::call(dll_.*exports_[e].fn, request(i, e), memory);
+            const Outcome got = testsupport::call(dll_.*exports_[e].fn, request(i, e), memory);
             bool known = false;
             for (const Outcome& o : expected_[i][e]) known = known || got == o;
             if (!known) {
@@ -177,7 +177,7 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
     std::atomic<long> rewrites{0}, touches{0}, deletes{0}, replaces{0}, blocked{0}, blockedMoves{0};
     std::uint32_t writerState = 12345;
     long replaceSerial = 0;  // each replacement moves the old file aside to a name of its own
-    stress::Thread writer([&] {
+    hostkit::Thread writer([&] {
         while (!stop) {
             const int f = static_cast<int>(random(writerState) % files_.size());
             const std::string path = pathOf(f);
@@ -186,16 +186,16 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
                 case 0:
                 case 1: {
                     const auto& versions = files_[f].versions;
-                    done = stress::writeFile(path, versions[random(writerState) % versions.size()], nextTime());
+                    done = testsupport::tryWriteFile(path, versions[random(writerState) % versions.size()], nextTime());
                     if (done) ++rewrites;
                     break;
                 }
                 case 2:
-                    done = stress::touchFile(path, nextTime());
+                    done = testsupport::tryTouchFile(path, nextTime());
                     if (done) ++touches;
                     break;
                 case 3:
-                    done = stress::deleteFile(path);
+                    done = testsupport::tryDeleteFile(path);
                     if (done) ++deletes;
                     // Nothing there is the only reason a delete may fail.
                     if (!done && GetLastError() != ERROR_FILE_NOT_FOUND) ++blockedMoves;
@@ -203,7 +203,7 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
                     break;
                 default: {
                     const auto& versions = files_[f].versions;
-                    done = stress::replaceFile(path, versions[random(writerState) % versions.size()], nextTime(),
+                    done = testsupport::tryReplaceFile(path, versions[random(writerState) % versions.size()], nextTime(),
                                                ++replaceSerial);
                     if (done) ++replaces;
                     if (!done && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) ++blockedMoves;
@@ -227,9 +227,9 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
         std::vector<std::string> messages(kWorkers);
         std::atomic<int> failed{0};
         {
-            std::vector<std::unique_ptr<stress::Thread>> workers;
+            std::vector<std::unique_ptr<hostkit::Thread>> workers;
             for (int w = 0; w < kWorkers; ++w)
-                workers.push_back(std::make_unique<stress::Thread>([&, w] {
+                workers.push_back(std::make_unique<hostkit::Thread>([&, w] {
                     if (!work(static_cast<std::uint32_t>(round * kWorkers + w + 1), messages[w])) ++failed;
                 }));
             std::vector<HANDLE> handles;
@@ -241,9 +241,9 @@ TEST_F(Threads, OverlappingCallsWhileFilesChangeGiveSerialOutcomes) {
         }
         for (const auto& m : messages) EXPECT_TRUE(m.empty()) << "round " << round << ": " << m;
         ASSERT_EQ(failed, 0);
-        if (round == 0) memoryAfterWarmUp = stress::committedBytes();
+        if (round == 0) memoryAfterWarmUp = testsupport::committedBytes();
     }
-    const std::size_t memoryAtEnd = stress::committedBytes();
+    const std::size_t memoryAtEnd = testsupport::committedBytes();
     stop = true;
     WaitForSingleObject(writer.handle(), INFINITE);
 

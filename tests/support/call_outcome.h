@@ -12,6 +12,9 @@
 
 namespace testsupport {
 
+// A slot the call left as the host filled it, in tables of slots.
+constexpr std::uint32_t U = hostkit::kUntouched;
+
 struct CallOutcome {
     std::int32_t ret;
     std::vector<std::uint32_t> slots;

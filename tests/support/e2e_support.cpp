@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace e2e {
+namespace testsupport {
 
 const std::string& runDir() {
     // Cut in UTF-16, where a backslash is always a separator, then given in the
@@ -292,4 +292,4 @@ std::int32_t order(DailyRequest& request, std::uint16_t x87, std::uint32_t mxcsr
     return callIndicator(dll().order, request.build(), x87, mxcsr).result;
 }
 
-}  // namespace e2e
+}  // namespace testsupport

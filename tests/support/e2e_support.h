@@ -3,7 +3,8 @@
 // written byte by byte, and calls through the checking thunk.
 #pragma once
 
-#include "tests/literal/ratio.h"
+#include "tests/support/call_outcome.h"
+#include "tests/support/literal_ratio.h"
 #include "tests/support/stat_file_builder.h"
 #include "hostkit/dll_client.h"
 #include "hostkit/win_thread.h"
@@ -18,12 +19,11 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testsupport {
 
 using Bytes = std::vector<std::uint8_t>;
 using Slots = std::vector<std::uint32_t>;
 
-constexpr std::uint32_t U = hostkit::kUntouched;
 inline std::uint32_t bits(float f) { return hostkit::floatBits(f); }
 
 // The directory of this executable in the ANSI code page, without a trailing
@@ -105,7 +105,7 @@ struct DailyRequest {
 };
 
 // The float nearest to v / 1000 (ties to even).
-inline std::uint32_t thousandthBits(std::uint32_t v) { return literal::ratioToFloat32(v, 1000).bits; }
+inline std::uint32_t thousandthBits(std::uint32_t v) { return testsupport::ratioToFloat32(v, 1000).bits; }
 
 // The slot BIGORDER writes from big[field] (0 to 5: bigOrder11 to bigOrder23),
 // the slot ORDER writes from a 24-bit value, and the 0.0 of a bar older than
@@ -117,12 +117,10 @@ constexpr std::uint32_t Z = 0x00000000;
 // Bytes in busy blocks over every heap of the process, the C runtime's included.
 std::uint64_t heapBytesInUse();
 
-using hostkit::Thread;
-
 // Runs the request through BIGORDER or ORDER and returns the result.
 std::int32_t bigOrder(DailyRequest& request, std::uint16_t x87 = hostkit::kX87Default,
                       std::uint32_t mxcsr = hostkit::kMxcsrDefault);
 std::int32_t order(DailyRequest& request, std::uint16_t x87 = hostkit::kX87Default,
                    std::uint32_t mxcsr = hostkit::kMxcsrDefault);
 
-}  // namespace e2e
+}  // namespace testsupport

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-namespace fakes {
+namespace testsupport {
 
 namespace {
 
@@ -92,24 +92,24 @@ Op operationKind(int index) { return schedule().seen.at(static_cast<std::size_t>
 
 int readCount() { return schedule().reads; }
 
-}  // namespace fakes
+}  // namespace testsupport
 
 namespace data::platform {
 
-using fakes::Fault;
-using fakes::Op;
+using testsupport::Fault;
+using testsupport::Op;
 
 void* allocate(std::size_t size) noexcept {
-    if (fakes::allocationFailsNow()) return nullptr;
+    if (testsupport::allocationFailsNow()) return nullptr;
     return std::malloc(size ? size : 1);
 }
 
 void deallocate(void* p) noexcept { std::free(p); }
 
 bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
-    const Fault fault = fakes::next(Op::StampLookup);
-    auto found = fakes::files().find(path);
-    if (fault == Fault::NotFound || found == fakes::files().end()) return false;
+    const Fault fault = testsupport::next(Op::StampLookup);
+    auto found = testsupport::files().find(path);
+    if (fault == Fault::NotFound || found == testsupport::files().end()) return false;
     out = found->second.stamp;
     if (size) *size = found->second.bytes.size();
     return true;
@@ -120,25 +120,25 @@ bool lastWriteLocalTime(const char* path, LocalTime& out, std::uint64_t* size) {
 // time of the open file is the file's stamp.
 SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHint, SharedBytes spare,
                           LocalTime* written) {
-    ++fakes::schedule().reads;
+    ++testsupport::schedule().reads;
     if (!*path) return SharedBytes();
-    auto found = fakes::files().find(path);
-    if (fakes::next(Op::Open) == Fault::Fails || found == fakes::files().end()) return SharedBytes();
+    auto found = testsupport::files().find(path);
+    if (testsupport::next(Op::Open) == Fault::Fails || found == testsupport::files().end()) return SharedBytes();
     if (written) *written = found->second.stamp;
-    const fakes::Bytes& content = found->second.bytes;
+    const testsupport::Bytes& content = found->second.bytes;
     std::uint64_t size = 0;
     if (sizeHint && *sizeHint >= content.size()) {
         size = *sizeHint;
     } else {
-        if (fakes::next(Op::Size) == Fault::Fails) return SharedBytes();
+        if (testsupport::next(Op::Size) == Fault::Fails) return SharedBytes();
         size = content.size();
     }
     if (size == 0) return SharedBytes();
     SharedBytes bytes = SharedBytes::reuseOrAllocate(std::move(spare), static_cast<std::size_t>(size));
     if (bytes.empty()) return bytes;
-    const Fault read = fakes::next(Op::Read);
+    const Fault read = testsupport::next(Op::Read);
     if (read == Fault::ReadError) return SharedBytes();
-    std::size_t arrived = read == Fault::ShortRead ? fakes::schedule().shortBytes : content.size();
+    std::size_t arrived = read == Fault::ShortRead ? testsupport::schedule().shortBytes : content.size();
     if (arrived > content.size()) arrived = content.size();
     if (arrived > bytes.size()) arrived = bytes.size();
     if (arrived) std::memcpy(bytes.writableData(), content.data(), arrived);
@@ -146,7 +146,7 @@ SharedBytes readWholeFile(const char* path, std::optional<std::uint64_t> sizeHin
     return bytes;
 }
 
-std::optional<Text> executablePath() { return Text::copyOf(fakes::kExecutablePath); }
+std::optional<Text> executablePath() { return Text::copyOf(testsupport::kExecutablePath); }
 
 bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 

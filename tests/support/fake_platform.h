@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace fakes {
+namespace testsupport {
 
 // The executable's path the fake reports; the run directory is "C:\host".
 constexpr const char* kExecutablePath = "C:\\host\\host.exe";
@@ -48,4 +48,4 @@ bool disarmAllocation();
 // Allocations of the module since the process began, failed ones included.
 long allocationCount();
 
-}  // namespace fakes
+}  // namespace testsupport

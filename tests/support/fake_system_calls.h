@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-namespace fakes {
+namespace testsupport {
 
 // Restores the seam's table, whatever was set in it, when it leaves scope.
 class SystemCallsGuard {
@@ -45,4 +45,4 @@ BOOL WINAPI failAttributesWide(LPCWSTR, GET_FILEEX_INFO_LEVELS, LPVOID) {
     return FALSE;
 }
 
-}  // namespace fakes
+}  // namespace testsupport

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace stress {
+namespace testsupport {
 
 namespace {
 struct Handle {
@@ -27,11 +27,11 @@ std::runtime_error failure(const std::string& what, const std::string& path) {
 }  // namespace
 
 void makeDataTree() {
-    for (const char* market : {e2e::kSh, e2e::kSz, e2e::kB})
-        e2e::makeDirectories(e2e::runDir() + "\\data\\" + market + "\\DAYSTAT");
+    for (const char* market : {testsupport::kSh, testsupport::kSz, testsupport::kB})
+        testsupport::makeDirectories(testsupport::runDir() + "\\data\\" + market + "\\DAYSTAT");
 }
 
-Bytes statFile(const std::vector<std::uint16_t>& days, std::uint32_t seed) {
+Bytes seededStatBytes(const std::vector<std::uint16_t>& days, std::uint32_t seed) {
     std::uint32_t x = seed * 2654435761u + 1;
     auto next = [&x] { return x = x * 1664525u + 1013904223u; };
     std::vector<testsupport::StatRecord> records;
@@ -56,7 +56,7 @@ FILETIME secondsAfter2024(std::int64_t seconds) {
     return f;
 }
 
-bool writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) {
+bool tryWriteFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) {
     Handle file{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) {
         if (sharingConflict()) return false;
@@ -70,14 +70,14 @@ bool writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite) 
     return true;
 }
 
-bool touchFile(const std::string& path, FILETIME lastWrite) {
+bool tryTouchFile(const std::string& path, FILETIME lastWrite) {
     Handle file{CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) return false;  // deleted, or in use
     return SetFileTime(file.h, nullptr, nullptr, &lastWrite) != 0;
 }
 
-bool deleteFile(const std::string& path) {
+bool tryDeleteFile(const std::string& path) {
     if (DeleteFileA(path.c_str())) return true;
     if (GetLastError() == ERROR_FILE_NOT_FOUND || sharingConflict()) return false;
     throw failure("cannot delete", path);
@@ -94,10 +94,10 @@ void writeSparseFile(const std::string& path, std::uint64_t size) {
         throw failure("cannot size", path);
 }
 
-bool replaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite, long serial) {
+bool tryReplaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite, long serial) {
     const std::string fresh = path + ".new";
     const std::string aside = path + ".old" + std::to_string(serial);
-    if (!writeFile(fresh, bytes, lastWrite)) throw failure("cannot write the new file", fresh);
+    if (!tryWriteFile(fresh, bytes, lastWrite)) throw failure("cannot write the new file", fresh);
     if (!MoveFileExA(path.c_str(), aside.c_str(), 0)) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND || sharingConflict()) {
             DeleteFileA(fresh.c_str());
@@ -106,7 +106,7 @@ bool replaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite
         throw failure("cannot move aside", path);
     }
     if (!MoveFileExA(fresh.c_str(), path.c_str(), 0)) throw failure("cannot rename in", fresh);
-    return deleteFile(aside);
+    return tryDeleteFile(aside);
 }
 
 testsupport::CallOutcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory) {
@@ -143,4 +143,4 @@ std::size_t committedBytes() {
     return counters.PagefileUsage;
 }
 
-}  // namespace stress
+}  // namespace testsupport

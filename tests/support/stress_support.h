@@ -17,24 +17,21 @@
 #include <string>
 #include <vector>
 
-namespace stress {
-
-using e2e::Bytes;
-using e2e::statPath;
+namespace testsupport {
 
 // Makes the run directory's data\<market>\DAYSTAT for the three markets.
 void makeDataTree();
 
 // A statistics file: a 6-byte header, then one record per day, every field
 // and the header derived from seed so that files of different seeds differ.
-Bytes statFile(const std::vector<std::uint16_t>& days, std::uint32_t seed);
+Bytes seededStatBytes(const std::vector<std::uint16_t>& days, std::uint32_t seed);
 
 // A last-write time: 2024-01-01 plus the given number of seconds.
 FILETIME secondsAfter2024(std::int64_t seconds);
 // Each returns false when another handle on the file stands in the way.
-bool writeFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite);
-bool touchFile(const std::string& path, FILETIME lastWrite);
-bool deleteFile(const std::string& path);
+bool tryWriteFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite);
+bool tryTouchFile(const std::string& path, FILETIME lastWrite);
+bool tryDeleteFile(const std::string& path);
 // A file of the given size that takes no disk space (its bytes read as 0):
 // one too large for a 32-bit process to hold, so a call's read of it fails for
 // want of memory.
@@ -44,7 +41,7 @@ void writeSparseFile(const std::string& path, std::uint64_t size);
 // written beside the file, the old one moved aside (to a name of its own,
 // given by serial), the new one renamed in, the old one deleted. False when
 // another handle stands in the way of a move or a delete, or the file is gone.
-bool replaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite, long serial);
+bool tryReplaceFile(const std::string& path, const Bytes& bytes, FILETIME lastWrite, long serial);
 
 struct Request {
     std::string code;
@@ -57,8 +54,6 @@ struct Request {
 // Builds the request in memory (reset first) and calls fn on it.
 testsupport::CallOutcome call(hostkit::IndicatorFn fn, const Request& request, hostkit::HostMemory& memory);
 
-using hostkit::Thread;
-
 // The value the next kernel handle would get. Handles are given out lowest
 // free first, so a handle left open anywhere in the process moves it up.
 // (Wine's GetProcessHandleCount answers 0.)
@@ -69,4 +64,4 @@ std::uint32_t lowestFreeTlsSlot();
 // The memory the process has committed (what Wine reports of private usage).
 std::size_t committedBytes();
 
-}  // namespace stress
+}  // namespace testsupport

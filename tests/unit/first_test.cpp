@@ -1,4 +1,4 @@
-#include "tests/cases/first_cases.h"
+#include "tests/support/first_cases.h"
 #include "indicators/first.h"
 #include "host/host_calc_record.h"
 #include "hostkit/record_builder.h"
@@ -27,10 +27,10 @@ protected:
 };
 
 TEST_F(FirstTest, Cases) {
-    for (const cases::FirstCase& c : cases::firstCases()) {
+    for (const testsupport::FirstCase& c : testsupport::firstCases()) {
         SCOPED_TRACE(c.name);
         memory.reset();
-        cases::putFirstCase(builder, c);
+        testsupport::putFirstCase(builder, c);
         EXPECT_EQ(run(builder), c.expected);
         EXPECT_EQ(builder.results(), c.slots);
     }

@@ -1,5 +1,5 @@
 #include "host/float_conversion.h"
-#include "tests/literal/ratio.h"
+#include "tests/support/literal_ratio.h"
 #include "hostkit/record_builder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using literal::ratioToFloat32;
+using testsupport::ratioToFloat32;
 using data::truncateToInt32;
 using hostkit::floatBits;
 

@@ -1,12 +1,12 @@
 #include "daystat/run_directory.h"
 #include "daystat/stat_file_cache.h"
 #include "indicators/bigorder.h"
-#include "tests/cases/cache_sequences.h"
-#include "tests/cases/param_cases.h"
+#include "tests/support/cache_sequences.h"
+#include "tests/support/param_cases.h"
 #include "tests/support/call_outcome.h"
 #include "tests/support/walk.h"
 #include "tests/support/stat_file_builder.h"
-#include "tests/literal/fields.h"
+#include "tests/support/literal_fields.h"
 #include "indicators/order.h"
 #include "platform/platform.h"
 #include "host/host_calc_record.h"
@@ -45,9 +45,9 @@ std::vector<std::uint8_t> statFile(const std::vector<testsupport::StatRecord>& r
 }
 
 // Raw parameter bits; nothing stands for a parameter the host does not supply.
-using cases::kMissing;
-using cases::P;
-using cases::Param;
+using testsupport::kMissing;
+using testsupport::P;
+using testsupport::Param;
 
 const char* const kFile = "data/sh/DAYSTAT/600000.DAT";
 
@@ -118,14 +118,14 @@ protected:
 };
 
 TEST_F(FieldSelectionTest, BigOrder) {
-    for (const cases::BigOrderParams& c : cases::bigOrderParamCases()) {
+    for (const testsupport::BigOrderParams& c : testsupport::bigOrderParamCases()) {
         SCOPED_TRACE(::testing::Message() << std::hex << "parameters " << c.p1.value_or(0xDEAD) << " "
                                           << c.p2.value_or(0xDEAD));
         setParams(c.p1, c.p2);
         const Outcome got = run(data::BIGORDER);
         EXPECT_EQ(got.ret, 0);
         auto slot = [&](const testsupport::StatRecord& r) {
-            return literal::ratioToFloat32(testsupport::fieldValue(r, *c.field), 1000).bits;
+            return testsupport::ratioToFloat32(testsupport::fieldValue(r, *c.field), 1000).bits;
         };
         const std::vector<std::uint32_t> expected =
             c.field ? std::vector<std::uint32_t>{Z, slot(kRecordA), slot(kRecordB)} : std::vector<std::uint32_t>{Z, U, U};
@@ -134,7 +134,7 @@ TEST_F(FieldSelectionTest, BigOrder) {
 }
 
 TEST_F(FieldSelectionTest, Order) {
-    for (const cases::OrderParams& c : cases::orderParamCases()) {
+    for (const testsupport::OrderParams& c : testsupport::orderParamCases()) {
         SCOPED_TRACE(::testing::Message() << std::hex << "parameters " << c.p1.value_or(0xDEAD) << " "
                                           << c.p2.value_or(0xDEAD));
         setParams(c.p1, c.p2);
@@ -352,11 +352,11 @@ TEST_F(StatIndicatorTest, MissingBarsPairOnlyWithDayZero) {
 class StatCacheTest : public StatIndicatorTest {
 protected:
     static std::vector<std::uint8_t> contentOf(int sequence, int n) {
-        if (n == cases::kEmptyFile) return {};
+        if (n == testsupport::kEmptyFile) return {};
         std::vector<std::uint8_t> file = statFile({{15000, static_cast<std::uint32_t>(n), 0,
                                                     {static_cast<std::uint16_t>(n), 0, 0, 0, 0, 0}}});
         file[0] = static_cast<std::uint8_t>(sequence);
-        if (n == cases::kShortFile) file.pop_back();
+        if (n == testsupport::kShortFile) file.pop_back();
         return file;
     }
 
@@ -366,8 +366,8 @@ protected:
         tree.setWriteTime(fileOf(code), kTime + tenths / 10, static_cast<std::uint32_t>(tenths % 10) * 100000000u);
     }
 
-    void runStep(int sequence, const cases::CacheStep& step) {
-        using cases::CacheStep;
+    void runStep(int sequence, const testsupport::CacheStep& step) {
+        using testsupport::CacheStep;
         switch (step.kind) {
             case CacheStep::Write:
                 tree.write(fileOf(step.code), contentOf(sequence, step.content));
@@ -382,7 +382,7 @@ protected:
         builder.indexFlag = step.index ? 1 : 0;
         builder.periodType = step.period;
         const Outcome got = run(step.order ? Indicator{data::ORDER} : Indicator{data::BIGORDER});
-        if (step.content == cases::kRefused) {
+        if (step.content == testsupport::kRefused) {
             EXPECT_EQ(got.ret, -1);
             EXPECT_EQ(got.slots, (std::vector<std::uint32_t>{U}));
             return;
@@ -455,8 +455,8 @@ TEST_F(StatIndicatorTest, LongChartsMatchTheLiteralWalk) {
                     continue;
                 }
                 const std::vector<std::uint8_t> r = testsupport::recordBytes(file, p.record);
-                const std::uint32_t v = literal::readField(r, static_cast<std::size_t>(use.offset), use.width);
-                expected.push_back(literal::ratioToFloat32(v, use.denominator).bits);
+                const std::uint32_t v = testsupport::readField(r, static_cast<std::size_t>(use.offset), use.width);
+                expected.push_back(testsupport::ratioToFloat32(v, use.denominator).bits);
             }
             ASSERT_EQ(got.ret, 0);
             ASSERT_EQ(got.slots, expected) << "chart " << chart << ", field at " << use.offset;
@@ -468,13 +468,13 @@ TEST_F(StatCacheTest, Sequences) {
     setBarDays({15000});
     setParams(P(1), P(1));
     int sequence = 0;
-    for (const cases::CacheSequence& s : cases::cacheSequences()) {
+    for (const testsupport::CacheSequence& s : testsupport::cacheSequences()) {
         SCOPED_TRACE(s.name);
         ++sequence;
         data::statFileCache().releaseStatCache();
-        for (const cases::CacheStep& step : s.steps) tree.remove(fileOf(step.code));
+        for (const testsupport::CacheStep& step : s.steps) tree.remove(fileOf(step.code));
         int n = 0;
-        for (const cases::CacheStep& step : s.steps) {
+        for (const testsupport::CacheStep& step : s.steps) {
             SCOPED_TRACE(::testing::Message() << "step " << ++n);
             runStep(sequence, step);
         }

@@ -1,6 +1,6 @@
 #include "plugin/text_result_store.h"
-#include "tests/cases/text_export_cases.h"
-#include "tests/literal/text.h"
+#include "tests/support/text_export_cases.h"
+#include "tests/support/literal_text.h"
 #include "textutil/text_between.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +17,17 @@ using data::findText;
 using data::kEmptyText;
 using data::midSpan;
 using data::textBetween;
-using Form = literal::Between::Form;
+using Form = testsupport::Between::Form;
 
 // What a returned text pointer stands for, in the reference's terms.
-literal::Between formOf(const char* text) {
+testsupport::Between formOf(const char* text) {
     if (text == kEmptyText) return {Form::ConstantEmpty, ""};
     if (text == nullptr) return {Form::Null, ""};
     return {Form::Text, text};
 }
 
 // What the operation found, in the same terms.
-literal::Between formOf(const data::BetweenMarkers& found) {
+testsupport::Between formOf(const data::BetweenMarkers& found) {
     switch (found.kind) {
         case data::BetweenMarkers::NoBeginMarker: return {Form::ConstantEmpty, ""};
         case data::BetweenMarkers::Nothing: return {Form::Null, ""};
@@ -36,9 +36,9 @@ literal::Between formOf(const data::BetweenMarkers& found) {
     return {Form::Text, std::string(found.part)};
 }
 
-::testing::AssertionResult sameResult(const literal::Between& actual, const literal::Between& expected) {
+::testing::AssertionResult sameResult(const testsupport::Between& actual, const testsupport::Between& expected) {
     if (actual.form == expected.form && actual.text == expected.text) return ::testing::AssertionSuccess();
-    auto describe = [](const literal::Between& b) {
+    auto describe = [](const testsupport::Between& b) {
         return b.form == Form::ConstantEmpty ? std::string("constant empty")
                : b.form == Form::Null        ? std::string("null")
                                              : "\"" + b.text + "\"";
@@ -46,30 +46,30 @@ literal::Between formOf(const data::BetweenMarkers& found) {
     return ::testing::AssertionFailure() << "got " << describe(actual) << ", expected " << describe(expected);
 }
 
-const literal::Between kConstantEmpty{Form::ConstantEmpty, ""};
-const literal::Between kNull{Form::Null, ""};
-literal::Between text(const char* t) { return {Form::Text, t}; }
+const testsupport::Between kConstantEmpty{Form::ConstantEmpty, ""};
+const testsupport::Between kNull{Form::Null, ""};
+testsupport::Between text(const char* t) { return {Form::Text, t}; }
 
-literal::Between expectedOf(const cases::TextExportCase& c) {
+testsupport::Between expectedOf(const testsupport::TextExportCase& c) {
     switch (c.form) {
-        case cases::TextForm::ConstantEmpty: return kConstantEmpty;
-        case cases::TextForm::Null: return kNull;
-        case cases::TextForm::Text: break;
+        case testsupport::TextForm::ConstantEmpty: return kConstantEmpty;
+        case testsupport::TextForm::Null: return kNull;
+        case testsupport::TextForm::Text: break;
     }
     return text(c.text);
 }
 
 TEST(TextBetween, ExportCases) {
     auto orEmpty = [](const char* t) { return t ? t : ""; };
-    for (const cases::TextExportCase& c : cases::kTextExportCases) {
+    for (const testsupport::TextExportCase& c : testsupport::kTextExportCases) {
         SCOPED_TRACE(::testing::Message() << '"' << orEmpty(c.source) << "\" \"" << orEmpty(c.beginMarker) << "\" \""
                                           << orEmpty(c.endMarker) << '"');
-        const literal::Between expected = expectedOf(c);
+        const testsupport::Between expected = expectedOf(c);
         EXPECT_TRUE(sameResult(formOf(data::textBetweenForHost(c.source, c.beginMarker, c.endMarker)), expected));
         // The operation behind the export, with null texts as empty ones, and the literal rules.
         EXPECT_TRUE(
             sameResult(formOf(textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker))), expected));
-        const literal::Between rules = literal::textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker));
+        const testsupport::Between rules = testsupport::textBetween(orEmpty(c.source), orEmpty(c.beginMarker), orEmpty(c.endMarker));
         EXPECT_TRUE(rules.form == expected.form && rules.text == expected.text) << "the literal rules";
     }
 }
@@ -114,7 +114,7 @@ TEST(FindText, Cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" \"" << c.pattern << '"');
         EXPECT_EQ(findText(c.text, c.pattern, c.start), c.expected);
-        EXPECT_EQ(literal::findText(c.text, c.pattern, c.start), c.expected);
+        EXPECT_EQ(testsupport::findText(c.text, c.pattern, c.start), c.expected);
     }
 }
 
@@ -137,7 +137,7 @@ TEST(MidSpan, Cases) {
         } else {
             EXPECT_TRUE(part.empty());
         }
-        EXPECT_EQ(literal::midText(c.text, c.start, c.count), c.expected);
+        EXPECT_EQ(testsupport::midText(c.text, c.start, c.count), c.expected);
     }
 }
 
@@ -180,7 +180,7 @@ TEST(FindText, MatchesTheLiteralRules) {
         const std::string p = random.patternFor(t);
         std::optional<std::int64_t> start;
         if (random.pick(3)) start = static_cast<std::int64_t>(random.pick(t.size() + 6)) - 2;
-        const std::int64_t expected = literal::findText(t, p, start);
+        const std::int64_t expected = testsupport::findText(t, p, start);
         if (findText(t, p, start) != expected) {
             ASSERT_EQ(findText(t, p, start), expected) << "iteration " << i << ", start " << start.value_or(-99);
         }
@@ -193,7 +193,7 @@ TEST(TextBetween, MatchesTheLiteralRules) {
         const std::string source = random.bytes(24);
         const std::string begin = random.patternFor(source);
         const std::string end = random.patternFor(source);
-        ASSERT_TRUE(sameResult(formOf(textBetween(source, begin, end)), literal::textBetween(source, begin, end)))
+        ASSERT_TRUE(sameResult(formOf(textBetween(source, begin, end)), testsupport::textBetween(source, begin, end)))
             << "iteration " << i;
     }
 }

@@ -1,7 +1,7 @@
 // walkBars against its reference form, walkBarsRef, and both against the
 // worked examples; the reasons the reference gives each bar.
 #include "tests/support/walk.h"
-#include "tests/cases/walk_cases.h"
+#include "tests/support/walk_cases.h"
 #include "tests/support/stat_file_builder.h"
 #include "hostkit/record_builder.h"
 
@@ -152,11 +152,11 @@ protected:
 };
 
 TEST_F(WalkBars, WalkExamples) {
-    for (const cases::WalkExample& e : cases::walkExamples()) {
+    for (const testsupport::WalkExample& e : testsupport::walkExamples()) {
         SCOPED_TRACE(::testing::Message() << "records " << ::testing::PrintToString(e.records) << ", bars "
-                                          << ::testing::PrintToString(cases::timesOf(e)));
+                                          << ::testing::PrintToString(testsupport::timesOf(e)));
         const std::vector<std::uint32_t> days(e.records.begin(), e.records.end());
-        expectWalk(input(statFile(days), cases::timesOf(e)), slotsOf(e.outcomes));
+        expectWalk(input(statFile(days), testsupport::timesOf(e)), slotsOf(e.outcomes));
     }
 }
 

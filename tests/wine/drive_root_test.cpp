@@ -2,7 +2,8 @@
 // the drive alone ("X:"), and the data tree lies at "X:\data\...".
 #include "tests/support/e2e_support.h"
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 TEST(DriveRoot, TheDataTreeLiesAtTheRootOfTheDrive) {
@@ -41,4 +42,3 @@ TEST(DriveRoot, TheDataTreeLiesAtTheRootOfTheDrive) {
 }
 
 }  // namespace
-}  // namespace e2e

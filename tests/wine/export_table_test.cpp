@@ -8,7 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 class PeFile {
@@ -140,4 +141,3 @@ TEST(ExportTable, GetProcAddressFindsDecoratedNamesAndOrdinalsOnly) {
 }
 
 }  // namespace
-}  // namespace e2e

@@ -1,18 +1,19 @@
 // FIRST through the real DLL, bit for bit, under every floating-point state a
 // host may run with: the earliest float above 1e-7 into the last bar's slot.
-#include "tests/cases/first_cases.h"
+#include "tests/support/first_cases.h"
 #include "tests/support/e2e_support.h"
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 TEST(First, CasesBitForBitWithEveryExceptionUnmasked) {
     for (const FpuState& fpu : kFpuStates) {
-        for (const cases::FirstCase& c : cases::firstCases()) {
+        for (const testsupport::FirstCase& c : testsupport::firstCases()) {
             SCOPED_TRACE(::testing::Message() << c.name << ", " << fpu);
             hostkit::HostMemory memory(1u << 20);
             hostkit::RecordBuilder r(memory);
-            cases::putFirstCase(r, c);
+            testsupport::putFirstCase(r, c);
             EXPECT_EQ(callIndicator(dll().first, r.build(), fpu.x87, fpu.mxcsr).result, c.expected);
             EXPECT_TRUE(slotsAre(r, c.slots));
         }
@@ -56,4 +57,3 @@ TEST(First, ReadsNoBarAfterTheOneThatQualifies) {
 }
 
 }  // namespace
-}  // namespace e2e

@@ -6,12 +6,13 @@
 // integer conversion's bits, and the call must leave the x87 control word and
 // the whole MXCSR, flags included, exactly as it found them.
 #include "tests/support/e2e_support.h"
-#include "tests/literal/ratio.h"
+#include "tests/support/literal_ratio.h"
 
 #include <cstdio>
 #include <vector>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 struct HostState {
@@ -90,7 +91,7 @@ TEST(FloatStates, EveryThousandthUnderEveryHostState) {
     for (std::uint32_t v = 0; v < count; ++v) {
         records[v].day = OneDayChart::kDay;
         records[v].big[1] = static_cast<std::uint16_t>(v);  // bigOrder12
-        expected[v] = literal::ratioToFloat32(v, 1000).bits;
+        expected[v] = testsupport::ratioToFloat32(v, 1000).bits;
     }
     const std::string dir = runDir() + "\\data\\sh\\DAYSTAT";
     makeDirectories(dir);
@@ -120,7 +121,7 @@ TEST(FloatStates, Every24BitIntegerUnderEveryHostState) {
         for (int field = 1; field <= 2; ++field) {
             std::vector<std::uint32_t> expected(perFile);
             for (std::uint32_t k = 0; k < perFile; ++k)
-                expected[k] = literal::ratioToFloat32(base + (field - 1) * perFile + k, 1).bits;
+                expected[k] = testsupport::ratioToFloat32(base + (field - 1) * perFile + k, 1).bits;
             chart.record().setParam(1, static_cast<float>(field));
             for (const HostState& state : states) {
                 expectCall(dll().order, chart, state, expected);
@@ -131,4 +132,3 @@ TEST(FloatStates, Every24BitIntegerUnderEveryHostState) {
 }
 
 }  // namespace
-}  // namespace e2e

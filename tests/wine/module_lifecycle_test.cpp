@@ -7,7 +7,8 @@
 // allocation and another runtime loaded first included.
 #include "tests/support/e2e_support.h"
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 Slots bigOrderSlots(hostkit::DataDll& d, const std::string& code, const std::vector<std::int32_t>& days) {
@@ -78,4 +79,3 @@ TEST(ModuleLifecycle, TheDataTreeIsFoundBelowTheProgramNotBelowTheDll) {
 }
 
 }  // namespace
-}  // namespace e2e

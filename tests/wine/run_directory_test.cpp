@@ -7,7 +7,8 @@
 
 #include <cstdlib>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 std::string parentOf(const std::string& dir) { return dir.substr(0, dir.find_last_of('\\')); }
@@ -38,4 +39,3 @@ TEST(RunDirectory, IsTheProgramsOwnFolderWhateverItsName) {
 }
 
 }  // namespace
-}  // namespace e2e

@@ -3,7 +3,8 @@
 // equals its value before the pushes.
 #include "tests/support/e2e_support.h"
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 struct StackCase {
@@ -63,4 +64,3 @@ TEST(StackCleanup, EveryExportRemovesItsArgumentBytesOnEveryPath) {
 }
 
 }  // namespace
-}  // namespace e2e

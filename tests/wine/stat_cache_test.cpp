@@ -2,9 +2,10 @@
 // uses the cached bytes exactly when the path and the file's last-write time,
 // to the whole second in local time, match those of the cached file.
 #include "tests/support/e2e_support.h"
-#include "tests/cases/cache_sequences.h"
+#include "tests/support/cache_sequences.h"
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 constexpr std::int32_t D = 19500;
@@ -60,15 +61,15 @@ private:
 Content contentOf(int k, int n) { return Content(static_cast<std::uint32_t>(1000 * k + n)); }
 
 Bytes bytesOf(int k, int n) {
-    if (n == cases::kEmptyFile) return {};
+    if (n == testsupport::kEmptyFile) return {};
     Bytes b = contentOf(k, n).bytes;
-    if (n == cases::kShortFile) b.resize(33);
+    if (n == testsupport::kShortFile) b.resize(33);
     return b;
 }
 
 // The slots of the call of a step.
-Slots slotsOf(int k, const cases::CacheStep& step) {
-    if (step.content == cases::kRefused) return kUntouched;
+Slots slotsOf(int k, const testsupport::CacheStep& step) {
+    if (step.content == testsupport::kRefused) return kUntouched;
     const Content c = contentOf(k, step.content);
     return step.order ? c.orderSlots() : c.bigSlots();
 }
@@ -82,28 +83,28 @@ std::string pathOf(const char* code) { return statPath(kSh, code); }
 
 TEST_F(StatCache, Sequences) {
     int k = 0;
-    for (const cases::CacheSequence& s : cases::cacheSequences()) {
+    for (const testsupport::CacheSequence& s : testsupport::cacheSequences()) {
         ++k;
         if (s.needsRelease) continue;
         SCOPED_TRACE(s.name);
-        for (const cases::CacheStep& step : s.steps) removeFile(pathOf(step.code));
+        for (const testsupport::CacheStep& step : s.steps) removeFile(pathOf(step.code));
         int n = 0;
-        for (const cases::CacheStep& step : s.steps) {
+        for (const testsupport::CacheStep& step : s.steps) {
             SCOPED_TRACE(::testing::Message() << "step " << ++n);
             switch (step.kind) {
-                case cases::CacheStep::Write:
+                case testsupport::CacheStep::Write:
                     writeFile(pathOf(step.code), bytesOf(k, step.content), timeOf(k, step.tenths));
                     break;
-                case cases::CacheStep::Touch: setLastWrite(pathOf(step.code), timeOf(k, step.tenths)); break;
-                case cases::CacheStep::Remove: removeFile(pathOf(step.code)); break;
-                case cases::CacheStep::Release: break;
-                case cases::CacheStep::Call: {
+                case testsupport::CacheStep::Touch: setLastWrite(pathOf(step.code), timeOf(k, step.tenths)); break;
+                case testsupport::CacheStep::Remove: removeFile(pathOf(step.code)); break;
+                case testsupport::CacheStep::Release: break;
+                case testsupport::CacheStep::Call: {
                     DailyRequest q(step.code, {D, D + 1}, step.index);
                     q.record.periodType = step.period;
                     q.record.setParam(1, 1.0f);
                     q.record.setParam(2, 1.0f);
                     const std::int32_t result = step.order ? order(q) : bigOrder(q);
-                    EXPECT_EQ(result, step.content == cases::kRefused ? -1 : 0);
+                    EXPECT_EQ(result, step.content == testsupport::kRefused ? -1 : 0);
                     EXPECT_TRUE(slotsAre(q.record, slotsOf(k, step)));
                     break;
                 }
@@ -130,4 +131,3 @@ TEST_F(StatCache, AFileHeldOpenForWritingIsServedFromTheCacheOrRefused) {
 }
 
 }  // namespace
-}  // namespace e2e

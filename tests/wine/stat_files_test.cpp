@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 constexpr std::int32_t D = 19000;  // 2022-01-08
@@ -247,4 +248,3 @@ TEST(StatFiles, CodesThatWouldLeaveTheStatisticsDirectoryAreRefused) {
 }
 
 }  // namespace
-}  // namespace e2e

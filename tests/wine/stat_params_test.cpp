@@ -2,12 +2,13 @@
 // state: parameters of every kind truncate toward zero with no exception, and
 // every value written is exact whatever precision the host set.
 #include "tests/support/e2e_support.h"
-#include "tests/cases/param_cases.h"
+#include "tests/support/param_cases.h"
 
 #include <cstring>
 #include <optional>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 constexpr std::int32_t D = 19700;
@@ -24,7 +25,7 @@ struct Fixture {
 TEST(StatParams, BigOrderTruncatesEveryKindOfParameterWithoutAnException) {
     const Fixture f;
     for (const FpuState& fpu : kFpuStates) {
-        for (const cases::BigOrderParams& c : cases::bigOrderParamCases()) {
+        for (const testsupport::BigOrderParams& c : testsupport::bigOrderParamCases()) {
             SCOPED_TRACE(::testing::Message() << std::hex << "p1 " << c.p1.value_or(0xDEAD) << ", p2 "
                                               << c.p2.value_or(0xDEAD) << ", " << fpu);
             DailyRequest q(f.code, kDays);
@@ -43,7 +44,7 @@ TEST(StatParams, BigOrderTruncatesEveryKindOfParameterWithoutAnException) {
 TEST(StatParams, OrderTruncatesEveryKindOfParameterWithoutAnException) {
     const Fixture f;
     for (const FpuState& fpu : kFpuStates) {
-        for (const cases::OrderParams& c : cases::orderParamCases()) {
+        for (const testsupport::OrderParams& c : testsupport::orderParamCases()) {
             SCOPED_TRACE(::testing::Message() << std::hex << "p1 " << c.p1.value_or(0xDEAD) << ", p2 "
                                               << c.p2.value_or(0xDEAD) << ", " << fpu);
             DailyRequest q(f.code, kDays);
@@ -163,4 +164,3 @@ TEST(StatParams, TwentyFourBitValuesAreWrittenExactly) {
 }
 
 }  // namespace
-}  // namespace e2e

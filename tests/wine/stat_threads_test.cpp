@@ -8,7 +8,8 @@
 #include <atomic>
 #include <memory>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 constexpr int kRecords = 3000;
@@ -85,9 +86,9 @@ TEST(StatThreads, OverlappingCallsGiveTheResultsOfSerialCalls) {
     std::atomic<int> wrong{0};
     std::atomic<bool> go{false};
     {
-        std::vector<std::unique_ptr<Thread>> threads;
+        std::vector<std::unique_ptr<hostkit::Thread>> threads;
         for (int t = 0; t < kThreads; ++t) {
-            threads.push_back(std::make_unique<Thread>([&, t] {
+            threads.push_back(std::make_unique<hostkit::Thread>([&, t] {
                 hostkit::HostMemory mine(4u << 20);
                 while (!go) {
                 }
@@ -125,7 +126,7 @@ TEST(StatThreads, CallsWhileTheFileIsReplacedSeeOneWholeContent) {
     std::atomic<bool> done{false};
     std::atomic<int> wrong{0}, replaced{0}, seen[2] = {{0}, {0}};
     {
-        Thread writer([&] {
+        hostkit::Thread writer([&] {
             FILETIME t = fileTime(2024, 6, 1, 0, 0, 0);
             for (int k = 0; k < 300; ++k) {
                 t = plus(t, 10000000);
@@ -141,9 +142,9 @@ TEST(StatThreads, CallsWhileTheFileIsReplacedSeeOneWholeContent) {
             }
             done = true;
         });
-        std::vector<std::unique_ptr<Thread>> readers;
+        std::vector<std::unique_ptr<hostkit::Thread>> readers;
         for (int t = 0; t < 4; ++t) {
-            readers.push_back(std::make_unique<Thread>([&] {
+            readers.push_back(std::make_unique<hostkit::Thread>([&] {
                 hostkit::HostMemory mine(4u << 20);
                 while (!done) {
                     const Slots got = run(c, mine);
@@ -164,4 +165,3 @@ TEST(StatThreads, CallsWhileTheFileIsReplacedSeeOneWholeContent) {
 }
 
 }  // namespace
-}  // namespace e2e

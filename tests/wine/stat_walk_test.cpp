@@ -1,14 +1,15 @@
 // The pairing of daily bars with file records, end to end: the worked examples,
 // and random files and bars against the reference walk.
-#include "tests/cases/walk_cases.h"
-#include "tests/literal/fields.h"
+#include "tests/support/walk_cases.h"
+#include "tests/support/literal_fields.h"
 #include "tests/support/walk.h"
 #include "tests/support/e2e_support.h"
 
 #include <random>
 #include <sstream>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 // An indicator call and what it writes for a paired record.
@@ -19,7 +20,7 @@ struct Extractor {
     std::uint32_t offset;
     int width;
     std::uint32_t value(const Bytes& file, std::uint64_t n) const {
-        const std::uint32_t v = literal::readField(file, data::recordOffset(n) + offset, width);
+        const std::uint32_t v = testsupport::readField(file, data::recordOffset(n) + offset, width);
         return big ? thousandthBits(v) : orderSlot(v);
     }
 };
@@ -55,13 +56,13 @@ const Extractor kBig11{true, 1.0f, 1.0f, 8, 2}, kOrder1{false, 1.0f, 0.0f, 2, 3}
 
 TEST(StatWalk, TheWorkedExamples) {
     int k = 0;
-    for (const cases::WalkExample& e : cases::walkExamples()) {
+    for (const testsupport::WalkExample& e : testsupport::walkExamples()) {
         std::vector<testsupport::StatRecord> records;
         for (std::uint16_t d : e.records) records.push_back(distinctRecord(d, 500 + k * 10 + records.size()));
         const Bytes file = statBytes(records);
         const std::string code = "60" + std::to_string(4100 + k++);
         writeFile(statPath(kSh, code), file);
-        const std::vector<std::int32_t> times = cases::timesOf(e);
+        const std::vector<std::int32_t> times = testsupport::timesOf(e);
         for (const Extractor& x : {kBig11, kOrder1, kNoField}) {
             SCOPED_TRACE(::testing::Message() << "example " << k << ", field offset " << x.offset);
             Slots expected;
@@ -153,4 +154,3 @@ TEST(StatWalk, RandomFilesAndBarsAgreeWithTheRuleByRuleWalk) {
 }
 
 }  // namespace
-}  // namespace e2e

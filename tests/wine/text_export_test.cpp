@@ -2,15 +2,16 @@
 // three result forms, with case folding and double-byte stepping, under every
 // floating-point state a host may run with.
 #include "tests/support/e2e_support.h"
-#include "tests/cases/text_export_cases.h"
+#include "tests/support/text_export_cases.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
-using cases::TextForm;
+using testsupport::TextForm;
 
 std::string shown(const char* t) {
     if (!t) return "(null)";
@@ -38,7 +39,7 @@ bool within(const char* p, const char* buffer) {
 TEST(TextExport, CasesInTheirThreeResultFormsWithEveryExceptionUnmasked) {
     const char* constant = nullptr;
     for (const FpuState& fpu : kFpuStates) {
-        for (const cases::TextExportCase& c : cases::kTextExportCases) {
+        for (const testsupport::TextExportCase& c : testsupport::kTextExportCases) {
             SCOPED_TRACE(::testing::Message() << shown(c.source) << " | " << shown(c.beginMarker) << " | " << shown(c.endMarker)
                                               << ", " << fpu);
             // The fourth argument takes no part and is never written, null or not.
@@ -82,4 +83,3 @@ TEST(TextExport, LongTextsAreNeitherCutNorChanged) {
 }
 
 }  // namespace
-}  // namespace e2e

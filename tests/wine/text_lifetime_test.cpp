@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace e2e {
+using namespace testsupport;
+
 namespace {
 
 // The source and expected result of call i: results of many lengths, so that
@@ -36,7 +37,7 @@ TEST(TextLifetime, AResultStaysReadableAfterTheCallAndOtherCalls) {
     r.periodType = 2;
     r.bars.resize(3);
     callIndicator(dll().first, r.build());
-    Thread other([] {
+    hostkit::Thread other([] {
         for (int i = 0; i < 2000; ++i) callNumbered(Numbered(i, 64));
     });
     other.join();
@@ -47,9 +48,9 @@ TEST(TextLifetime, EachThreadsResultSurvivesEveryOtherThreadsCalls) {
     constexpr int kThreads = 6, kCalls = 20000;
     std::atomic<int> wrong{0}, lost{0};
     std::atomic<bool> go{false};
-    std::vector<std::unique_ptr<Thread>> threads;
+    std::vector<std::unique_ptr<hostkit::Thread>> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.push_back(std::make_unique<Thread>([&, t] {
+        threads.push_back(std::make_unique<hostkit::Thread>([&, t] {
             while (!go) {
             }
             // All threads make results of the same lengths, so a block one
@@ -111,7 +112,7 @@ TEST(TextLifetime, RepeatedCallsDoNotGrowTheHeapWithTheirNumber) {
 TEST(TextLifetime, ThreadsThatEndDoNotLeaveTheirResultsBehind) {
     auto oneCallEach = [](int threads) {
         for (int t = 0; t < threads; ++t) {
-            Thread once([t] { callNumbered(Numbered(t, 4000)); });
+            hostkit::Thread once([t] { callNumbered(Numbered(t, 4000)); });
         }
     };
     oneCallEach(50);
@@ -123,4 +124,3 @@ TEST(TextLifetime, ThreadsThatEndDoNotLeaveTheirResultsBehind) {
 }
 
 }  // namespace
-}  // namespace e2e

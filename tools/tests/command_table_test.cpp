@@ -1,7 +1,7 @@
 // The tools' command tables: the parse, the errors and the usage they make,
 // on a small tool of three commands.
 #include "tools/common/command_table.h"
-#include "tools/tests/error_text.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ const Tool& tool() {
 }
 
 std::string error(const std::vector<std::string>& args) {
-    return tooltests::errorText<UsageError>([&] { tool().parse(args); });
+    return testsupport::errorText<UsageError>([&] { tool().parse(args); });
 }
 
 TEST(CommandTable, FindsTheCommandInAnyCaseAndAppliesItsOptionsInOrder) {

@@ -6,7 +6,7 @@
 #include "tools/datahost/bar_file.h"
 #include "tools/statfile/stat_records.h"
 #include "tools/statfile/update_sources.h"
-#include "tools/tests/error_text.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -101,12 +101,12 @@ TEST(CsvForms, MakeUpdateAndBarsReadTheSameRows) {
         for (const auto& reader : readers) {
             SCOPED_TRACE(std::string(c.what) + ", " + reader.name);
             if (!c.error.empty()) {
-                const std::string error = tooltests::errorText([&] { reader.read(c.aliases); });
+                const std::string error = testsupport::errorText([&] { reader.read(c.aliases); });
                 EXPECT_EQ(error.substr(0, kPath.size() + c.error.size()), kPath + c.error);
                 continue;
             }
             Read r;
-            ASSERT_EQ(tooltests::errorText([&] { r = reader.read(c.aliases); }), "no error");
+            ASSERT_EQ(testsupport::errorText([&] { r = reader.read(c.aliases); }), "no error");
             std::vector<std::int64_t> want;
             for (std::int64_t d : c.days) want.push_back(reader.bars ? (day + d) * 86400 : day + d);
             EXPECT_EQ(r.times, want);
@@ -121,13 +121,13 @@ TEST(CsvForms, ATimeOfDayIsABarsTimeAndNoRecordsDay) {
     EXPECT_EQ(byBars({}).times, (std::vector<std::int64_t>{19724 * 86400 + 54000, 19725 * 86400 + 34215}));
     const std::string refused = kPath + ":2: date \"2024-01-02 15:00\" has a time of day, but a record is a whole day's: give "
                                         "the day alone (2024-01-02), one row a day";
-    EXPECT_EQ(tooltests::errorText([] { byMake({}); }), refused);
-    EXPECT_EQ(tooltests::errorText([] { byUpdate({}); }), refused);
+    EXPECT_EQ(testsupport::errorText([] { byMake({}); }), refused);
+    EXPECT_EQ(testsupport::errorText([] { byUpdate({}); }), refused);
     // The last second a bar's 32-bit time can hold, and the one after it.
     std::ofstream(kPath, std::ios::binary) << "date\n2038-01-19 03:14:07\n";
     EXPECT_EQ(byBars({}).times, (std::vector<std::int64_t>{2147483647}));
     std::ofstream(kPath, std::ios::binary) << "date\n2038-01-19 03:14:08\n";
-    EXPECT_NE(tooltests::errorText([] { byBars({}); }).find(":2: date must be a day from 1901-12-14 to 2038-01-19"),
+    EXPECT_NE(testsupport::errorText([] { byBars({}); }).find(":2: date must be a day from 1901-12-14 to 2038-01-19"),
               std::string::npos);
 }
 

@@ -20,7 +20,7 @@
 #include "tools/datahost/text_encoding.h"
 #include "tools/common/stat_check.h"
 #include "tests/support/walk.h"
-#include "tools/tests/error_text.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ BarFile bars(const std::string& text) {
 }
 
 std::string barError(const std::string& text) {
-    return tooltests::errorText([&] { bars(text); });
+    return testsupport::errorText([&] { bars(text); });
 }
 
 TEST(BarFile, DatesAreMidnightAndWordsLandInTheirBytes) {
@@ -70,7 +70,7 @@ TEST(BarFile, OtherColumnsAreLeftOutOrTakenAsAWordByName) {
     ASSERT_EQ(f.bars.size(), 1u);
     EXPECT_EQ(f.bars[0].first, hostkit::floatBits(9.5f));
     EXPECT_EQ(f.bars[0].words[1], hostkit::floatBits(7.0f));
-    EXPECT_EQ(tooltests::errorText([] { readBarFile("bars.csv", {{7, "price"}}); }),
+    EXPECT_EQ(testsupport::errorText([] { readBarFile("bars.csv", {{7, "price"}}); }),
               "bars.csv:1: no column \"price\" for --word7 (the columns are Open, date, close, word1, vol)");
 }
 
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> peFile(std::uint16_t machine, std::uint16_t characteri
 }
 
 std::string peError(const std::vector<std::uint8_t>& bytes) {
-    return tooltests::errorText([&] { requireWin32Dll("x.dll", bytes); });
+    return testsupport::errorText([&] { requireWin32Dll("x.dll", bytes); });
 }
 
 TEST(PeCheck, TellsWhatTheFileIsInsteadOfA32BitDll) {
@@ -295,10 +295,10 @@ TEST(FieldsChart, APanelAFieldWithItsNameAxisAndDates) {
     EXPECT_NE(two.find("height=\"400\""), std::string::npos);
 
     chart.pick.from = day + 5;
-    EXPECT_EQ(tooltests::errorText([&] { fieldsChart(chart, statFile(day, 3)); }),
+    EXPECT_EQ(testsupport::errorText([&] { fieldsChart(chart, statFile(day, 3)); }),
               "no record of the statistics file lies in the days asked for: the chart would be empty");
     chart.pick = {};
-    EXPECT_EQ(tooltests::errorText([&] { fieldsChart(chart, statFile(day, 0, 27)); }),
+    EXPECT_EQ(testsupport::errorText([&] { fieldsChart(chart, statFile(day, 0, 27)); }),
               "the statistics file holds no whole record to draw");
 }
 
@@ -574,7 +574,7 @@ const Table& table() {
 CommandLine parse(const std::vector<std::string>& args) { return parseCommandLine(table(), args); }
 
 std::string usageError(const std::vector<std::string>& args) {
-    return tooltests::errorText<toolcommon::UsageError>([&] { parse(args); });
+    return testsupport::errorText<toolcommon::UsageError>([&] { parse(args); });
 }
 
 // Each command, in any case, with what it needs; every option the table does

@@ -6,7 +6,7 @@
 #include "tools/common/tree_lock.h"
 #include "tools/common/stat_check.h"
 #include "tools/statfile/stat_install.h"
-#include "tools/tests/error_text.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +223,7 @@ TEST_F(Seam, EachFailingCallLeavesTheOldFileAndNoLeftover) {
         fake = Fake();
         fake.fakeClock = true;  // no real wait for the next second
         fake.fail = c.call;
-        EXPECT_EQ(tooltests::errorText([&] { replaceDurably(path("a.DAT"), bytesOf("new"), rules); }), c.error) << c.call;
+        EXPECT_EQ(testsupport::errorText([&] { replaceDurably(path("a.DAT"), bytesOf("new"), rules); }), c.error) << c.call;
         EXPECT_EQ(textOf(path("a.DAT")), "old") << c.call;
         EXPECT_EQ(names(), std::vector<std::string>{"a.DAT"}) << c.call;
     }
@@ -231,7 +231,7 @@ TEST_F(Seam, EachFailingCallLeavesTheOldFileAndNoLeftover) {
     // and the message says it may not last.
     fake = Fake();
     fake.fail = "flushFolder";
-    EXPECT_EQ(tooltests::errorText([&] { replaceDurably(path("a.DAT"), bytesOf("new")); }),
+    EXPECT_EQ(testsupport::errorText([&] { replaceDurably(path("a.DAT"), bytesOf("new")); }),
               "cannot flush the folder of " + path("a.DAT") + ": " + reason +
                   "; the new file is in place but may not survive a power cut");
     EXPECT_EQ(textOf(path("a.DAT")), "new");
@@ -260,7 +260,7 @@ TEST_F(Seam, EachFailingCallOfReadsFoldersAndTheLockIsNamed) {
     for (const Case& c : cases) {
         fake = Fake();
         fake.fail = c.call;
-        EXPECT_EQ(tooltests::errorText(c.run), c.error) << c.call;
+        EXPECT_EQ(testsupport::errorText(c.run), c.error) << c.call;
         EXPECT_FALSE(fs::exists(lock)) << c.call;
     }
     // A lock in place that cannot be opened or locked is a holder that
@@ -270,7 +270,7 @@ TEST_F(Seam, EachFailingCallOfReadsFoldersAndTheLockIsNamed) {
         fake = Fake();
         fake.fail = call;
         fake.fakeClock = true;
-        EXPECT_NE(tooltests::errorText<LockUnavailable>([&] { TreeLock l(folder(), 1, [](const std::string&) {}); }).find(" is locked by "),
+        EXPECT_NE(testsupport::errorText<LockUnavailable>([&] { TreeLock l(folder(), 1, [](const std::string&) {}); }).find(" is locked by "),
                   std::string::npos)
             << call;
         EXPECT_TRUE(fs::exists(lock)) << call;
@@ -288,7 +288,7 @@ TEST_F(Seam, ATemporaryNameTakenIsDrawnAgain) {
     replaceDurably(path("a.DAT"), bytesOf("new"));
     EXPECT_EQ(textOf(path("a.DAT")), "new");
     clashes = 10;
-    EXPECT_NE(tooltests::errorText([&] { replaceDurably(path("a.DAT"), bytesOf("newer")); }).find("cannot write"), std::string::npos);
+    EXPECT_NE(testsupport::errorText([&] { replaceDurably(path("a.DAT"), bytesOf("newer")); }).find("cannot write"), std::string::npos);
     EXPECT_EQ(textOf(path("a.DAT")), "new");
 }
 
@@ -530,7 +530,7 @@ TEST_F(Seam, ABatchTellsWhatBecameOfEachFile) {
         // Each file flushed as it is staged, where the system flushes no file system at once: a's flush fails.
         if (!toolsystem::kFlushesVolume && std::string(c.call) == "flush") {
             fake.fail = "flush";
-            EXPECT_NE(tooltests::errorText([&] { batch.stage(path("b.DAT"), bytesOf("new b")); }), "no error");
+            EXPECT_NE(testsupport::errorText([&] { batch.stage(path("b.DAT"), bytesOf("new b")); }), "no error");
             fake.fail.clear();
             const auto done = batch.commit();
             ASSERT_EQ(done.size(), 1u);
@@ -555,22 +555,22 @@ TEST_F(Seam, ABatchTellsWhatBecameOfEachFile) {
 TEST_F(Seam, OnlyRegularFilesAreReadWithinTheirBound) {
     put(path("big.DAT"), std::string(100, 'x'));
     EXPECT_EQ(readFileBytes(path("big.DAT"), {100, "as much as fits"}).size(), 100u);
-    EXPECT_EQ(tooltests::errorText([&] { readFileBytes(path("big.DAT"), {99, "as much as fits"}); }),
+    EXPECT_EQ(testsupport::errorText([&] { readFileBytes(path("big.DAT"), {99, "as much as fits"}); }),
               path("big.DAT") + " holds more than 99 bytes, as much as fits: not read");
 #ifdef _WIN32
     const std::string device = "NUL";
 #else
     const std::string device = "/dev/null";
     fs::create_symlink("/dev/zero", path("zero.DAT"));
-    EXPECT_EQ(tooltests::errorText([&] { readFileBytes(path("zero.DAT"), kStatFileLimit); }),
+    EXPECT_EQ(testsupport::errorText([&] { readFileBytes(path("zero.DAT"), kStatFileLimit); }),
               path("zero.DAT") + " is a device, not a regular file: not read");
     ASSERT_EQ(mkfifo(path("fifo.DAT").c_str(), 0600), 0);
     // Refused at once: no writer is waited for.
-    EXPECT_EQ(tooltests::errorText([&] { readFileBytes(path("fifo.DAT")); }), path("fifo.DAT") + " is a FIFO, not a regular file: not read");
-    EXPECT_EQ(tooltests::errorText([&] { replaceDurably(path("fifo.DAT"), bytesOf("x")); }),
+    EXPECT_EQ(testsupport::errorText([&] { readFileBytes(path("fifo.DAT")); }), path("fifo.DAT") + " is a FIFO, not a regular file: not read");
+    EXPECT_EQ(testsupport::errorText([&] { replaceDurably(path("fifo.DAT"), bytesOf("x")); }),
               path("fifo.DAT") + " is a FIFO, not a regular file: nothing written");
 #endif
-    EXPECT_EQ(tooltests::errorText([&] { readFileBytes(device); }), device + " is a device, not a regular file: not read");
+    EXPECT_EQ(testsupport::errorText([&] { readFileBytes(device); }), device + " is a device, not a regular file: not read");
 }
 
 #ifndef _WIN32
@@ -609,7 +609,7 @@ TEST_F(Seam, OneHolderOfATreeAtATime) {
         EXPECT_EQ(first.path(), lockPath);
         fake.fakeClock = true;  // the wait, without waiting
         const std::string holder = "statfile (pid " + std::to_string(fileCalls.processId()) + " on " + fileCalls.hostName();
-        const std::string refusal = tooltests::errorText<LockUnavailable>([&] { TreeLock second(folder(), 5, note); });
+        const std::string refusal = testsupport::errorText<LockUnavailable>([&] { TreeLock second(folder(), 5, note); });
         EXPECT_EQ(refusal.rfind(folder() + " is locked by " + holder + ", since ", 0), 0u) << refusal;
         EXPECT_NE(refusal.find("; waited 5 s: try again when it has finished"), std::string::npos) << refusal;
         ASSERT_EQ(notes.size(), 1u);
@@ -634,7 +634,7 @@ TEST_F(Seam, OneHolderOfATreeAtATime) {
         fake = Fake();
         fake.fakeClock = true;
         fake.clock = pathInfo(lockPath, false).writeTime + c.age * 1000000000;
-        const std::string error = tooltests::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); });
+        const std::string error = testsupport::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); });
         if (c.takenOver) {
             EXPECT_EQ(error, "no error") << c.text;
             ASSERT_EQ(notes.size(), 1u) << c.text;
@@ -649,10 +649,10 @@ TEST_F(Seam, OneHolderOfATreeAtATime) {
     }
     put(lockPath, "statfile lock\nhost: ");
     fake.clock = pathInfo(lockPath, false).writeTime;
-    EXPECT_EQ(tooltests::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); }),
+    EXPECT_EQ(testsupport::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); }),
               folder() + " is locked by a run that is taking it now; waited 1 s: try again when it has finished");
     put(lockPath, "statfile lock\nhost: another-machine\npid: 7\nstarted: 2024-12-25 09:30:00 UTC\n");
-    EXPECT_EQ(tooltests::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); }),
+    EXPECT_EQ(testsupport::errorText<LockUnavailable>([&] { TreeLock taken(folder(), 1, note); }),
               folder() + " is locked by statfile (pid 7 on another-machine, since 2024-12-25 09:30:00 UTC); waited 1 s: " +
                   "if no statfile runs there any more, remove " + lockPath);
 }

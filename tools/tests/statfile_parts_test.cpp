@@ -5,7 +5,7 @@
 #include "tools/statfile/install_rules.h"
 #include "tools/common/stat_check.h"
 #include "tools/statfile/stat_records.h"
-#include "tools/tests/error_text.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ std::vector<std::uint8_t> fromCsv(const std::string& text, const std::optional<s
 }
 
 std::string makeError(const std::string& text) {
-    return tooltests::errorText([&] { fromCsv(text); });
+    return testsupport::errorText([&] { fromCsv(text); });
 }
 
 TEST(StatFileFromCsv, LaysEveryFieldAtItsOffsetLittleEndian) {
@@ -296,7 +296,7 @@ TEST(StatFileFromCsv, SaysLittleOfALongFieldAndNamesMemoryThatRanOut) {
         std::memcpy(buffer, text.data(), std::min(size, text.size()));
         return std::min(size, text.size());
     });
-    EXPECT_EQ(tooltests::errorText([&] { statfile::statFileFromCsv(csv, std::nullopt); }),
+    EXPECT_EQ(testsupport::errorText([&] { statfile::statFileFromCsv(csv, std::nullopt); }),
               "out of memory for the records of records.csv, 2 records read");
 }
 

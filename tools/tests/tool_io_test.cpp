@@ -4,7 +4,7 @@
 #include "tools/common/number_text.h"
 #include "tools/common/stat_fields.h"
 #include "tools/common/tool_files.h"
-#include "tools/tests/error_text.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST(NumberText, FormattedFloatsAreShortAndReadBackExactly) {
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string csvError(const std::string& path) {
-    return tooltests::errorText([&] { readCsv(path); });
+    return testsupport::errorText([&] { readCsv(path); });
 }
 
 TEST(CsvTable, SkipsCommentsAndBlankLinesAndCountsThem) {
@@ -207,10 +207,10 @@ TEST(CsvTable, ColumnsMustBeKnownAndNamedOnce) {
     writeText("cols.csv", "# x\nword7,date\n");
     EXPECT_EQ(readCsv("cols.csv").columnsOf({"date", "time", "word7"}), (std::vector<std::size_t>{2, 0}));
     writeText("cols.csv", "date,price\n");
-    EXPECT_EQ(tooltests::errorText([] { readCsv("cols.csv").columnsOf({"date", "time"}); }),
+    EXPECT_EQ(testsupport::errorText([] { readCsv("cols.csv").columnsOf({"date", "time"}); }),
               "cols.csv:1: unknown column \"price\" (the columns are date, time)");
     writeText("cols.csv", "date,date\n");
-    EXPECT_EQ(tooltests::errorText([] { readCsv("cols.csv").columnsOf({"date", "time"}); }),
+    EXPECT_EQ(testsupport::errorText([] { readCsv("cols.csv").columnsOf({"date", "time"}); }),
               "cols.csv:1: column \"date\" is named twice");
 }
 
@@ -258,12 +258,12 @@ TEST(CsvReader, StopsAtALineLongerThanAnyRow) {
         given += size;
         return size;
     };
-    EXPECT_EQ(tooltests::errorText([&] { CsvReader("zero.csv", endless); }),
+    EXPECT_EQ(testsupport::errorText([&] { CsvReader("zero.csv", endless); }),
               "zero.csv:1: the line is longer than 65536 bytes, which no row of a table here needs; is this the CSV meant?");
     EXPECT_LE(given, kMaxCsvLineBytes + 65536);
 
     writeText("cols.csv", "date," + std::string(5000, 'x') + "\n");
-    EXPECT_EQ(tooltests::errorText([] { readCsv("cols.csv").columnsOf({"date"}); }),
+    EXPECT_EQ(testsupport::errorText([] { readCsv("cols.csv").columnsOf({"date"}); }),
               "cols.csv:1: unknown column \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (5000 bytes) (the columns are date)");
     struct Case {
         std::string text, quoted;
@@ -284,7 +284,7 @@ TEST(ToolFiles, AMissingFileIsNamedWithTheReason) {
 #else
     const char* const reason = "No such file or directory";
 #endif
-    EXPECT_EQ(tooltests::errorText([] { readFileBytes("no-such-file.csv"); }), std::string("cannot open no-such-file.csv: ") + reason);
+    EXPECT_EQ(testsupport::errorText([] { readFileBytes("no-such-file.csv"); }), std::string("cannot open no-such-file.csv: ") + reason);
 }
 
 // Nothing but the named files in dir: no temporary file left behind.
@@ -317,8 +317,8 @@ TEST(ToolFiles, AtomicWritesReplaceWholeOrLeaveAllAsItWas) {
 TEST(ToolFiles, AFolderGivenForAFileIsCalledAFolder) {
     fs::create_directories("a folder");
     EXPECT_EQ(pathKind("a folder"), PathKind::Folder);
-    EXPECT_EQ(tooltests::errorText([] { readFileBytes("a folder"); }), "a folder is a folder, not a file");
-    EXPECT_EQ(tooltests::errorText([] { writeFileAtomically("a folder", std::string("x")); }),
+    EXPECT_EQ(testsupport::errorText([] { readFileBytes("a folder"); }), "a folder is a folder, not a file");
+    EXPECT_EQ(testsupport::errorText([] { writeFileAtomically("a folder", std::string("x")); }),
               "a folder is a folder, not a file");
     EXPECT_TRUE(fs::is_directory("a folder"));
 }

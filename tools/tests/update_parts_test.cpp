@@ -5,7 +5,7 @@
 #include "tools/statfile/update_merge.h"
 #include "tools/statfile/update_report.h"
 #include "tools/statfile/update_sources.h"
-#include "tools/tests/error_text.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -258,11 +258,11 @@ TEST_F(ReadUpdateSources, ErrorsNameTheFileAndTheFix) {
     };
     for (const Case& c : cases) {
         const std::string path = put(c.name, c.text);
-        EXPECT_EQ(tooltests::errorText([&] { statfile::readUpdateSources({path}, false); }), path + c.error) << c.text;
+        EXPECT_EQ(testsupport::errorText([&] { statfile::readUpdateSources({path}, false); }), path + c.error) << c.text;
         toolcommon::removeFile(path);
     }
     put("notes.txt", "");
-    EXPECT_EQ(tooltests::errorText([&] { statfile::readUpdateSources({dir_}, false); }),
+    EXPECT_EQ(testsupport::errorText([&] { statfile::readUpdateSources({dir_}, false); }),
               dir_ + " holds no CSV file and no CODE.DAT: give the folder of the day's files");
 }
 

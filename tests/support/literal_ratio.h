@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace literal {
+namespace testsupport {
 
 // The float nearest to numerator / denominator (ties to even);
 // numerator < 2^24, denominator from 1 to 2^20, in integer arithmetic alone:
@@ -45,4 +45,4 @@ inline data::Float32 ratioToFloat32(std::uint32_t numerator, std::uint32_t denom
     return data::Float32{(exponentLessOne << 23) + q};
 }
 
-}  // namespace literal
+}  // namespace testsupport

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace cases {
+namespace testsupport {
 
 // Contents that are no usable file.
 constexpr int kShortFile = -1;  // 33 bytes: one record cut by a byte
@@ -106,4 +106,4 @@ inline const std::vector<CacheSequence>& cacheSequences() {
     return all;
 }
 
-}  // namespace cases
+}  // namespace testsupport

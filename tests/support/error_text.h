@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tooltests {
+namespace testsupport {
 
 template <class E = std::runtime_error, class F>
 std::string errorText(F&& f) {
@@ -17,4 +17,4 @@ std::string errorText(F&& f) {
     return "no error";
 }
 
-}  // namespace tooltests
+}  // namespace testsupport

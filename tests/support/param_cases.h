@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace cases {
+namespace testsupport {
 
 using Param = std::optional<std::uint32_t>;
 
@@ -20,16 +20,16 @@ inline const Param kMissing = std::nullopt;
 constexpr std::uint32_t kQNaN = 0x7FC00000, kSNaN = 0x7F800001, kNegQNaN = 0xFFC00000, kNegSNaN = 0xFFC00001,
                         kInf = 0x7F800000, kNegInf = 0xFF800000, kDenorm = 0x00000001, kNegZero = 0x80000000;
 
-using Field = std::optional<data::StatField>;  // nothing: the parameters pick none
+using PickedField = std::optional<data::StatField>;  // nothing: the parameters pick none
 inline constexpr data::StatField b11 = data::field::bigOrder11, b12 = data::field::bigOrder12,
                                  b13 = data::field::bigOrder13, b21 = data::field::bigOrder21,
                                  b22 = data::field::bigOrder22, b23 = data::field::bigOrder23,
                                  o1 = data::field::orderValue1, o2 = data::field::orderValue2;
-inline const Field kNone = std::nullopt;
+inline const PickedField kNone = std::nullopt;
 
 struct BigOrderParams {
     Param p1, p2;
-    Field field;
+    PickedField field;
 };
 
 inline const std::vector<BigOrderParams>& bigOrderParamCases() {
@@ -58,7 +58,7 @@ inline const std::vector<BigOrderParams>& bigOrderParamCases() {
 
 struct OrderParams {
     Param p1, p2;
-    Field field;
+    PickedField field;
 };
 
 inline const std::vector<OrderParams>& orderParamCases() {
@@ -76,4 +76,4 @@ inline const std::vector<OrderParams>& orderParamCases() {
     return all;
 }
 
-}  // namespace cases
+}  // namespace testsupport

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace cases {
+namespace testsupport {
 
 struct WalkExample {
     std::vector<std::uint16_t> records;
@@ -50,4 +50,4 @@ inline std::vector<std::int32_t> timesOf(const WalkExample& e) {
     return times;
 }
 
-}  // namespace cases
+}  // namespace testsupport

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "hostkit/float_bits.h"
-#include "tests/literal/ratio.h"
+#include "tests/support/literal_ratio.h"
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace literal {
+namespace testsupport {
 
 // Bytes at or past the end read as 0.
 inline std::uint32_t readField(const std::vector<std::uint8_t>& b, std::size_t offset, int width) {
@@ -57,4 +57,4 @@ inline std::uint32_t valueBits(const std::vector<std::uint8_t>& record, Field f)
     return ratioToFloat32(readField(record, f.offset, f.width), f.divisor).bits;
 }
 
-}  // namespace literal
+}  // namespace testsupport

@@ -5,15 +5,15 @@
 
 #include "host/host_calc_record.h"
 #include "hostkit/record_builder.h"
+#include "tests/support/call_outcome.h"
 
 #include <climits>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace cases {
+namespace testsupport {
 
-constexpr std::uint32_t U = hostkit::kUntouched;
 constexpr std::uint32_t kQuietNaN = 0x7FC00000, kNegQuietNaN = 0xFFC00000, kSignalNaN = 0x7F800001,
                         kSignalNaNHigh = 0x7FBFFFFF, kNegSignalNaN = 0xFF800001, kInf = 0x7F800000,
                         kNegInf = 0xFF800000, kDenormMin = 0x00000001, kDenormMax = 0x007FFFFF,
@@ -84,4 +84,4 @@ inline void putFirstCase(hostkit::RecordBuilder& r, const FirstCase& c) {
     r.barCountOverride = c.count;
 }
 
-}  // namespace cases
+}  // namespace testsupport

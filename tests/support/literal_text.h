@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace literal {
+namespace testsupport {
 
 inline unsigned char foldCapital(unsigned char c) { return (c >= 0x41 && c <= 0x5A) ? c + 0x20 : c; }
 
@@ -68,4 +68,4 @@ inline Between textBetween(const std::string& source, const std::string& beginMa
     return {Between::Form::Text, *part};
 }
 
-}  // namespace literal
+}  // namespace testsupport

@@ -3,7 +3,7 @@
 // floating-point state a host may run with). Null stands for a null pointer.
 #pragma once
 
-namespace cases {
+namespace testsupport {
 
 enum class TextForm { ConstantEmpty, Null, Text };
 
@@ -57,4 +57,4 @@ inline constexpr TextExportCase kTextExportCases[] = {
     {"x\xB0;y;", "\xB0", ";", TextForm::Null},
 };
 
-}  // namespace cases
+}  // namespace testsupport
