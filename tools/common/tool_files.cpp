@@ -348,15 +348,34 @@ void writeFileAtomically(const std::string& path, const std::string& text) {
 
 std::string keepCopy(const std::function<std::string(const std::string& tag)>& pathFor,
                      const std::vector<std::uint8_t>& bytes) {
-    const std::time_t now = static_cast<std::time_t>(fileCalls.now() / 1000000000);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string stamp = timeTag(fileCalls.now() / 1000000000);
     for (int n = 1;; ++n) {
-        const std::string path = pathFor(n == 1 ? stamp : std::string(stamp) + "-" + std::to_string(n));
+        const std::string path = pathFor(n == 1 ? stamp : stamp + "-" + std::to_string(n));
         if (pathInfo(path, false).kind != FileKind::Missing) continue;
         replaceDurably(path, bytes);
         return path;
     }
+}
+
+std::string timeTag(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    return stamp;
+}
+
+void removeTree(const std::string& folder) {
+    for (const DirEntry& e : listDirectory(folder)) {
+        const std::string path = joinPath(folder, e.name);
+        if (e.directory) {
+            removeTree(path);
+        } else if (const SysError err = fileCalls.remove(path)) {
+            throw fileError("cannot remove", path, err);
+        }
+    }
+    if (const SysError e = fileCalls.flushFolder(folder)) throw fileError("cannot flush", folder, e);
+    if (const SysError e = fileCalls.removeFolder(folder)) throw fileError("cannot remove", folder, e);
+    if (const SysError e = fileCalls.flushFolder(parentOf(folder))) throw fileError("cannot flush the folder of", folder, e);
 }
 
 void ensureFolder(const std::string& path) {

@@ -144,6 +144,13 @@ std::string leafOf(const std::string& path);
 // The copy is durable when this returns. Gives that path.
 std::string keepCopy(const std::function<std::string(const std::string& tag)>& pathFor,
                      const std::vector<std::uint8_t>& bytes);
+// The local time of seconds since 1970-01-01 UTC as such a TAG: 20241225-093000.
+std::string timeTag(std::int64_t seconds);
+
+// Removes folder and everything below it, durably: each folder flushed once
+// its entries are gone, the one that held folder last. Throws naming what
+// could not be removed; what is left then is removed by running it again.
+void removeTree(const std::string& folder);
 
 // Makes the folder, durably, unless it is one already (another run may have
 // made it a moment ago); throws when it cannot.

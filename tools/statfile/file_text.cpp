@@ -26,6 +26,23 @@ const char* const kNotStatFile =
 
 std::string notStatFileText(const std::string& path) { return path + " is " + kNotStatFile; }
 
+std::string installedText(const InstallResult& r, const std::vector<std::uint8_t>& bytes) {
+    std::string text = r.target + ": ";
+    if (r.unchanged)
+        text += "holds these bytes already; left as it was";
+    else if (r.replaced)
+        text += "replaced " + contentText(r.old) + " with " + contentText(bytes);
+    else
+        text += "new, " + contentText(bytes);
+    const std::string rewrite = rewriteText(r.judgement);
+    if (!rewrite.empty()) text += "; " + rewrite;
+    if (r.judgement.refused()) text += "; " + overriddenText(r.judgement);
+    text += "\n";
+    if (!r.kept.empty()) text += "  the file it replaced is kept as " + r.kept + "\n";
+    if (!r.note.empty()) text += "  " + r.note + "\n";
+    return text;
+}
+
 std::string contentText(const std::vector<std::uint8_t>& bytes) {
     const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     std::string text = toolcommon::countText(f.size, "byte", "bytes");

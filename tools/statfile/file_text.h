@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/common/stat_check.h"
+#include "tools/statfile/stat_install.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,10 @@ std::string cutNote(const toolcommon::StatFindings& f);
 // records into one", and the same after "PATH is ".
 extern const char* const kNotStatFile;
 std::string notStatFileText(const std::string& path);
+// What an install did, as install prints it: "data/sh/DAYSTAT/600000.DAT:
+// replaced ... with ...", then where the file it replaced is kept, and a
+// note; a line each. bytes are the file installed.
+std::string installedText(const InstallResult& r, const std::vector<std::uint8_t>& bytes);
 // "230 bytes (8 records, 2024-01-02 to 2024-01-12)"
 std::string contentText(const std::vector<std::uint8_t>& bytes);
 

@@ -72,19 +72,7 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
                 const InstallResult r = tree.install(*code, o.index, bytes, o.force);
                 ++installed;
                 ++(r.unchanged ? unchanged : r.replaced ? replaced : created);
-                std::string line = r.target + ": ";
-                if (r.unchanged)
-                    line += "holds these bytes already; left as it was";
-                else if (r.replaced)
-                    line += "replaced " + contentText(r.old) + " with " + contentText(bytes);
-                else
-                    line += "new, " + contentText(bytes);
-                const std::string rewrite = rewriteText(r.judgement);
-                if (!rewrite.empty()) line += "; " + rewrite;
-                if (r.judgement.refused()) line += "; " + overriddenText(r.judgement);
-                std::printf("%s\n", line.c_str());
-                if (!r.kept.empty()) std::printf("  the file it replaced is kept as %s\n", r.kept.c_str());
-                if (!r.note.empty()) std::printf("  %s\n", r.note.c_str());
+                std::fputs(installedText(r, bytes).c_str(), stdout);
                 outputGone = std::fflush(stdout) != 0 && toolcommon::outputClosed();
             } catch (const std::exception& e) {
                 std::fflush(stdout);

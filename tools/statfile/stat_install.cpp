@@ -17,49 +17,14 @@ namespace {
 using toolcommon::joinPath;
 using toolsystem::FileKind;
 
-// dir/name as the tree spells it, whatever the case of name; as given where
-// neither it nor dir exists yet.
-std::string spelled(const std::string& dir, const std::string& name) {
-    if (toolcommon::pathKind(dir) == toolcommon::PathKind::Folder)
-        if (const auto found = toolcommon::subdirectoryNamed(dir, name)) return joinPath(dir, *found);
-    return joinPath(dir, name);
-}
-
-// dir/name, made when missing.
-std::string subdirectory(const std::string& dir, const std::string& name) {
-    const std::string path = spelled(dir, name);
-    toolcommon::ensureFolder(path);
-    return path;
-}
-
 // path below root, as joinPath(root, ...) made it.
 std::string relativeTo(const std::string& root, const std::string& path) {
     return path.substr(joinPath(root, "").size());
 }
 
-// Where the bytes an install replaces are kept: below root, beside the data
-// tree, which the plug-in never reads, under the path the file had there, so
-// that `statfile install --force` puts them back. One folder an install's
-// second: statfile-replaced/20241225-093000/sh/DAYSTAT/600000.DAT, then
-// statfile-replaced/20241225-093000-2/... .
-std::string keepReplaced(const std::string& root, const toolcommon::StatLocation& at, const std::vector<std::uint8_t>& bytes) {
-    const std::string kept = subdirectory(root, kKeptFolder);
-    return toolcommon::keepCopy(
-        [&](const std::string& tag) {
-            const std::string folder = joinPath(kept, tag);
-            if (toolcommon::pathKind(folder) != toolcommon::PathKind::Missing) return folder;
-            toolcommon::ensureFolder(folder);
-            return joinPath(subdirectory(subdirectory(folder, at.directory), data::kStatFolder),
-                            toolcommon::statFileName(at.fileCode));
-        },
-        bytes);
-}
-
 void printNote(const std::string& line) { std::fprintf(stderr, "statfile: note: %s\n", line.c_str()); }
 
 }  // namespace
-
-const char* const kKeptFolder = "statfile-replaced";
 
 std::string noMarketText(const std::string& code, bool index) {
     const auto other = toolcommon::locateStatFile(code, !index);
@@ -68,7 +33,7 @@ std::string noMarketText(const std::string& code, bool index) {
            ": the plug-in would never read it";
 }
 TreeInstall::TreeInstall(const std::string& root, unsigned lockWaitSeconds, std::function<void(const std::string&)> note)
-    : root_(root), note_(std::move(note)), lock_(root, lockWaitSeconds, note_) {}
+    : root_(root), note_(std::move(note)), lock_(root, lockWaitSeconds, note_), copies_(root) {}
 
 std::string TreeInstall::spelled(const std::string& dir, const std::string& name, bool folder) {
     auto at = listings_.find(dir);
@@ -150,7 +115,12 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
     if (old) {
         r.replaced = true;
         r.old = std::move(*old);
-        if (r.judgement.refused() || r.judgement.rewrittenDays) r.kept = keepReplaced(root_, at, r.old);
+        if (r.judgement.refused() || r.judgement.rewrittenDays) {
+            const bool first = !copies_.keptAny();
+            r.kept = copies_.keep(at.directory, toolcommon::statFileName(at.fileCode), r.old);
+            if (first)
+                if (const std::string line = keptSizeNote(root_); !line.empty()) note_(line);
+        }
     }
     // A folder listed in this run is there; one not listed yet is made where missing.
     for (const std::string& dir : {marketDir, statDir})

@@ -12,6 +12,7 @@
 #include "tools/common/tool_files.h"
 #include "tools/common/tree_lock.h"
 #include "tools/statfile/install_rules.h"
+#include "tools/statfile/kept_copies.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,10 +33,6 @@ struct InstallResult {
     std::string kept;       // where the replaced bytes are kept, or empty
     std::string note;       // something the user should know, or empty
 };
-
-// The folder below the root, beside the data tree, that keeps what installs replace:
-// "statfile-replaced".
-extern const char* const kKeptFolder;
 
 // Why the plug-in never reads a code's file, with the flag that would make it read one.
 std::string noMarketText(const std::string& code, bool index);
@@ -65,7 +62,9 @@ public:
     // force), for a file in place that is no regular file, and for a failure,
     // the old file then left as it was. The bytes of a file replaced by
     // force, or whose days the new one rewrites, are kept below
-    // root/kKeptFolder first.
+    // root/kKeptFolder first, all of a run's in one folder (RunCopies); the
+    // first copy of a run is followed by a note once the copies pass
+    // kKeptSizeWorthTelling.
     InstallResult install(const std::string& code, bool index, const std::vector<std::uint8_t>& bytes, bool force = false);
 
     // The same for the file at, made by make from the file in place, read
@@ -94,6 +93,7 @@ private:
 
     std::string spelled(const std::string& dir, const std::string& name, bool folder);
     void made(const std::string& dir, const std::string& name, bool folder);
+    RunCopies copies_;
 };
 
 // One file, under a lock of its own, with notes on standard error.

@@ -22,7 +22,7 @@ namespace {
 using statfile::Options;
 using toolcommon::UsageError;
 
-enum : unsigned { kDump = 1, kCheck = 2, kMake = 4, kInstall = 8, kUpdate = 16 };
+enum : unsigned { kDump = 1, kCheck = 2, kMake = 4, kInstall = 8, kUpdate = 16, kReplaced = 32 };
 
 void setHeader(Options& o, const char*, const std::string& hex) {
     if (hex.size() != 12 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -45,6 +45,12 @@ void setWait(Options& o, const char*, const std::string& value) {
     const auto n = toolcommon::parseUnsigned(value, 86400);
     if (!n) throw UsageError("--wait takes a number of seconds up to 86400, not \"" + value + "\"");
     o.wait = static_cast<unsigned>(*n);
+}
+
+void setOlderThan(Options& o, const char*, const std::string& value) {
+    const auto n = toolcommon::parseUnsigned(value, 36500);
+    if (!n) throw UsageError("--older-than takes a number of days up to 36500, not " + toolcommon::quotedText(value));
+    o.olderThan = static_cast<unsigned>(*n);
 }
 
 const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
@@ -135,6 +141,20 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "It prints a line for each file refused or rewritten, then one summary line.\n"
          "Exit status 0 when every file is up to date, 2 when any is not.\n",
          statfile::runUpdate},
+        {"replaced", kReplaced, "list | restore COPY | prune", "the copies install kept of files it replaced",
+         "The copies that install and update keep of the files they replace, below DIR in\n"
+         "statfile-replaced/TIME/ under the path each had below data (sh/DAYSTAT/600000.DAT),\n"
+         "TIME the local time of the run's first copy: one folder a run (a file replaced twice\n"
+         "in one run is kept the second time in a folder of its own).\n"
+         "  list             each copy as a CSV row: the copy, when it was kept, the file it\n"
+         "                   was, its bytes, records, first and last day\n"
+         "  restore COPY     puts a copy back, as install puts a file: under the tree's lock,\n"
+         "                   durably, never over a better file unless --force, which keeps\n"
+         "                   what it replaces; COPY as list names it, or its path\n"
+         "  prune            removes, under the lock and durably, the folders of copies kept\n"
+         "                   more than --older-than DAYS ago (0: every one)\n"
+         "A run that keeps a copy says once when the copies hold more than 100 MB.\n",
+         statfile::runReplaced},
     },
     {
         {"--csv", nullptr, kDump,
@@ -150,11 +170,13 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "the codes are of indices, such as 000001 and 399001 (update: those of sources\n"
          "without an index column)",
          [](Options& o, const char*, const std::string&) { o.index = true; }},
-        {"--force", nullptr, kMake | kInstall | kUpdate, "replaces what the command would not, keeping a copy of it first",
+        {"--force", nullptr, kMake | kInstall | kUpdate | kReplaced,
+         "replaces what the command would not, keeping a copy of it first",
          [](Options& o, const char*, const std::string&) { o.force = true; }},
-        {"--wait", "S", kMake | kInstall | kUpdate, "how long to wait for the tree's lock, in seconds (60; at most 86400)", setWait},
-        {"--root", "DIR", kInstall | kUpdate, "the folder of the host whose data tree takes the files",
-         [](Options& o, const char*, const std::string& v) { o.root = v; }, kInstall | kUpdate,
+        {"--older-than", "DAYS", kReplaced, "replaced prune: the age in days of the copies it removes", setOlderThan},
+        {"--wait", "S", kMake | kInstall | kUpdate | kReplaced, "how long to wait for the tree's lock, in seconds (60; at most 86400)", setWait},
+        {"--root", "DIR", kInstall | kUpdate | kReplaced, "the folder of the host whose data tree takes the files",
+         [](Options& o, const char*, const std::string& v) { o.root = v; }, kInstall | kUpdate | kReplaced,
          ", the folder of the host whose data tree takes the files"},
         {"--list", nullptr, kUpdate, "a line for every file, not only those refused or rewritten",
          [](Options& o, const char*, const std::string&) { o.list = true; }},

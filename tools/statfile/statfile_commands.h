@@ -20,10 +20,11 @@ struct Options {
     std::optional<std::array<std::uint8_t, 6>> header;  // make
     std::uint32_t cut = 0;                               // make
     toolcommon::ColumnAliases columns;                   // make, update: --column NAME=FIELD, other names of the CSVs' columns
-    bool force = false;                                  // make, install, update
+    bool force = false;                                  // make, install, update, replaced restore
     bool index = false;                                  // install, update
-    std::string root;                                    // install, update
-    unsigned wait = kDefaultLockWait;                    // make, install, update: seconds for the tree's lock
+    std::string root;                                    // install, update, replaced
+    std::optional<unsigned> olderThan;                   // replaced prune: days
+    unsigned wait = kDefaultLockWait;                    // make, install, update, replaced: seconds for the tree's lock
     bool list = false;                                   // update: a line for every file
 };
 
@@ -39,5 +40,6 @@ int runCheck(const Options& o, const std::vector<std::string>& operands);
 int runMake(const Options& o, const std::vector<std::string>& operands);
 int runInstall(const Options& o, const std::vector<std::string>& operands);
 int runUpdate(const Options& o, const std::vector<std::string>& operands);
+int runReplaced(const Options& o, const std::vector<std::string>& operands);
 
 }  // namespace statfile

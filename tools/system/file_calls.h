@@ -92,6 +92,8 @@ struct FileCalls {
     void (*sleepMs)(unsigned milliseconds);
     std::string (*hostName)();
     unsigned long (*processId)();
+    // Removes an empty folder.
+    SysError (*removeFolder)(const std::string& path);
 };
 
 // Whether flushVolume flushes a whole file system: on Linux; not on Windows,

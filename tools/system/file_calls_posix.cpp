@@ -131,6 +131,8 @@ SysError renameNew(const std::string& from, const std::string& to) {
 
 SysError removeFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : lastError(); }
 
+SysError removeFolder(const std::string& path) { return rmdir(path.c_str()) == 0 ? 0 : lastError(); }
+
 SysError makeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : lastError(); }
 
 SysError flushFolder(const std::string& path) {
@@ -238,6 +240,7 @@ const FileCalls kFileCalls = {
     handleInfo,  pathInfo,   copyAccess,  setWriteTime, replace,   renameNew, removeFile,
     makeFolder,  flushFolder, flushVolume, listFolder, lockHandle, randomBytes, now,      sleepMs,
     hostName,    processId,
+    removeFolder,
 };
 
 #ifdef __linux__

@@ -159,6 +159,10 @@ SysError renameNew(const std::string& from, const std::string& to) { return move
 
 SysError removeFile(const std::string& path) { return DeleteFileW(toolcommon::wideOf(path).c_str()) ? 0 : lastError(); }
 
+SysError removeFolder(const std::string& path) {
+    return RemoveDirectoryW(toolcommon::wideOf(path).c_str()) ? 0 : lastError();
+}
+
 SysError makeFolder(const std::string& path) {
     return CreateDirectoryW(toolcommon::wideOf(path).c_str(), nullptr) ? 0 : lastError();
 }
@@ -231,6 +235,7 @@ const FileCalls kFileCalls = {
     handleInfo,  pathInfo,   copyAccess,  setWriteTime, replace,   renameNew, removeFile,
     makeFolder,  flushFolder, flushVolume, listFolder, lockHandle, randomBytes, now,      sleepMs,
     hostName,    processId,
+    removeFolder,
 };
 
 const bool kFlushesVolume = false;

@@ -596,8 +596,8 @@ EOF
   ;;
 errors)
   expect_errors <<EOF
-| statfile: name a command: dump, check, make, install or update (see statfile --help)
-frobnicate x | statfile: unknown command "frobnicate" (the commands are dump, check, make, install and update) (see statfile --help)
+| statfile: name a command: dump, check, make, install, update or replaced (see statfile --help)
+frobnicate x | statfile: unknown command "frobnicate" (the commands are dump, check, make, install, update and replaced) (see statfile --help)
 EOF
   # Commands in any case; a name near one is told which.
   $tool make two.csv cased.DAT
@@ -605,7 +605,7 @@ EOF
   expect_status 0
   expect_out_has "cased.DAT: 62 bytes"
   expect_errors <<EOF
-chekc x | statfile: unknown command "chekc": did you mean check? (the commands are dump, check, make, install and update) (see statfile --help)
+chekc x | statfile: unknown command "chekc": did you mean check? (the commands are dump, check, make, install, update and replaced) (see statfile --help)
 dump | statfile: dump needs one file, optionally after --csv (see statfile --help)
 check | statfile: check needs a file or a directory (see statfile --help)
 dump --csv=yes two.csv | statfile: --csv takes no value, not "yes" (see statfile --help)
@@ -692,13 +692,13 @@ EOF
   expect_out_has "usage: statfile COMMAND ..."
   expect_out_has "  dump FILE "
   # Every command's own help, never a file named --help.
-  for command in dump check make install update; do
+  for command in dump check make install update replaced; do
     t $command --help
     expect_status 0
     expect_out_has "usage: statfile $command "
   done
   # --version wherever an option may stand.
-  for command in "" dump check make install update; do
+  for command in "" dump check make install update replaced; do
     t $command --version
     expect_status 0
     expect_out "statfile $DATA_VERSION"

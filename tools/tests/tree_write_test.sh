@@ -157,6 +157,96 @@ names)
   expect_out_has "host${sep}data${sep}sh${sep}DAYSTAT${sep}600000.DAT and 600000.dat differ only in case: Windows and the plug-in see one of them alone"
   ;;
 
+replaced)
+  # The trail of what installs replaced. One run's copies go into one
+  # folder, though the run crosses seconds (600001 is written three times,
+  # each waiting for a new second).
+  fresh_tree
+  mkdir -p host/data/sz/DAYSTAT && cp d10/600000.DAT host/data/sz/DAYSTAT/000002.DAT
+  touch -d '-1 minute' host/data/sz/DAYSTAT/000002.DAT
+  mkdir -p x a b c
+  cp r10/600000.DAT x/600000.DAT && cp r10/600000.DAT x/000002.DAT
+  cp d10/600000.DAT a/600001.DAT && cp d11/600000.DAT b/600001.DAT && cp d12/600000.DAT c/600001.DAT
+  t install x/600000.DAT a/600001.DAT b/600001.DAT c/600001.DAT x/000002.DAT --root host
+  expect_status 0
+  tags=$(ls host/statfile-replaced)
+  [ "$(echo "$tags" | wc -l)" -eq 1 ] || fail "$last: the run's copies are in more than one folder: $tags"
+  tag=$tags
+  when=$(echo "$tag" | sed 's/^\(....\)\(..\)\(..\)-\(..\)\(..\)\(..\)$/\1-\2-\3 \4:\5:\6/')
+  k="statfile-replaced${sep}$tag${sep}"
+  t replaced list --root host
+  expect_status 0
+  expect_out "copy,kept,file,bytes,records,first,last
+${k}sh${sep}DAYSTAT${sep}600000.DAT,$when,data${sep}sh${sep}DAYSTAT${sep}600000.DAT,286,10,2024-01-02,2024-01-11
+${k}sz${sep}DAYSTAT${sep}000002.DAT,$when,data${sep}sz${sep}DAYSTAT${sep}000002.DAT,286,10,2024-01-02,2024-01-11"
+  expect_err "statfile: note: 2 copies kept, 572 bytes: statfile replaced restore COPY --root host puts one back"
+
+  # Restore is an install: a rewrite goes in, the file it replaces kept.
+  t replaced restore "${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
+  expect_status 0
+  expect_out_has "$shown: replaced 286 bytes (10 records, 2024-01-02 to 2024-01-11) with 286 bytes (10 records, 2024-01-02 to 2024-01-11); a rewrite of history: other values for 10 days (the first 2024-01-02)"
+  cmp -s "$target" d10/600000.DAT || fail "$last: not the kept bytes in place"
+  [ "$(find host/statfile-replaced -type f | wc -l)" -eq 3 ] || fail "$last: the file replaced was not kept"
+  # Never worse: a copy of fewer days than the file in place only by --force,
+  # which keeps what it replaces.
+  t install d12/600000.DAT --root host
+  t replaced restore "host/${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
+  expect_status 2
+  grep -qF "would lose data: 2 records fewer than the 12 in place" err || fail "$last: not refused as an install: $(cat err)"
+  cmp -s "$target" d12/600000.DAT || fail "$last: changed the file in place"
+  t replaced restore --force "${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
+  expect_status 0
+  cmp -s "$target" d10/600000.DAT || fail "$last: not restored by --force"
+  kept=$(sed -n 's/^  the file it replaced is kept as //p' out)
+  cmp -s "$kept" d12/600000.DAT || fail "$last: --force did not keep what it replaced: \"$kept\""
+  # What is no kept copy is refused, with the fix.
+  for copy in d10/600000.DAT "statfile-replaced${sep}nosuch${sep}sh${sep}DAYSTAT${sep}600000.DAT"; do
+    t replaced restore "$copy" --root host
+    expect_error "statfile: $copy is no copy kept below host: give one that statfile replaced list --root host names"
+  done
+
+  # Prune by age, under the tree's lock; folders of other names left alone.
+  mkdir -p host/statfile-replaced/20200101-000000/sh/DAYSTAT host/statfile-replaced/mine
+  cp d10/600000.DAT host/statfile-replaced/20200101-000000/sh/DAYSTAT/600000.DAT
+  left=$(find host/statfile-replaced -name '*.DAT' | wc -l)
+  printf 'statfile lock\nhost: elsewhere\npid: 7\nstarted: 2024-12-25 09:30:00 UTC\n' >host/statfile.lock
+  t replaced prune --older-than 30 --wait 1 --root host
+  expect_status 2
+  [ -d host/statfile-replaced/20200101-000000 ] || fail "$last: pruned without the tree's lock"
+  rm host/statfile.lock
+  t replaced prune --older-than 30 --root host
+  expect_status 0
+  cutoff=$(sed -n 's/^removed 1 copy in 1 folder kept before \(.*\) (286 bytes); .* left$/\1/p' out)
+  [ -n "$cutoff" ] && [ "$(grep -c "left$" out)" -eq 1 ] && grep -qF "; $((left - 1)) copies left" out ||
+    fail "$last: not one old copy removed: $(cat out)"
+  [ ! -e host/statfile-replaced/20200101-000000 ] || fail "$last: the old folder is still there"
+  [ "$(find host/statfile-replaced -name '*.DAT' | wc -l)" -eq $((left - 1)) ] || fail "$last: removed newer copies"
+  t replaced prune --older-than 0 --root host
+  expect_status 0
+  [ -z "$(find host/statfile-replaced -type f)" ] && [ "$(ls host/statfile-replaced)" = mine ] ||
+    fail "$last: not every copy removed, or another folder with them: $(ls host/statfile-replaced)"
+  expect_no_leftover "$last"
+  for args in "list --force" "list --older-than 3" "prune" "restore" "frob" ""; do
+    t replaced $args --root host
+    expect_status 2
+  done
+  t replaced prune --root host
+  expect_error "statfile: replaced prune needs --older-than DAYS, the age of the copies it removes (see statfile --help)"
+
+  # Once the kept copies pass 100 MB, a run that keeps one says so, once.
+  mkdir -p host/statfile-replaced/20200101-000000/sh/DAYSTAT
+  truncate -s 101M host/statfile-replaced/20200101-000000/sh/DAYSTAT/600009.DAT
+  mkdir -p y && cp r10/600000.DAT y/600000.DAT && cp d10/600000.DAT y/000002.DAT
+  t install y/600000.DAT y/000002.DAT --root host
+  expect_status 0
+  [ "$(grep -c "the file it replaced is kept" out)" -eq 2 ] || fail "$last: not two copies kept"
+  [ "$(grep -c "statfile: note: the copies kept in host${sep}statfile-replaced hold 105 MB in" err)" -eq 1 ] ||
+    fail "$last: the size of the kept copies is not told once: $(cat err)"
+  t install y/600000.DAT --root host
+  expect_out "$shown: holds these bytes already; left as it was"
+  [ ! -s err ] || fail "$last: a run that keeps nothing tells the size: $(cat err)"
+  ;;
+
 special)
   # Only regular files: FIFOs, devices and links to them refused at once
   # (a FIFO never waited on), a link as target never replaced.

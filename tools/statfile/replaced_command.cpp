@@ -1,0 +1,119 @@
+// replaced: the trail of what installs replaced in a host's tree. list shows
+// the kept copies, restore puts one back as an install puts a file, prune
+// removes the old ones.
+#include "tools/common/ascii_case.h"
+#include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
+#include "tools/common/number_text.h"
+#include "tools/common/plugin_rules.h"
+#include "tools/common/tool_files.h"
+#include "tools/common/tree_lock.h"
+#include "tools/statfile/file_text.h"
+#include "tools/statfile/kept_copies.h"
+#include "tools/statfile/stat_install.h"
+#include "tools/statfile/statfile_commands.h"
+
+#include "daystat/market.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace statfile {
+
+using toolcommon::joinPath;
+using toolcommon::leafOf;
+using toolcommon::parentOf;
+using toolcommon::UsageError;
+
+namespace {
+
+int listCopies(const Options& o) {
+    std::string out = "copy,kept,file,bytes,records,first,last\n";
+    const std::vector<KeptCopy> copies = listKeptCopies(o.root);
+    std::uint64_t bytes = 0;
+    for (const KeptCopy& c : copies) {
+        out += toolcommon::csvField(c.copy) + "," + c.when + "," + toolcommon::csvField(c.target) + "," +
+               std::to_string(c.bytes) + "," + std::to_string(c.records) + ",";
+        if (c.records) out += toolcommon::formatIsoDate(c.firstDay) + "," + toolcommon::formatIsoDate(c.lastDay);
+        else out += ",";
+        out += "\n";
+        bytes += c.bytes;
+    }
+    toolcommon::writeOutput("-", out);
+    printNote(copies.empty() ? "no copies are kept below " + o.root
+                             : toolcommon::countText(copies.size(), "copy", "copies") + " kept, " +
+                                   toolcommon::countText(bytes, "byte", "bytes") +
+                                   ": statfile replaced restore COPY --root " + o.root + " puts one back");
+    return 0;
+}
+
+// The kept copy that copy names, as given or below root, and where it goes:
+// KEPT/TAG/MARKET/DAYSTAT/CODE.DAT, KEPT root's folder of copies.
+struct CopyPlace {
+    std::string path, code, directory;
+};
+CopyPlace placeOf(const std::string& root, const std::string& copy) {
+    CopyPlace p;
+    p.path = toolcommon::pathKind(copy) == toolcommon::PathKind::File ? copy : joinPath(root, copy);
+    const std::string stat = parentOf(p.path), market = parentOf(stat), tag = parentOf(market);
+    const auto code = toolcommon::statFileCode(leafOf(p.path));
+    const bool kept = toolcommon::pathKind(p.path) == toolcommon::PathKind::File && code &&
+                      toolcommon::sameName(leafOf(stat), data::kStatFolder) && !tagTime(leafOf(tag)).empty() &&
+                      toolcommon::sameFile(parentOf(tag), joinPath(root, kKeptFolder));
+    if (!kept)
+        throw std::runtime_error(copy + " is no copy kept below " + root +
+                                 ": give one that statfile replaced list --root " + root + " names");
+    p.code = *code;
+    p.directory = leafOf(market);
+    return p;
+}
+
+int restoreCopy(const Options& o, const std::string& copy) {
+    const CopyPlace p = placeOf(o.root, copy);
+    const toolcommon::FileReach reach = toolcommon::reachOfFile(p.code, p.directory);
+    if (reach.kind != toolcommon::FileReach::Read)
+        throw std::runtime_error(copy + " is a copy of a file the plug-in never reads (" + reach.why + "): not restored");
+    const std::vector<std::uint8_t> bytes = toolcommon::readFileBytes(p.path, toolcommon::kStatFileLimit);
+    TreeInstall tree(o.root, o.wait, printNote);
+    const InstallResult r = tree.install(p.code, reach.index, bytes, o.force);
+    std::fputs(installedText(r, bytes).c_str(), stdout);
+    return 0;
+}
+
+int pruneCopies(const Options& o) {
+    const std::int64_t now = toolsystem::fileCalls.now() / 1000000000;
+    const std::string cutoff = toolcommon::timeTag(now - static_cast<std::int64_t>(*o.olderThan) * 86400);
+    const toolcommon::TreeLock lock(o.root, o.wait, printNote);
+    const PruneTally t = pruneKeptCopies(o.root, cutoff);
+    const std::string before = " kept before " + tagTime(cutoff);
+    std::string line = t.copies ? "removed " + toolcommon::countText(t.copies, "copy", "copies") + " in " +
+                                      toolcommon::countText(t.folders, "folder", "folders") + before + " (" +
+                                      toolcommon::countText(t.bytes, "byte", "bytes") + ")"
+                                : "no copy" + before + ": nothing removed";
+    std::printf("%s; %s left\n", line.c_str(), toolcommon::countText(t.left, "copy", "copies").c_str());
+    return 0;
+}
+
+}  // namespace
+
+int runReplaced(const Options& o, const std::vector<std::string>& operands) {
+    if (operands.empty()) throw UsageError("replaced needs what to do: list, restore COPY or prune --older-than DAYS");
+    const std::string& what = operands[0];
+    if (toolcommon::pathKind(o.root) != toolcommon::PathKind::Folder) throw UsageError("--root " + o.root + ": no such folder");
+    const bool restore = toolcommon::sameName(what, "restore"), prune = toolcommon::sameName(what, "prune");
+    if (!restore && !prune && !toolcommon::sameName(what, "list"))
+        throw UsageError("replaced " + what + ": name list, restore COPY or prune --older-than DAYS");
+    const std::string name = "replaced " + toolcommon::asciiLower(what);
+    if (o.force && !restore) throw UsageError("--force does not apply to " + name);
+    if (o.olderThan && !prune) throw UsageError("--older-than does not apply to " + name);
+    if (restore) {
+        if (operands.size() != 2) throw UsageError("replaced restore needs one COPY, as statfile replaced list names it");
+        return restoreCopy(o, operands[1]);
+    }
+    if (operands.size() != 1) throw UsageError(name + " takes no operand but --root DIR");
+    if (prune && !o.olderThan) throw UsageError("replaced prune needs --older-than DAYS, the age of the copies it removes");
+    return prune ? pruneCopies(o) : listCopies(o);
+}
+
+}  // namespace statfile
