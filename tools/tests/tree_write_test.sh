@@ -197,7 +197,7 @@ ${k}sz${sep}DAYSTAT${sep}000002.DAT,$when,data${sep}sz${sep}DAYSTAT${sep}000002.
   t replaced restore --force "${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
   expect_status 0
   cmp -s "$target" d10/600000.DAT || fail "$last: not restored by --force"
-  kept=$(sed -n 's/^  the file it replaced is kept as //p' out)
+  kept=$(sed -n 's/^  the file it replaced is kept as //p' out | tr '\\' /)
   cmp -s "$kept" d12/600000.DAT || fail "$last: --force did not keep what it replaced: \"$kept\""
   # What is no kept copy is refused, with the fix.
   for copy in d10/600000.DAT "statfile-replaced${sep}nosuch${sep}sh${sep}DAYSTAT${sep}600000.DAT"; do
@@ -240,7 +240,7 @@ ${k}sz${sep}DAYSTAT${sep}000002.DAT,$when,data${sep}sz${sep}DAYSTAT${sep}000002.
   t install y/600000.DAT y/000002.DAT --root host
   expect_status 0
   [ "$(grep -c "the file it replaced is kept" out)" -eq 2 ] || fail "$last: not two copies kept"
-  [ "$(grep -c "statfile: note: the copies kept in host${sep}statfile-replaced hold 105 MB in" err)" -eq 1 ] ||
+  [ "$(grep -cF "statfile: note: the copies kept in host${sep}statfile-replaced hold 105 MB in" err)" -eq 1 ] ||
     fail "$last: the size of the kept copies is not told once: $(cat err)"
   t install y/600000.DAT --root host
   expect_out "$shown: holds these bytes already; left as it was"
