@@ -341,7 +341,10 @@ pipe)
   if [ -s pipe.err ]; then
     grep -q "^statfile: stopped by a closed standard output: [0-9]* of $batch_files files installed; not installed: " pipe.err ||
       fail "install | head -n 1: $(cat pipe.err)"
-    [ "$(cat pipe.rc)" -eq 141 ] || fail "install | head -n 1: exit status $(cat pipe.rc)"
+    # The status of SIGPIPE, as the other programs of the pipe end; 0 on Windows, which has none.
+    closed=141
+    [ "$sep" = / ] || closed=0
+    [ "$(cat pipe.rc)" -eq $closed ] || fail "install | head -n 1: exit status $(cat pipe.rc)"
   else
     [ "$(cat pipe.rc)" -eq 0 ] && cmp -s "$target" r10/600000.DAT || fail "install | head -n 1: cut short without a word"
   fi
