@@ -70,7 +70,7 @@ std::vector<std::string> recoverFolder(const std::string& folder, const std::str
     // The asides of each file, the newest first: the one a cut-short run
     // moved away last is the file that was in place.
     std::map<std::string, std::vector<std::pair<std::int64_t, std::string>>> asides;
-    for (const DirEntry& e : listDirectory(folder)) {
+    for (const toolsystem::FolderEntry& e : listDirectory(folder)) {
         if (e.directory) continue;
         const LeftoverName l = leftoverOf(e.name);
         if (l.kind == Leftover::None || l.kind == Leftover::Lock || (!base.empty() && l.base != base)) continue;

@@ -57,7 +57,7 @@ namespace {
 std::string readFrom(const std::string& code) {
     for (bool index : {false, true})
         if (const auto at = locateStatFile(code, index))
-            return " is read from " + at->relativePath(kPathSeparator) + (index ? " as an index" : "");
+            return " is read from " + at->relativePath(toolsystem::kPathSeparator) + (index ? " as an index" : "");
     return std::string();
 }
 
@@ -88,7 +88,7 @@ FileReach reachOfFile(const std::string& code, const std::string& directory) {
             if (const auto at = locateStatFile(bare, index)) {
                 r.kind = FileReach::Misnamed;
                 r.why = statFileName(code) + " names no code: the file of " + (index ? "the index " : "") + bare + " is " +
-                        at->relativePath(kPathSeparator);
+                        at->relativePath(toolsystem::kPathSeparator);
                 return r;
             }
     }
@@ -98,7 +98,7 @@ FileReach reachOfFile(const std::string& code, const std::string& directory) {
 
 std::string otherKindHint(const std::string& code, bool index, const StatLocation& other) {
     return std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
-           other.relativePath(kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
+           other.relativePath(toolsystem::kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
 }
 
 std::string setRunDirectory(const std::string& executablePath) {

@@ -24,7 +24,7 @@ struct StatLocation {
     std::string directory;  // "sh", "sz" or "B$", below data/
     std::string fileCode;
     std::string pluginPath;  // the full path the plug-in builds, when the run directory is set
-    // "sh/DAYSTAT/600000.DAT"; toolcommon::kPathSeparator gives the system's own spelling.
+    // "sh/DAYSTAT/600000.DAT"; toolsystem::kPathSeparator gives the system's own spelling.
     std::string relativePath(char separator = '/') const;
 };
 

@@ -218,13 +218,13 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir.back() == '/' || dir.back() == kPathSeparator) return dir + name;
-    return dir + kPathSeparator + name;
+    if (dir.empty() || dir.back() == '/' || dir.back() == toolsystem::kPathSeparator) return dir + name;
+    return dir + toolsystem::kPathSeparator + name;
 }
 
 namespace {
 std::size_t lastSeparator(const std::string& path) {
-    const std::size_t slash = path.find_last_of(kPathSeparator == '/' ? "/" : "/\\");
+    const std::size_t slash = path.find_last_of(toolsystem::kPathSeparator == '/' ? "/" : "/\\");
     return slash;
 }
 }  // namespace
@@ -365,7 +365,7 @@ std::string timeTag(std::int64_t seconds) {
 }
 
 void removeTree(const std::string& folder) {
-    for (const DirEntry& e : listDirectory(folder)) {
+    for (const toolsystem::FolderEntry& e : listDirectory(folder)) {
         const std::string path = joinPath(folder, e.name);
         if (e.directory) {
             removeTree(path);
@@ -388,10 +388,10 @@ void ensureFolder(const std::string& path) {
 
 void removeFile(const std::string& path) { fileCalls.remove(path); }
 
-std::vector<DirEntry> listDirectory(const std::string& path) {
-    std::vector<DirEntry> entries;
+std::vector<toolsystem::FolderEntry> listDirectory(const std::string& path) {
+    std::vector<toolsystem::FolderEntry> entries;
     if (const SysError e = fileCalls.listFolder(path, entries)) throw fileError("cannot list", path, e);
-    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(), [](const toolsystem::FolderEntry& a, const toolsystem::FolderEntry& b) { return a.name < b.name; });
     return entries;
 }
 
@@ -399,9 +399,9 @@ std::optional<std::string> entryNamed(const std::string& dir, const std::string&
     return entryNamedIn(listDirectory(dir), name, folder);
 }
 
-std::optional<std::string> entryNamedIn(const std::vector<DirEntry>& entries, const std::string& name, bool folder) {
+std::optional<std::string> entryNamedIn(const std::vector<toolsystem::FolderEntry>& entries, const std::string& name, bool folder) {
     std::optional<std::string> found;
-    for (const DirEntry& e : entries) {
+    for (const toolsystem::FolderEntry& e : entries) {
         if (e.directory != folder || !sameName(e.name, name)) continue;
         if (e.name == name) return e.name;
         if (!found) found = e.name;

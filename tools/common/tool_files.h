@@ -13,8 +13,6 @@
 
 namespace toolcommon {
 
-using toolsystem::kPathSeparator;
-
 // How much a read may take, and what the bound is, for its message.
 struct ReadLimit {
     std::uint64_t bytes;
@@ -114,7 +112,6 @@ private:
 struct OutputClosed {};
 // Whether standard output failed because its reader closed it.
 bool outputClosed();
-using toolsystem::closedOutputStatus;
 // Flushes standard output; what it could not take, now or in an earlier
 // write, throws OutputClosed for a reader that has gone, else the error.
 void flushStandardOutput();
@@ -131,7 +128,7 @@ const char* kindText(toolsystem::FileKind kind);
 // "." and ".."); "-" is standard input. False when either does not exist.
 bool sameFile(const std::string& a, const std::string& b);
 
-// dir and name joined with kPathSeparator.
+// dir and name joined with toolsystem::kPathSeparator.
 std::string joinPath(const std::string& dir, const std::string& name);
 // The folder that holds path: "." for a bare name.
 std::string parentOf(const std::string& path);
@@ -158,18 +155,15 @@ void ensureFolder(const std::string& path);
 // Deletes the file, quietly whether or not it was there.
 void removeFile(const std::string& path);
 
-using toolsystem::FolderEntry;
-using DirEntry = FolderEntry;
-
 // The entries of a directory but "." and "..", sorted by name.
-std::vector<DirEntry> listDirectory(const std::string& path);
+std::vector<toolsystem::FolderEntry> listDirectory(const std::string& path);
 
 // The entry of dir named name in any ASCII case, as Windows matches names,
 // spelt as dir spells it (the exact spelling first); nothing when there is
 // none. folder: a subdirectory, else anything but one.
 std::optional<std::string> entryNamed(const std::string& dir, const std::string& name, bool folder);
 // The same among entries listed before.
-std::optional<std::string> entryNamedIn(const std::vector<DirEntry>& entries, const std::string& name, bool folder);
+std::optional<std::string> entryNamedIn(const std::vector<toolsystem::FolderEntry>& entries, const std::string& name, bool folder);
 std::optional<std::string> subdirectoryNamed(const std::string& dir, const std::string& name);
 
 }  // namespace toolcommon

@@ -33,7 +33,7 @@ int runTool(const char* name, Run&& run) {
         flushStandardOutput();
         return status;
     } catch (const OutputClosed&) {
-        return closedOutputStatus();
+        return toolsystem::closedOutputStatus();
     } catch (const UsageError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s (see %s --help)\n", name, e.what(), name);

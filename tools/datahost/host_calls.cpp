@@ -103,7 +103,7 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
     const std::int32_t period = wantedPeriod(request.which);
     // The file below the tree, as the system spells paths: sz\DAYSTAT\000002.DAT.
     const StatLocation shownAt{t.market, t.directory, t.code, ""};
-    const std::string shown = shownAt.relativePath(toolcommon::kPathSeparator);
+    const std::string shown = shownAt.relativePath(toolsystem::kPathSeparator);
     // A clean file whose days the native pass learnt is read here only if a
     // row needs its bytes; any other is read first, for its days.
     const FileDays* known = request.days && !request.sameBars ? request.days->find(t.below) : nullptr;

@@ -28,7 +28,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
         const auto stat = toolcommon::subdirectoryNamed(dataTree + "/" + *dir, data::kStatFolder);
         if (!stat) continue;
         const std::string statDir = dataTree + "/" + *dir + "/" + *stat;
-        for (const toolcommon::DirEntry& e : toolcommon::listDirectory(statDir)) {
+        for (const toolsystem::FolderEntry& e : toolcommon::listDirectory(statDir)) {
             const auto code = toolcommon::statFileCode(e.name);
             if (e.directory || !code) continue;
             ScreenTarget t;

@@ -104,9 +104,9 @@ struct FolderFindings {
 
 // The .DAT files below dir, in name order, directories depth first.
 void statFilesBelow(const std::string& dir, std::vector<std::string>& out, FolderFindings& found) {
-    const std::vector<toolcommon::DirEntry> entries = toolcommon::listDirectory(dir);
+    const std::vector<toolsystem::FolderEntry> entries = toolcommon::listDirectory(dir);
     std::map<std::string, std::string> folded;
-    for (const toolcommon::DirEntry& e : entries) {
+    for (const toolsystem::FolderEntry& e : entries) {
         const auto [at, fresh] = folded.emplace(toolcommon::asciiUpper(e.name), e.name);
         if (!fresh) {
             found.lines.push_back(toolcommon::joinPath(dir, at->second) + " and " + e.name +
@@ -114,7 +114,7 @@ void statFilesBelow(const std::string& dir, std::vector<std::string>& out, Folde
             ++found.problems;
         }
     }
-    for (const toolcommon::DirEntry& e : entries) {
+    for (const toolsystem::FolderEntry& e : entries) {
         const std::string path = toolcommon::joinPath(dir, e.name);
         const toolcommon::LeftoverName l = toolcommon::leftoverOf(e.name);
         if (!e.directory && l.kind == toolcommon::Leftover::Temp) {

@@ -30,7 +30,7 @@ std::vector<std::string> filesToInstall(const std::vector<std::string>& given) {
         }
         std::vector<std::string> skipped;
         const std::size_t before = files.size();
-        for (const toolcommon::DirEntry& e : toolcommon::listDirectory(g)) {
+        for (const toolsystem::FolderEntry& e : toolcommon::listDirectory(g)) {
             if (!e.directory && toolcommon::statFileCode(e.name))
                 files.push_back(toolcommon::joinPath(g, e.name));
             else
@@ -96,7 +96,7 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
                  signal ? toolsystem::StopWatch::signalName(signal) : "a closed standard output", installed, files.size(),
                  left.c_str());
     if (signal) toolsystem::StopWatch::endBy(signal);
-    return toolcommon::closedOutputStatus();
+    return toolsystem::closedOutputStatus();
 }
 
 }  // namespace statfile

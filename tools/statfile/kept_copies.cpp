@@ -33,7 +33,7 @@ std::string keptFolder(const std::string& root) {
 
 // The files below dir, leftovers of a write cut short aside, as paths below it.
 void filesBelow(const std::string& dir, const std::string& below, std::vector<std::string>& out) {
-    for (const toolcommon::DirEntry& e : toolcommon::listDirectory(dir)) {
+    for (const toolsystem::FolderEntry& e : toolcommon::listDirectory(dir)) {
         const std::string rel = below.empty() ? e.name : joinPath(below, e.name);
         if (e.directory)
             filesBelow(joinPath(dir, e.name), rel, out);
@@ -46,7 +46,7 @@ void filesBelow(const std::string& dir, const std::string& below, std::vector<st
 std::vector<std::string> tagFolders(const std::string& kept) {
     std::vector<std::string> tags;
     if (toolcommon::pathKind(kept) != PathKind::Folder) return tags;
-    for (const toolcommon::DirEntry& e : toolcommon::listDirectory(kept))
+    for (const toolsystem::FolderEntry& e : toolcommon::listDirectory(kept))
         if (e.directory && !tagTime(e.name).empty()) tags.push_back(e.name);
     // 20241225-093000-10 after 20241225-093000-9.
     std::sort(tags.begin(), tags.end(), [](const std::string& a, const std::string& b) {

@@ -41,7 +41,7 @@ std::string TreeInstall::spelled(const std::string& dir, const std::string& name
         // A folder not made yet is listed once it is.
         if (toolcommon::pathKind(dir) != toolcommon::PathKind::Folder) return joinPath(dir, name);
         at = listings_.emplace(dir, Listing()).first;
-        for (toolcommon::DirEntry& e : toolcommon::listDirectory(dir)) at->second[toolcommon::asciiUpper(e.name)].push_back(std::move(e));
+        for (toolsystem::FolderEntry& e : toolcommon::listDirectory(dir)) at->second[toolcommon::asciiUpper(e.name)].push_back(std::move(e));
     }
     const auto same = at->second.find(toolcommon::asciiUpper(name));
     const auto found = same == at->second.end() ? std::nullopt : toolcommon::entryNamedIn(same->second, name, folder);

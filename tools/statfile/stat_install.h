@@ -88,7 +88,7 @@ private:
     // upper case, kept up to date with what it makes there: under the lock
     // nothing else changes them, and a folder of 5,000 files is listed once,
     // not once a file.
-    using Listing = std::map<std::string, std::vector<toolcommon::DirEntry>>;
+    using Listing = std::map<std::string, std::vector<toolsystem::FolderEntry>>;
     std::map<std::string, Listing> listings_;
 
     std::string spelled(const std::string& dir, const std::string& name, bool folder);

@@ -237,7 +237,7 @@ UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool inde
         }
         std::vector<std::string> skipped;
         std::size_t taken = 0;
-        for (const toolcommon::DirEntry& e : toolcommon::listDirectory(path)) {
+        for (const toolsystem::FolderEntry& e : toolcommon::listDirectory(path)) {
             const bool csv = !e.directory && toolcommon::endsWithName(e.name, ".csv");
             const bool dat = !e.directory && toolcommon::statFileCode(e.name);
             if (!csv && !dat) {

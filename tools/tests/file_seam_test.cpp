@@ -658,7 +658,7 @@ TEST_F(Seam, OneHolderOfATreeAtATime) {
 }
 
 TEST(TreeLockFolder, AFileInADataTreeTakesTheHostsLock) {
-    const std::string s(1, kPathSeparator);
+    const std::string s(1, toolsystem::kPathSeparator);
     struct Case {
         std::string path, folder;
     } cases[] = {

@@ -118,7 +118,7 @@ TEST(CheckStatFile, TellsTextFromAStatisticsFile) {
 
 TEST(PluginRules, ReachOfAFileByItsNameAndFolder) {
     using toolcommon::FileReach;
-    const std::string sep(1, toolcommon::kPathSeparator);
+    const std::string sep(1, toolsystem::kPathSeparator);
     const struct {
         const char *code, *directory;
         FileReach::Kind kind;

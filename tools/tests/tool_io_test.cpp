@@ -347,7 +347,7 @@ TEST(ToolFiles, AnyNameOpensAndListsAsUtf8) {
         EXPECT_TRUE(sameFile(path, joinPath(joinPath(joinPath(folder, ".."), leaf), name)));
     }
     std::vector<std::string> listed;
-    for (const DirEntry& e : listDirectory(folder)) listed.push_back(e.name);
+    for (const toolsystem::FolderEntry& e : listDirectory(folder)) listed.push_back(e.name);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, names);
     const std::string gone = joinPath(folder, names[0]);

@@ -197,7 +197,7 @@ TEST_F(ReadUpdateSources, GroupsEveryKindOfSourceByTheFileItGoesInto) {
     const InstrumentUpdate& none = s.instruments.back();
     EXPECT_FALSE(none.location);
     EXPECT_EQ(none.refusal, "the code \"399001\" belongs to no market (the index 399001 is read from sz" +
-                                std::string(1, toolcommon::kPathSeparator) + "DAYSTAT" + toolcommon::kPathSeparator +
+                                std::string(1, toolsystem::kPathSeparator) + "DAYSTAT" + toolsystem::kPathSeparator +
                                 "399001.DAT: add --index): the plug-in would never read it");
     EXPECT_EQ(s.notes, std::vector<std::string>{dir_ + ": 1 entry skipped, neither a CSV file nor CODE.DAT: notes.txt"});
     EXPECT_EQ(s.originText(s.instruments[1].records[0].origin), market + ":6");
