@@ -19,8 +19,8 @@ using toolsystem::SysError;
 
 namespace {
 
-std::runtime_error fileError(const char* what, const std::string& path, SysError error) {
-    return std::runtime_error(std::string(what) + " " + path + ": " + toolsystem::errorText(error));
+FileError fileError(const char* what, const std::string& path, SysError error) {
+    return FileError(std::string(what) + " " + path + ": " + reasonText(error), error);
 }
 
 std::runtime_error folderError(const std::string& path) {
@@ -106,10 +106,19 @@ std::string putInPlace(const std::string& temp, const std::string& path) {
         return std::string();
     }
     fileCalls.remove(temp);
-    throw std::runtime_error("cannot put the new file in place of " + path + ": " + toolsystem::errorText(e));
+    throw fileError("cannot put the new file in place of", path, e);
 }
 
 }  // namespace
+
+std::string reasonText(SysError error) {
+    const std::string words = toolsystem::errorText(error);
+    if (toolsystem::diskFull(error)) return words + "; the disk is full: free some space on it";
+    if (toolsystem::readOnlyDisk(error))
+        return words + "; the file system is mounted read-only: mount it for writing (a card or stick: take off its "
+                       "write protection)";
+    return words;
+}
 
 const char* kindText(FileKind kind) {
     switch (kind) {
@@ -282,7 +291,7 @@ std::string writeBeside(const std::string& path, const std::vector<std::uint8_t>
 }
 
 std::string folderFlushError(const std::string& path, SysError e) {
-    return "cannot flush the folder of " + path + ": " + toolsystem::errorText(e) +
+    return "cannot flush the folder of " + path + ": " + reasonText(e) +
            "; the new file is in place but may not survive a power cut";
 }
 
@@ -290,7 +299,7 @@ std::string folderFlushError(const std::string& path, SysError e) {
 
 std::string replaceDurably(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules) {
     const std::string note = putInPlace(writeBeside(path, bytes, rules, true), path);
-    if (const SysError e = fileCalls.flushFolder(parentOf(path))) throw std::runtime_error(folderFlushError(path, e));
+    if (const SysError e = fileCalls.flushFolder(parentOf(path))) throw FileError(folderFlushError(path, e), e);
     return note;
 }
 

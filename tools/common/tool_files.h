@@ -8,10 +8,24 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace toolcommon {
+
+// An error of the system's on a file: the text names the file and the reason
+// (reasonText), error is the system's code, so that a batch can tell a cause that every
+// file shares (a full disk) from one of this file alone.
+struct FileError : std::runtime_error {
+    FileError(const std::string& text, toolsystem::SysError code) : std::runtime_error(text), error(code) {}
+    toolsystem::SysError error;
+};
+
+// The system's words for error and, where the disk rather than the file is
+// at fault (toolsystem::diskFull, readOnlyDisk), what it is and its fix:
+// "No space left on device; the disk is full: free some space on it".
+std::string reasonText(toolsystem::SysError error);
 
 // How much a read may take, and what the bound is, for its message.
 struct ReadLimit {

@@ -151,7 +151,7 @@ TreeLock::TreeLock(const std::string& folder, unsigned waitSeconds, const std::f
                 fileCalls.remove(path_);
                 fileCalls.close(h);
                 handle_ = kNoHandle;
-                throw LockUnavailable("cannot write " + path_ + ": " + toolsystem::errorText(w));
+                throw LockUnavailable("cannot write " + path_ + ": " + toolcommon::reasonText(w));
             }
             return;
         }
@@ -161,7 +161,7 @@ TreeLock::TreeLock(const std::string& folder, unsigned waitSeconds, const std::f
         if (toolsystem::alreadyExists(e))
             state = inspect(path_, holder, remote);
         else if (!toolsystem::heldByAnother(e))  // a lock file being deleted on Windows
-            throw LockUnavailable("cannot make " + path_ + ": " + toolsystem::errorText(e));
+            throw LockUnavailable("cannot make " + path_ + ": " + toolcommon::reasonText(e));
         if (state == State::TakenOver) {
             note("took over " + path_ + ", the lock of " + holder.text() + ", which no longer runs");
             continue;

@@ -66,7 +66,7 @@ void setSize(Options& o, const char*, const std::string& v) {
     const auto w = toolcommon::parseUnsigned(v.substr(0, x), 10000);
     const auto h = x == std::string::npos ? std::nullopt : toolcommon::parseUnsigned(v.substr(x + 1), 10000);
     if (!w || !h || *w < 200 || *h < 120)
-        throw UsageError("--size takes WIDTHxHEIGHT in pixels, at least 200x120, not \"" + v + "\"");
+        throw UsageError("--size takes WIDTHxHEIGHT in pixels, from 200x120 to 10000x10000, not \"" + v + "\"");
     o.width = static_cast<int>(*w);
     o.height = static_cast<int>(*h);
     o.sized = true;

@@ -76,9 +76,21 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
                 outputGone = std::fflush(stdout) != 0 && toolcommon::outputClosed();
             } catch (const std::exception& e) {
                 std::fflush(stdout);
-                std::fprintf(stderr, "statfile: %s: %s\n", path.c_str(), e.what());
                 failed.push_back(path);
                 status = 2;
+                // A full or read-only disk fails every file after this one
+                // alike: told once, with its fix and what did not go in.
+                const auto* fileError = dynamic_cast<const toolcommon::FileError*>(&e);
+                const bool disk = fileError && (toolsystem::diskFull(fileError->error) || toolsystem::readOnlyDisk(fileError->error));
+                std::string line = path + ": " + e.what();
+                if (disk && next + 1 < files.size()) {
+                    failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next) + 1, files.end());
+                    line += "; stopped there: " + std::to_string(installed) + " of " + std::to_string(files.size()) +
+                            " files installed; not installed: " + toolcommon::joined(failed);
+                    std::fprintf(stderr, "statfile: %s\n", line.c_str());
+                    return status;
+                }
+                std::fprintf(stderr, "statfile: %s\n", line.c_str());
             }
         }
     }
@@ -90,11 +102,9 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
     }
     const int signal = toolsystem::StopWatch::caught();
     failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
-    std::string left;
-    for (const std::string& f : failed) left += (left.empty() ? "" : ", ") + f;
     std::fprintf(stderr, "statfile: stopped by %s: %zu of %zu files installed; not installed: %s\n",
                  signal ? toolsystem::StopWatch::signalName(signal) : "a closed standard output", installed, files.size(),
-                 left.c_str());
+                 toolcommon::joined(failed).c_str());
     if (signal) toolsystem::StopWatch::endBy(signal);
     return toolsystem::closedOutputStatus();
 }

@@ -121,6 +121,9 @@ std::string refusedChangeText(const InstallJudgement& j, const std::string& targ
     std::string text = w.refused;
     if (!j.losses.empty()) text += " " + target + " would lose data: " + joined(j.losses) + ";";
     if (!j.faults.empty()) text += std::string(" ") + w.faults + " " + joined(j.faults) + ";";
+    if (j.farDay)
+        text += " record " + std::to_string(j.farDay->record) + " holds " + farDayText(*j.farDay) +
+                ": a mistyped year? In place, it would make every correct update after it look like a loss of days;";
     return text + " " + target + " is left as it was (--force " + w.forced +
            " it all the same and keeps a copy of the file it replaces)";
 }
@@ -128,6 +131,7 @@ std::string refusedChangeText(const InstallJudgement& j, const std::string& targ
 std::string overriddenText(const InstallJudgement& j, Change change) {
     std::vector<std::string> all = j.losses;
     all.insert(all.end(), j.faults.begin(), j.faults.end());
+    if (j.farDay) all.push_back("record " + std::to_string(j.farDay->record) + " holds " + farDayText(*j.farDay));
     return wordsOf(change).overridden + joined(all);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tools/common/stat_check.h"
+#include "tools/statfile/far_days.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +22,11 @@ struct InstallJudgement {
     // Days that both files hold with other bytes.
     std::uint64_t rewrittenDays = 0;
     std::int32_t firstRewrittenDay = 0;
+    // A day of the new file more than a year past today: the caller's to
+    // look for (farDayOf), as the judgement itself knows no clock.
+    std::optional<FarDay> farDay;
 
-    bool refused() const { return !losses.empty() || !faults.empty(); }
+    bool refused() const { return !losses.empty() || !faults.empty() || farDay; }
 };
 
 // Each fault statfile check finds, as a phrase: "record 11 cut short (6 of its 28 bytes)".

@@ -7,6 +7,7 @@
 #include "tools/common/stat_check.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/tree_lock.h"
+#include "tools/statfile/far_days.h"
 #include "tools/statfile/file_text.h"
 #include "tools/statfile/stat_records.h"
 #include "tools/statfile/statfile_commands.h"
@@ -53,6 +54,15 @@ int runMake(const Options& o, const std::vector<std::string>& files) {
                      "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
                      "written all the same\n",
                      shownName(csv).c_str(), made.lines[s.record], what.c_str(), more.c_str());
+    }
+    if (const auto far = farDayOf(bytes, today())) {
+        const std::string where = shownName(csv) + ":" + std::to_string(made.lines[far->record]);
+        if (!o.force)
+            throw std::runtime_error(where + ": " + farDayText(*far) +
+                                     ": a mistyped year? In a file it would make every correct update after it look like "
+                                     "a loss of days; nothing written (--force makes it all the same)");
+        std::fprintf(stderr, "statfile: warning: %s: %s; written all the same, by --force\n", where.c_str(),
+                     farDayText(*far).c_str());
     }
     bytes.resize(bytes.size() - cut);
     if (out == "-") {

@@ -24,6 +24,19 @@ std::string relativeTo(const std::string& root, const std::string& path) {
 
 void printNote(const std::string& line) { std::fprintf(stderr, "statfile: note: %s\n", line.c_str()); }
 
+// root's data folder, in any case. Every file of a batch needs it: its lack
+// is told once, with the folder to make.
+std::string dataFolderOf(const std::string& root) {
+    if (const auto data = toolcommon::subdirectoryNamed(root, "data")) return joinPath(root, *data);
+    if (toolcommon::sameName(toolcommon::leafOf(root), "data"))
+        throw std::runtime_error(root + " is the data tree itself: give the folder above it, the host's own, as --root");
+    const std::string data = joinPath(root, "data");
+    throw std::runtime_error(root + " holds no data folder: where " + root +
+                             " is the host's own folder, make " + data + " (the plug-in reads " +
+                             joinPath(joinPath(joinPath(data, "sh"), data::kStatFolder), "600000.DAT") +
+                             " and the like); else give the host's folder as --root");
+}
+
 }  // namespace
 
 std::string noMarketText(const std::string& code, bool index) {
@@ -33,7 +46,7 @@ std::string noMarketText(const std::string& code, bool index) {
            ": the plug-in would never read it";
 }
 TreeInstall::TreeInstall(const std::string& root, unsigned lockWaitSeconds, std::function<void(const std::string&)> note)
-    : root_(root), note_(std::move(note)), lock_(root, lockWaitSeconds, note_), copies_(root) {}
+    : root_(root), note_(std::move(note)), dataDir_(dataFolderOf(root)), lock_(root, lockWaitSeconds, note_), copies_(root) {}
 
 std::string TreeInstall::spelled(const std::string& dir, const std::string& name, bool folder) {
     auto at = listings_.find(dir);
@@ -53,19 +66,8 @@ void TreeInstall::made(const std::string& dir, const std::string& name, bool fol
     if (at != listings_.end()) at->second[toolcommon::asciiUpper(name)].push_back({name, folder});
 }
 
-const std::string& TreeInstall::dataFolder() {
-    if (!data_.empty()) return data_;
-    const auto data = toolcommon::subdirectoryNamed(root_, "data");
-    if (!data) {
-        if (toolcommon::sameName(toolcommon::leafOf(root_), "data"))
-            throw std::runtime_error(root_ + " is the data tree itself: give the folder above it, the host's own, as --root");
-        throw std::runtime_error(root_ + " holds no data directory: give the host's own folder as --root");
-    }
-    return data_ = joinPath(root_, *data);
-}
-
 std::string TreeInstall::targetOf(const toolcommon::StatLocation& at) {
-    const std::string statDir = spelled(spelled(dataFolder(), at.directory, true), data::kStatFolder, true);
+    const std::string statDir = spelled(spelled(dataDir_, at.directory, true), data::kStatFolder, true);
     // What a run cut short left there is put right before the folder is read.
     if (!listings_.count(statDir) && toolcommon::pathKind(statDir) == toolcommon::PathKind::Folder)
         for (const std::string& line : toolcommon::recoverFolder(statDir)) note_(line);
@@ -111,6 +113,10 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
         return r;
     }
     r.judgement = std::move(m.judgement);
+    // A far day the file in place holds already is no new harm: only one it
+    // would bring counts.
+    const std::int32_t now = today();
+    if (!old || !farDayOf(*old, now)) r.judgement.farDay = farDayOf(m.bytes, now);
     if (r.judgement.refused() && !force) throw std::runtime_error(refusedChangeText(r.judgement, r.target, change));
     if (old) {
         r.replaced = true;
@@ -137,9 +143,12 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
         else
             r.note = toolcommon::replaceDurably(target, m.bytes, rules);
     } catch (const std::exception& e) {
+        // Only a file that was there is left as it was; a new one is simply not there.
         const std::string what = e.what();
         const bool before = what.find("is in place") == std::string::npos;
-        throw std::runtime_error(what + (r.replaced && before ? "; the old file is left as it was" : ""));
+        const std::string text = what + (r.replaced && before ? "; the old file is left as it was" : "");
+        if (const auto* f = dynamic_cast<const toolcommon::FileError*>(&e)) throw toolcommon::FileError(text, f->error);
+        throw std::runtime_error(text);
     }
     if (!r.replaced) made(statDir, name, false);
     return r;

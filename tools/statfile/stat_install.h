@@ -54,12 +54,14 @@ class TreeInstall {
 public:
     // Takes the lock (see toolcommon::TreeLock); note gets a line for each
     // thing the user should know: a wait, a lock taken over, a leftover put right.
+    // A root without a data folder is refused first, once for the whole batch,
+    // naming the folder to make.
     TreeInstall(const std::string& root, unsigned lockWaitSeconds, std::function<void(const std::string&)> note);
 
     // Installs bytes as the statistics file of code (an index when index is
     // set). Throws std::runtime_error for a code of no market, for a file that
-    // would lose what the file in place holds or that has faults (unless
-    // force), for a file in place that is no regular file, and for a failure,
+    // would lose what the file in place holds, that has faults or that holds
+    // a day more than a year past today (unless force), for a file in place that is no regular file, and for a failure,
     // the old file then left as it was. The bytes of a file replaced by
     // force, or whose days the new one rewrites, are kept below
     // root/kKeptFolder first, all of a run's in one folder (RunCopies); the
@@ -74,16 +76,14 @@ public:
     InstallResult place(const toolcommon::StatLocation& at, const MakeFile& make, bool force, Change change,
                         toolcommon::ReplaceBatch* batch = nullptr);
 
-    // The tree's data folder as it spells it; throws when root has none.
-    const std::string& dataFolder();
     // at's file below root, as the tree spells it: data/sh/DAYSTAT/600000.DAT.
     std::string targetOf(const toolcommon::StatLocation& at);
 
 private:
     std::string root_;
     std::function<void(const std::string&)> note_;
+    std::string dataDir_;  // root's data folder, as the tree spells it
     toolcommon::TreeLock lock_;
-    std::string data_;
     // The entries of each folder looked at in this run, by their names in
     // upper case, kept up to date with what it makes there: under the lock
     // nothing else changes them, and a folder of 5,000 files is listed once,

@@ -33,7 +33,13 @@ int runUpdate(const Options& o, const std::vector<std::string>& sources) {
                      toolsystem::StopWatch::signalName(signal), toolcommon::countText(tally.notReached, "file", "files").c_str());
         toolsystem::StopWatch::endBy(signal);
     }
-    return tally.refused ? 2 : 0;
+    if (tally.notReached) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "statfile: stopped there, before %s of the update that the disk would refuse alike: run the "
+                     "same update again once it takes them\n",
+                     toolcommon::countText(tally.notReached, "file", "files").c_str());
+    }
+    return tally.refused || tally.notReached ? 2 : 0;
 }
 
 }  // namespace statfile

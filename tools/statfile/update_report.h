@@ -33,7 +33,7 @@ struct FileOutcome {
 struct UpdateTally {
     std::uint64_t updated = 0, created = 0, unchanged = 0, refused = 0;
     std::uint64_t daysAdded = 0, daysRewritten = 0;
-    std::uint64_t notReached = 0;  // files a stop signal kept the run from
+    std::uint64_t notReached = 0;  // files a stop signal, or a full or read-only disk, kept the run from
 
     void count(const FileOutcome& o);
     // "5000 files: 4998 updated, 2 new, 0 unchanged, 0 refused; 5000 days added, 0 rewritten"

@@ -15,14 +15,15 @@ UpdateTally updateTree(const std::string& root, const UpdateSources& sources, co
                       const std::function<void(const FileOutcome&)>& report,
                       const std::function<void(const std::string&)>& note) {
     TreeInstall tree(root, options.lockWaitSeconds, note);
-    tree.dataFolder();
     toolcommon::ReplaceBatch batch;
     std::vector<FileOutcome> outcomes;
     std::vector<std::size_t> staged;  // the outcome of each file staged, in the batch's order
     outcomes.reserve(sources.instruments.size());
     UpdateTally tally;
+    // A full or read-only disk fails every file after the first it fails: those are not tried.
+    bool diskFailed = false;
     for (const InstrumentUpdate& u : sources.instruments) {
-        if (toolsystem::StopWatch::caught()) {
+        if (toolsystem::StopWatch::caught() || diskFailed) {
             ++tally.notReached;
             continue;
         }
@@ -52,6 +53,8 @@ UpdateTally updateTree(const std::string& root, const UpdateSources& sources, co
         } catch (const std::runtime_error& e) {
             o.state = FileOutcome::State::Refused;
             o.refusal = e.what();
+            const auto* fileError = dynamic_cast<const toolcommon::FileError*>(&e);
+            diskFailed = fileError && (toolsystem::diskFull(fileError->error) || toolsystem::readOnlyDisk(fileError->error));
         }
         outcomes.push_back(std::move(o));
     }

@@ -113,8 +113,13 @@ bool noSuchFile(SysError error);
 // Windows that does not share the right to rename it.
 bool heldByAnother(SysError error);
 bool lockedElsewhere(SysError error);
+// Errors of the disk rather than of a file: no room left on it (or in the
+// user's quota), or a file system mounted read-only. Every write to it fails
+// alike.
+bool diskFull(SysError error);
+bool readOnlyDisk(SysError error);
 // An error of each of these kinds, for tests.
-extern const SysError kExistsError, kHeldError, kNoSpaceError;
+extern const SysError kExistsError, kHeldError, kNoSpaceError, kReadOnlyError;
 
 // Standard input, and whether a failed write to standard output failed
 // because its reader has gone (a pipe into head).

@@ -256,7 +256,9 @@ bool alreadyExists(SysError error) { return error == EEXIST; }
 bool noSuchFile(SysError error) { return error == ENOENT || error == ENOTDIR; }
 bool heldByAnother(SysError error) { return error == EBUSY || error == ETXTBSY; }
 bool lockedElsewhere(SysError error) { return error == EAGAIN || error == EACCES; }
-const SysError kExistsError = EEXIST, kHeldError = EBUSY, kNoSpaceError = ENOSPC;
+bool diskFull(SysError error) { return error == ENOSPC || error == EDQUOT; }
+bool readOnlyDisk(SysError error) { return error == EROFS; }
+const SysError kExistsError = EEXIST, kHeldError = EBUSY, kNoSpaceError = ENOSPC, kReadOnlyError = EROFS;
 
 Handle standardInput() { return 0; }
 

@@ -249,7 +249,10 @@ bool heldByAnother(SysError error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 bool lockedElsewhere(SysError error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION; }
-const SysError kExistsError = ERROR_FILE_EXISTS, kHeldError = ERROR_SHARING_VIOLATION, kNoSpaceError = ERROR_DISK_FULL;
+bool diskFull(SysError error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+bool readOnlyDisk(SysError error) { return error == ERROR_WRITE_PROTECT; }
+const SysError kExistsError = ERROR_FILE_EXISTS, kHeldError = ERROR_SHARING_VIOLATION, kNoSpaceError = ERROR_DISK_FULL,
+               kReadOnlyError = ERROR_WRITE_PROTECT;
 
 Handle standardInput() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
 

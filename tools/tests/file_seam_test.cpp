@@ -203,7 +203,7 @@ TEST_F(Seam, AReplaceWritesFlushesRenamesThenFlushesTheFolder) {
 // Each call failing in turn: an error naming the file and the system's
 // reason, the old file whole, nothing left beside it.
 TEST_F(Seam, EachFailingCallLeavesTheOldFileAndNoLeftover) {
-    const std::string reason = toolsystem::errorText(toolsystem::kNoSpaceError);
+    const std::string reason = reasonText(toolsystem::kNoSpaceError);
     struct Case {
         const char* call;
         std::string error;
@@ -240,7 +240,7 @@ TEST_F(Seam, EachFailingCallLeavesTheOldFileAndNoLeftover) {
 // The reads, folders and the lock, each call failing in turn: one line
 // naming the file and the system's reason, and nothing left behind.
 TEST_F(Seam, EachFailingCallOfReadsFoldersAndTheLockIsNamed) {
-    const std::string reason = toolsystem::errorText(toolsystem::kNoSpaceError);
+    const std::string reason = reasonText(toolsystem::kNoSpaceError);
     put(path("a.DAT"), "bytes");
     const std::string lock = path(kLockFileName);
     struct Case {
@@ -430,6 +430,57 @@ TEST_F(Seam, ANewFileSharingTheOldOnesSecondWaitsForTheNext) {
     }
 }
 
+// An install that fails on a full or read-only disk: the error names the
+// disk's fault and its fix, keeps the system's code for the batch to tell it
+// from a fault of one file, and speaks of an old file only where there was one.
+TEST_F(Seam, AnInstallOntoAFullOrReadOnlyDiskSaysWhatIsLeft) {
+    fs::create_directories(dir_ / "data" / "sh" / "DAYSTAT");
+    const std::string target = joinPath(joinPath(joinPath(joinPath(folder(), "data"), "sh"), "DAYSTAT"), "600000.DAT");
+    std::vector<std::uint8_t> file(6, 0);
+    file.resize(34, 0);
+    file[6] = 100;
+    struct Case {
+        SysError error;
+        const char* fault;
+        bool inPlace;
+    } cases[] = {
+        {toolsystem::kNoSpaceError, "the disk is full: free some space on it", false},
+        {toolsystem::kNoSpaceError, "the disk is full: free some space on it", true},
+        {toolsystem::kReadOnlyError, "the file system is mounted read-only", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(target);
+        std::vector<std::uint8_t> old = file;
+        old.resize(6);
+        if (c.inPlace) put(target, std::string(old.begin(), old.end()));
+        fake = Fake();
+        fake.fakeClock = true;
+        SysError caught = 0;
+        std::string error;
+        {
+            statfile::TreeInstall tree(folder(), 0, [](const std::string&) {});
+            fake.fail = "write";  // of the new file, the lock taken
+            fake.error = c.error;
+            error = testsupport::errorText([&] {
+                try {
+                    tree.install("600000", false, file);
+                } catch (const FileError& e) {
+                    caught = e.error;
+                    throw;
+                }
+            });
+        }
+        const std::string label = toolsystem::errorText(c.error) + (c.inPlace ? " over a file" : " as a new file");
+        EXPECT_EQ(caught, c.error) << label;
+        EXPECT_EQ(error.rfind("cannot write " + target + ": " + toolsystem::errorText(c.error) + "; " + c.fault, 0), 0u) << error;
+        const bool saysOld = error.find("the old file is left as it was") != std::string::npos;
+        EXPECT_EQ(saysOld, c.inPlace) << error;
+        EXPECT_EQ(pathKind(target) == PathKind::File, c.inPlace) << label;
+        if (c.inPlace) EXPECT_EQ(readFileBytes(target), old) << label;
+        EXPECT_EQ(names(), std::vector<std::string>{"data"}) << label;
+    }
+}
+
 TEST_F(Seam, AKeptCopyIsDurableBeforeTheFileItKeepsIsReplaced) {
     fs::create_directories(dir_ / "data" / "sh" / "DAYSTAT");
     std::vector<std::uint8_t> old(6, 0), fresh(6, 0);
@@ -505,7 +556,7 @@ TEST_F(Seam, ABatchMakesEveryFileDurableBeforeAnyIsRenamedIn) {
 // A flush that fails puts no file in place; a rename that fails leaves the
 // others in; a folder's flush that fails says the files may not last.
 TEST_F(Seam, ABatchTellsWhatBecameOfEachFile) {
-    const std::string reason = toolsystem::errorText(toolsystem::kNoSpaceError);
+    const std::string reason = reasonText(toolsystem::kNoSpaceError);
     struct Case {
         const char* call;
         int at;

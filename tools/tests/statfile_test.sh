@@ -353,10 +353,11 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)
   cp host/Data/sh/DAYSTAT/600000.DAT base.DAT
   before=$(tree_sums host)
   keep="$target is left as it was (--force installs it all the same and keeps a copy of the file it replaces)"
+  today=$(date -u +%F)
   while IFS='|' read -r days cut why; do
     printf 'day,orderValue1\n' >case.csv
     for d in $days; do echo "$d,1" >>case.csv; done
-    make_anew --cut "$cut" case.csv new/600000.DAT 2>/dev/null
+    make_anew --force --cut "$cut" case.csv new/600000.DAT 2>/dev/null
     t install new/600000.DAT --root host
     expect_error "statfile: new/600000.DAT: not installed: $why; $keep"
     [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
@@ -366,6 +367,7 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)
 19724 19725 19726 19727|22|statfile check finds faults in it: record 3 cut short (6 of its 28 bytes)
 19724 19725 19726 19728 19727|0|statfile check finds faults in it: days that repeat or fall, from record 4 (2024-01-05 after 2024-01-06)
 19724 19725 19726 19726 19727 19727|0|statfile check finds faults in it: days that repeat or fall, from record 3 (2024-01-04 after 2024-01-04), 2 records in all
+19724 19725 19726 48945|0|record 3 holds the day 2104-01-04, more than a year past today ($today): a mistyped year? In place, it would make every correct update after it look like a loss of days
 19724 19725 19726 19727|86|$target would lose data: 2 records fewer than the 3 in place, 2 days of the file in place missing (the first 2024-01-03), its last day, 2024-01-02, older than the 2024-01-04 in place; statfile check finds faults in it: 32 bytes, fewer than the 34 that BIGORDER and ORDER need, record 0 cut short (26 of its 28 bytes)
 CASES
   expect_no_file host/statfile-replaced
@@ -424,12 +426,16 @@ CASES
 Data${sep}sz${sep}DAYSTAT${sep}000004.DAT: new, 34 bytes (1 record, 2024-01-02 to 2024-01-02)
 2 files: 0 replaced, 2 new, 0 unchanged, 0 refused"
   expect_err "statfile: note: batch: 2 entries skipped, not named CODE.DAT: notes.txt, sub"
+  # What every file of a batch meets is told once, and nothing is written.
+  mkdir fresh
   expect_errors <<EOF
-install new/600000.DAT --root host/Data | statfile: new/600000.DAT: host/Data is the data tree itself: give the folder above it, the host's own, as --root
+install new/600000.DAT new/000002.DAT --root host/Data | statfile: host/Data is the data tree itself: give the folder above it, the host's own, as --root
+install new/600000.DAT new/000002.DAT --root fresh | statfile: fresh holds no data folder: where fresh is the host's own folder, make fresh${sep}data (the plug-in reads fresh${sep}data${sep}sh${sep}DAYSTAT${sep}600000.DAT and the like); else give the host's folder as --root
 install new/600000.DAT | statfile: install needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)
 install --root nosuch new/600000.DAT | statfile: --root nosuch: no such folder (see statfile --help)
 install empty --root host | statfile: empty holds no CODE.DAT file: give the folder of the files to install
 EOF
+  [ -z "$(ls -A fresh)" ] || fail "install --root fresh: wrote into fresh"
   t install --help
   expect_out_has "usage: statfile install --root DIR [--index] [--force] [--wait S] FILE|DIR..."
   expect_no_partial
@@ -587,6 +593,7 @@ update market.csv --root host | statfile: market.csv:1: no code column, and the 
 update day.csv | statfile: update needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)
 update --root host | statfile: update needs the day's files: a CSV, CODE.csv, CODE.DAT or a folder of them (see statfile --help)
 update day.csv --root host/data | statfile: host/data is the data tree itself: give the folder above it, the host's own, as --root
+update day.csv --root empty | statfile: empty holds no data folder: where empty is the host's own folder, make empty${sep}data (the plug-in reads empty${sep}data${sep}sh${sep}DAYSTAT${sep}600000.DAT and the like); else give the host's folder as --root
 update empty --root host | statfile: empty holds no CSV file and no CODE.DAT: give the folder of the day's files
 update --column 代码=code day.csv --root host | statfile: --column 代码=code: no CSV given has a column "代码" in its header
 EOF
@@ -683,6 +690,29 @@ EOF
   printf 'day\n10\n10\n' >repeats.csv
   t make repeats.csv repeats.DAT
   expect_err "statfile: warning: repeats.csv:3: repeats the day of the line before it, 1970-01-11; BIGORDER and ORDER may give nothing for the bars after it; written all the same"
+  # A day more than a year past today is a mistyped year: refused naming its
+  # line unless --force; a year to the day is taken.
+  today=$(date -u +%F)
+  while IFS='|' read -r day taken; do
+    printf 'date,orderValue1\n2024-01-02,1\n%s,2\n' "$day" >far.csv
+    rm -f far.DAT
+    t make far.csv far.DAT
+    if [ "$taken" = yes ]; then
+      expect_status 0
+      [ -f far.DAT ] || fail "$last: no far.DAT"
+      continue
+    fi
+    expect_error "statfile: far.csv:3: the day $day, more than a year past today ($today): a mistyped year? In a file it would make every correct update after it look like a loss of days; nothing written (--force makes it all the same)"
+    expect_no_file far.DAT
+    t make --force far.csv far.DAT
+    expect_status 0
+    expect_err "statfile: warning: far.csv:3: the day $day, more than a year past today ($today); written all the same, by --force"
+    [ "$(wc -c <far.DAT)" -eq 62 ] || fail "$last: not the 2 records"
+  done <<CASES
+$(date -u -d '+1 year' +%F)|yes
+$(date -u -d '+1 year +1 day' +%F)|no
+2104-01-04|no
+CASES
   t make two.csv nodir/out.DAT
   expect_error "statfile: cannot write nodir/out.DAT: $no_path"
   expect_no_file nodir

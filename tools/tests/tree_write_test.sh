@@ -2,7 +2,7 @@
 # statfile's writes into a host's tree, as runs meet them: the tree's lock,
 # leftovers of runs cut short, names in another case, files that are not
 # regular, modes, time stamps, signals and closed pipes mid-batch, folders
-# made at once, and installs racing from two pid namespaces and from both
+# made at once, full and read-only disks, and installs racing from two pid namespaces and from both
 # builds. tree_write_test.sh GROUP WORKDIR COMMAND...; COMMAND runs statfile
 # (through Wine in the Windows build). The cross group races it against the
 # native statfile in $NATIVE_STATFILE.
@@ -16,6 +16,8 @@ run_statfile() { eval "$statfile_words \"\$@\""; }
 tool=run_statfile
 sep=/
 case $* in *.exe) sep='\' ;; esac
+# The disks group's own file system, where a run of it was cut short.
+umount "$work/disk" 2>/dev/null
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
 # stat_file N VALUE OUT: a statistics file of N days from 2024-01-02 on, each
@@ -364,6 +366,51 @@ folders)
   for pid in $pids; do wait "$pid" || failed=$((failed + 1)); done
   [ $failed -eq 0 ] || fail "installs at once into a fresh tree: $failed failed: $(cat ./*.out)"
   [ "$(find host/data -name '*.DAT' | wc -l)" -eq 6 ] || fail "installs at once into a fresh tree: $(find host/data -type f)"
+  ;;
+
+disks)
+  # A disk that is full or mounted read-only fails every file of a batch
+  # alike: one line with its fix and what did not go in; an old file is
+  # spoken of only where there is one. A small file system of its own,
+  # mounted here (as root, which CI is).
+  mkdir disk
+  mount -t tmpfs -o size=64k tmpfs disk 2>/dev/null || { echo "cannot mount a file system here (not root): skipped"; exit 77; }
+  trap 'umount "$work/disk" 2>/dev/null' EXIT
+  mkdir -p disk/data/sh/DAYSTAT n
+  cp d10/600000.DAT disk/data/sh/DAYSTAT/600000.DAT
+  for code in 600000 600001 600002; do cp d12/600000.DAT n/$code.DAT; done
+  before=$(cksum <disk/data/sh/DAYSTAT/600000.DAT)
+  # Full but for one page, which the tree's lock takes.
+  k=0
+  while dd if=/dev/zero of=disk/fill$k bs=4096 count=1 2>/dev/null; do k=$((k + 1)); done
+  rm -f disk/fill0 disk/fill$k
+  full="the disk is full: free some space on it"
+  while IFS='|' read -r files says; do
+    t install $files --root disk
+    expect_status 2
+    [ "$(wc -l <err)" -eq 1 ] || fail "$last: not one line"
+    grep -qF -- "$says" err || fail "$last: no \"$says\" in $(cat err)"
+    [ "$(cksum <disk/data/sh/DAYSTAT/600000.DAT)" = "$before" ] || fail "$last: the file in place changed"
+    [ ! -e disk/data/sh/DAYSTAT/600001.DAT ] || fail "$last: a new file in place"
+    expect_no_leftover "$last"
+  done <<CASES
+n/600001.DAT n/600000.DAT n/600002.DAT|; $full; stopped there: 0 of 3 files installed; not installed: n/600001.DAT, n/600000.DAT, n/600002.DAT
+n/600000.DAT|; $full; the old file is left as it was
+n/600001.DAT|; $full
+CASES
+  grep -q "old file" err && fail "$last: an old file spoken of where there was none: $(cat err)"
+  # An update stops at the first file the disk refuses, and says so once.
+  t update n/600001.DAT n/600002.DAT --root disk
+  expect_status 2
+  grep -qF "; $full" err && grep -qxF "statfile: stopped there, before 1 file of the update that the disk would refuse alike: run the same update again once it takes them" err &&
+    [ "$(wc -l <err)" -eq 2 ] || fail "$last: not the disk once and the stop: $(cat err)"
+  [ ! -e disk/data/sh/DAYSTAT/600001.DAT ] || fail "$last: a new file in place"
+  expect_no_leftover "$last"
+  # Read-only: the lock cannot be made, once for the batch.
+  mount -o remount,ro disk || fail "cannot remount read-only"
+  t install n/600001.DAT n/600002.DAT --root disk
+  expect_error_prefix "statfile: cannot make disk${sep}statfile.lock: "
+  grep -qF "; the file system is mounted read-only: mount it for writing" err || fail "$last: $(cat err)"
   ;;
 
 race | cross)
