@@ -134,6 +134,7 @@ TreeLock::TreeLock(const std::string& folder, unsigned waitSeconds, const std::f
     : path_(joinPath(folder, kLockFileName)) {
     const std::int64_t deadline = fileCalls.now() + static_cast<std::int64_t>(waitSeconds) * 1000000000;
     bool told = false;
+    int refusedMissing = 0;
     for (;;) {
         Handle h = kNoHandle;
         const SysError e = fileCalls.createNew(path_, h);
@@ -158,10 +159,21 @@ TreeLock::TreeLock(const std::string& folder, unsigned waitSeconds, const std::f
         Holder holder;
         bool remote = false;
         State state = State::Busy;
-        if (toolsystem::alreadyExists(e))
+        if (toolsystem::alreadyExists(e)) {
             state = inspect(path_, holder, remote);
-        else if (!toolsystem::heldByAnother(e))  // a lock file being deleted on Windows
+        } else if (!toolsystem::heldByAnother(e)) {
             throw LockUnavailable("cannot make " + path_ + ": " + toolcommon::reasonText(e));
+        } else if (pathKind(path_) == PathKind::Missing) {
+            // Held by another, yet not there for a second: no lock file being
+            // deleted (Windows) but a folder that refuses a new file, as Wine
+            // reports a file system mounted read-only.
+            if (++refusedMissing == 20)
+                throw LockUnavailable("cannot make " + path_ + ": " + toolcommon::reasonText(e) + "; this user may not write in " +
+                                      folder + " (a read-only folder, or a file system mounted read-only): make it writable, " +
+                                      "or mount it for writing");
+            fileCalls.sleepMs(50);
+            continue;
+        }
         if (state == State::TakenOver) {
             note("took over " + path_ + ", the lock of " + holder.text() + ", which no longer runs");
             continue;

@@ -77,6 +77,20 @@ StatFileState inspectStatFile(const std::string& code, bool index) {
     return statFileState(shown, toolcommon::readFileBytes(fromCodePage(at->pluginPath, CP_ACP)));
 }
 
+// The chart into the file --svg names. A place the user may not write to (a
+// read-only folder, or a file system mounted read-only, which Wine reports
+// alike) is told with the fix: another place, or standard output.
+void writeChartFile(const std::string& path, const std::string& svg) {
+    try {
+        toolcommon::writeOutput(path, svg);
+    } catch (const toolcommon::FileError& e) {
+        if (!toolsystem::accessDenied(e.error) && !toolsystem::readOnlyDisk(e.error)) throw;
+        throw std::runtime_error(std::string(e.what()) + "; this user may not write in " + toolcommon::parentOf(path) +
+                                 " (a read-only folder, or a file system mounted read-only): give --svg a file in a "
+                                 "folder you may write to, or - for standard output");
+    }
+}
+
 std::vector<std::int32_t> timesOf(const std::vector<hostkit::Bar>& bars) {
     std::vector<std::int32_t> times;
     for (const hostkit::Bar& b : bars) times.push_back(b.time);
@@ -105,7 +119,7 @@ void writeChart(const Options& o, const BarFile& bars, const std::vector<std::ui
         const auto mapped = o.wordColumns.find(o.priceWord);
         chart.priceLabel = mapped == o.wordColumns.end() ? word : mapped->second + " (" + word + ")";
     }
-    toolcommon::writeOutput(o.svg, svgChart(chart, points));
+    writeChartFile(o.svg, svgChart(chart, points));
 }
 
 // The statistics file's own fields, which needs a file to draw.
@@ -120,7 +134,7 @@ void writeFieldsChart(const Options& o, const StatFileState* file) {
     chart.pick = {o.from, o.to, o.last};
     chart.width = o.width;
     if (o.sized) chart.height = o.height;
-    toolcommon::writeOutput(o.svg, fieldsChart(chart, file->bytes));
+    writeChartFile(o.svg, fieldsChart(chart, file->bytes));
 }
 
 // Which bars the output shows, for the "shown" line: "bars 491-500 (...) of 500".

@@ -118,6 +118,9 @@ bool lockedElsewhere(SysError error);
 // alike.
 bool diskFull(SysError error);
 bool readOnlyDisk(SysError error);
+// The user may not write there: a folder or file without the right, or (as
+// Wine has it) a file system mounted read-only.
+bool accessDenied(SysError error);
 // An error of each of these kinds, for tests.
 extern const SysError kExistsError, kHeldError, kNoSpaceError, kReadOnlyError;
 

@@ -258,6 +258,7 @@ bool heldByAnother(SysError error) { return error == EBUSY || error == ETXTBSY; 
 bool lockedElsewhere(SysError error) { return error == EAGAIN || error == EACCES; }
 bool diskFull(SysError error) { return error == ENOSPC || error == EDQUOT; }
 bool readOnlyDisk(SysError error) { return error == EROFS; }
+bool accessDenied(SysError error) { return error == EACCES || error == EPERM; }
 const SysError kExistsError = EEXIST, kHeldError = EBUSY, kNoSpaceError = ENOSPC, kReadOnlyError = EROFS;
 
 Handle standardInput() { return 0; }

@@ -251,6 +251,7 @@ bool heldByAnother(SysError error) {
 bool lockedElsewhere(SysError error) { return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION; }
 bool diskFull(SysError error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 bool readOnlyDisk(SysError error) { return error == ERROR_WRITE_PROTECT; }
+bool accessDenied(SysError error) { return error == ERROR_ACCESS_DENIED; }
 const SysError kExistsError = ERROR_FILE_EXISTS, kHeldError = ERROR_SHARING_VIOLATION, kNoSpaceError = ERROR_DISK_FULL,
                kReadOnlyError = ERROR_WRITE_PROTECT;
 

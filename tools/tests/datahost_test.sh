@@ -377,10 +377,36 @@ svg)
   grep -q "^datahost: --svg-fields draws the statistics file's fields, and there is none: .*600001.DAT: not found$" err ||
     fail "$last: not told there is no file"
   expect_no_file none.svg
+  # A place this user may not write to: a file system mounted read-only
+  # (as root, which CI is), else a folder without the right. The cause and
+  # the fix, and nothing written.
+  mkdir ro
+  if mount -t tmpfs -o ro,size=64k tmpfs ro 2>/dev/null; then
+    trap 'umount "$work/ro" 2>/dev/null' EXIT
+  elif [ "$(id -u)" -ne 0 ]; then
+    chmod 555 ro
+  fi
+  if [ ! -w ro ]; then
+    t BIGORDER --code 990001 --param1 1 --bars "$bars/990001.csv" --svg ro/x.svg
+    expect_error_prefix "datahost: cannot write ro/x.svg: "
+    grep -qF "; this user may not write in ro (a read-only folder, or a file system mounted read-only): give --svg a file in a folder you may write to, or - for standard output" err ||
+      fail "$last: neither the cause nor the fix: $(cat err)"
+    expect_no_file ro/x.svg
+  fi
+  # A name in GBK bytes under a UTF-8 locale, which Wine would write under
+  # another name ("数据.svg" in GBK, no UTF-8): refused, naming the fix.
+  gbk=$(printf '\312\375\276\335.svg')
+  charts=$(find . -name '*.svg' | sort)
+  for given in "--svg $gbk" "--svg=$gbk"; do
+    t BIGORDER --code 990001 --param1 1 --bars "$bars/990001.csv" $given
+    expect_error "datahost: --svg $gbk: the name is not UTF-8 text (GBK bytes in a UTF-8 locale?), and Wine would write the chart under another name: name it in UTF-8 (convmv -f gbk -t utf-8 renames such files)"
+  done
+  [ "$(find . -name '*.svg' | sort)" = "$charts" ] || fail "a chart written under another name: $(find . -name '*.svg')"
   expect_errors <<EOF
 BIGORDER --code 990001 --param1 1 --bars closes.csv --price word7 | datahost: --price draws a panel of the chart: give --svg FILE too (see datahost --help)
 BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --price open | datahost: --price takes a bar word, word2 to word8, or a column given to --word2..--word8, not "open" (see datahost --help)
-BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --size 50x50 | datahost: --size takes WIDTHxHEIGHT in pixels, at least 200x120, not "50x50" (see datahost --help)
+BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --size 50x50 | datahost: --size takes WIDTHxHEIGHT in pixels, from 200x120 to 10000x10000, not "50x50" (see datahost --help)
+BIGORDER --code 990001 --param1 1 --bars closes.csv --svg x.svg --size 100000x100000 | datahost: --size takes WIDTHxHEIGHT in pixels, from 200x120 to 10000x10000, not "100000x100000" (see datahost --help)
 EOF
   ;;
 

@@ -410,7 +410,8 @@ CASES
   mount -o remount,ro disk || fail "cannot remount read-only"
   t install n/600001.DAT n/600002.DAT --root disk
   expect_error_prefix "statfile: cannot make disk${sep}statfile.lock: "
-  grep -qF "; the file system is mounted read-only: mount it for writing" err || fail "$last: $(cat err)"
+  grep -qF "file system mounted read-only" err || grep -qF "the file system is mounted read-only: mount it for writing" err ||
+    fail "$last: $(cat err)"
   ;;
 
 race | cross)
