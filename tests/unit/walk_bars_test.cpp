@@ -340,10 +340,16 @@ TEST_F(WalkBars, ReasonsTellTheRecordAndTheBarBefore) {
             if (r.paired()) {
                 EXPECT_EQ(r.kind == data::WalkReason::Paired, bytes == 28);
                 EXPECT_EQ(r.kind == data::WalkReason::PairedNoBytes, bytes == 0);
-                if (!pastEnd) EXPECT_EQ(data::recordDay(data::spanOf(in.file), r.record), data::barDayNumber(in.barTimes[i]));
+                if (!pastEnd) {
+                    EXPECT_EQ(data::recordDay(data::spanOf(in.file), r.record), data::barDayNumber(in.barTimes[i]));
+                }
             }
-            if (r.zero()) EXPECT_EQ(r.kind == data::WalkReason::ZeroBarRepeated, sameDayBefore);
-            if (r.leftAlone()) EXPECT_EQ(r.kind == data::WalkReason::LeftPastEnd, pastEnd);
+            if (r.zero()) {
+                EXPECT_EQ(r.kind == data::WalkReason::ZeroBarRepeated, sameDayBefore);
+            }
+            if (r.leftAlone()) {
+                EXPECT_EQ(r.kind == data::WalkReason::LeftPastEnd, pastEnd);
+            }
         }
     }
 }

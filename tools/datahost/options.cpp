@@ -137,19 +137,10 @@ void setCodePage(Options& o, const char* name, const std::string& v) {
     o.codePage = *n;
 }
 
-// "sh, sz or B$": the markets' folders, as --market takes them.
-std::string marketFolders() {
-    std::string out;
-    const std::size_t n = std::size(data::kMarkets);
-    for (std::size_t i = 0; i < n; ++i)
-        out += std::string(i == 0 ? "" : i + 1 == n ? " or " : ", ") + data::kMarkets[i].folder;
-    return out;
-}
-
 void setMarket(Options& o, const char*, const std::string& v) {
     const auto& markets = data::kMarkets;
     if (std::none_of(std::begin(markets), std::end(markets), [&](const data::Market& m) { return toolcommon::sameName(v, m.folder); }))
-        throw UsageError("--market takes " + marketFolders() + ", not \"" + v + "\"");
+        throw UsageError("--market takes " + marketFolders(" or ") + ", not \"" + v + "\"");
     o.markets.push_back(v);
 }
 
@@ -173,7 +164,7 @@ int wordNamed(const Options& o, const std::string& v) {
     throw UsageError("--price takes a bar word, word2 to word8, or a column given to --word2..--word8, not \"" + v + "\"");
 }
 
-const std::string kMarketHelp = marketFolders() + " (again for more; default every market)";
+const std::string kMarketHelp = marketFolders(" or ") + " (again for more; default every market)";
 
 const char kIndicatorAbout[] =
     "One call of the indicator through DATA.dll, then its return value, each bar's result,\n"
@@ -348,6 +339,14 @@ CommandLine parseCommandLine(const Table& table, const std::vector<std::string>&
     if (!o.priceName.empty()) o.priceWord = wordNamed(o, o.priceName);
     checkCommand(o, bit, line.operands);
     return line;
+}
+
+std::string marketFolders(const char* lastJoin) {
+    std::string out;
+    const std::size_t n = std::size(data::kMarkets);
+    for (std::size_t i = 0; i < n; ++i)
+        out += std::string(i == 0 ? "" : i + 1 == n ? lastJoin : ", ") + data::kMarkets[i].folder;
+    return out;
 }
 
 }  // namespace datahost

@@ -10,6 +10,7 @@
 #include "tools/datahost/screen.h"
 #include "tools/datahost/screen_days.h"
 #include "tools/datahost/host_calls.h"
+#include "tools/datahost/options.h"
 #include "tools/datahost/screen_workers.h"
 
 #include <windows.h>
@@ -148,7 +149,7 @@ int runScreen(const Options& o, const Session& session) {
     const std::string treeName = shownDataPath("", tree);
     if (toolcommon::pathKind(tree) != toolcommon::PathKind::Folder) throw std::runtime_error("no data tree at " + treeName);
     const std::vector<ScreenTarget> targets = screenTargets(tree, o.markets);
-    if (targets.empty()) throw std::runtime_error("no statistics file in " + treeName + " (its sh, sz and B$ DAYSTAT directories)");
+    if (targets.empty()) throw std::runtime_error("no statistics file in " + treeName + " (its " + marketFolders(" and ") + " DAYSTAT directories)");
 
     std::optional<BarFile> sameBars;
     if (!o.bars.empty()) {

@@ -690,8 +690,9 @@ TEST_F(Seam, OneHolderOfATreeAtATime) {
             EXPECT_EQ(error, "no error") << c.text;
             ASSERT_EQ(notes.size(), 1u) << c.text;
             EXPECT_EQ(notes[0].rfind("took over " + lockPath + ", the lock of ", 0), 0u) << notes[0];
-            if (c.text.find("started") == std::string::npos)
+            if (c.text.find("started") == std::string::npos) {
                 EXPECT_EQ(notes[0], "took over " + lockPath + ", the lock of a run that never finished taking it, which no longer runs");
+            }
             EXPECT_EQ(names(), std::vector<std::string>{}) << c.text;
         } else {
             EXPECT_NE(error, "no error") << c.text;
