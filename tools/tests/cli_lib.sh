@@ -9,6 +9,10 @@ failures=0
 quote_words() {
   for word; do printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")"; done
 }
+# use_statfile COMMAND...: from then on, run_statfile ARGS... runs COMMAND
+# ARGS... (statfile, through Wine in the Windows build).
+use_statfile() { statfile_words=$(quote_words "$@"); }
+run_statfile() { eval "$statfile_words \"\$@\""; }
 fail() {
   echo "FAIL: $*"
   echo "  stdout:"; sed 's/^/    /' out

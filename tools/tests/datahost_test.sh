@@ -9,8 +9,7 @@ work=$2
 bin=$3
 shift 3
 . "$(dirname "$0")/cli_lib.sh"
-statfile_words=$(quote_words "$@")
-run_statfile() { eval "$statfile_words \"\$@\""; }
+use_statfile "$@"
 statfile=run_statfile
 run_datahost() { "$bin/datahost" "$@"; }
 tool=run_datahost

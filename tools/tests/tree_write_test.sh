@@ -11,8 +11,7 @@ group=$1
 work=$2
 shift 2
 . "$(dirname "$0")/cli_lib.sh"
-statfile_words=$(quote_words "$@")
-run_statfile() { eval "$statfile_words \"\$@\""; }
+use_statfile "$@"
 tool=run_statfile
 sep=/
 case $* in *.exe) sep='\' ;; esac
