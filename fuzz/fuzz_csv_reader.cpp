@@ -2,6 +2,8 @@
 // input picks: the header, the rows and the error are those of a plain
 // reading of the whole text, its lines first and then the rows, quoted fields
 // and all, and no message quotes more than the start of a field. Input: one byte for the size of the pieces, then the text.
+#include "fuzz/fuzz_require.h"
+#include "fuzz/piece_source.h"
 #include "tools/common/csv_table.h"
 #include "tools/system/gbk_text.h"
 
@@ -15,12 +17,7 @@
 
 namespace {
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 struct Outcome {
     std::vector<toolcommon::CsvRow> rows;  // the header first
@@ -183,14 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     Outcome got;
-    std::size_t at = 0;
     try {
-        toolcommon::CsvReader csv("in.csv", [&](std::uint8_t* buffer, std::size_t room) {
-            const std::size_t n = std::min({room, piece, text.size() - at});
-            std::memcpy(buffer, text.data() + at, n);
-            at += n;
-            return n;
-        });
+        toolcommon::CsvReader csv("in.csv", fuzzing::pieceSource(text, piece));
         got.rows.push_back(csv.header());
         // Every column unknown but two: the message names the first unknown one.
         try {

@@ -11,6 +11,7 @@
 // which files hold it (bit 0 the new, bit 1 the one in place), and a value in
 // each. Bit 0 of the flag: a file in place exists; bits 1 and 2: the new file
 // and the one in place end that many bytes short (the byte after the start day).
+#include "fuzz/fuzz_require.h"
 #include "tools/statfile/install_rules.h"
 
 #include <algorithm>
@@ -24,12 +25,7 @@
 
 namespace {
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 // A file read plainly: record n starts at 6 + 28 n, its day the two bytes
 // there (0 for a byte past the end), a cut record counting as a record.

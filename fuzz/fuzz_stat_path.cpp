@@ -4,6 +4,7 @@
 // cut at its first NUL as the host's text would be.
 #include "daystat/market.h"
 #include "daystat/run_directory.h"
+#include "fuzz/fuzz_require.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -14,12 +15,7 @@
 
 namespace {
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 // The run directory holds a double-byte character whose second byte is a
 // backslash, as a Chinese folder name may.

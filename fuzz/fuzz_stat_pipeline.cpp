@@ -15,12 +15,13 @@
 //   flags bit 4, 5: parameter 1, 2 not supplied
 //   flags bit 6: no file at all
 //   flags bit 7: the record gives a bar count of 0 or less
-#include "tests/support/walk.h"
 #include "daystat/run_directory.h"
+#include "fuzz/fuzz_require.h"
+#include "hostkit/record_builder.h"
 #include "indicators/bigorder.h"
 #include "indicators/order.h"
 #include "tests/support/literal_fields.h"
-#include "hostkit/record_builder.h"
+#include "tests/support/walk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,12 +35,7 @@
 
 namespace {
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 struct Instrument {
     const char* code;

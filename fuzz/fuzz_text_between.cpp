@@ -1,6 +1,7 @@
 // The text operations against the literal rules. Input: source, begin marker,
 // end marker and a start-position byte, separated by NUL bytes (the texts are
 // NUL-terminated, so a NUL can only end one); a missing text is a null pointer.
+#include "fuzz/fuzz_require.h"
 #include "plugin/text_result_store.h"
 #include "tests/support/literal_text.h"
 #include "textutil/text_between.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "mismatch: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 // The result in the form the rules give: null, the constant empty text, or a made text of those bytes.
 bool sameResult(const char* got, const testsupport::Between& want) {
