@@ -123,7 +123,10 @@ TEST(StatThreads, CallsWhileTheFileIsReplacedSeeOneWholeContent) {
     }
     ASSERT_NE(expected[0], expected[1]);
 
-    std::atomic<bool> done{false};
+    // After a replacement fails for a reader holding the file, the readers
+    // hold off until it is in: with four readers calling without a pause one
+    // of them nearly always holds the file, and the writer could wait for minutes.
+    std::atomic<bool> done{false}, holdOff{false};
     std::atomic<int> wrong{0}, replaced{0}, seen[2] = {{0}, {0}};
     {
         hostkit::Thread writer([&] {
@@ -137,8 +140,10 @@ TEST(StatThreads, CallsWhileTheFileIsReplacedSeeOneWholeContent) {
                         ++replaced;
                         break;
                     }
+                    holdOff = true;
                     Sleep(0);
                 }
+                holdOff = false;
             }
             done = true;
         });
@@ -147,6 +152,10 @@ TEST(StatThreads, CallsWhileTheFileIsReplacedSeeOneWholeContent) {
             readers.push_back(std::make_unique<hostkit::Thread>([&] {
                 hostkit::HostMemory mine(4u << 20);
                 while (!done) {
+                    if (holdOff) {
+                        Sleep(0);
+                        continue;
+                    }
                     const Slots got = run(c, mine);
                     if (got == expected[0])
                         ++seen[0];
