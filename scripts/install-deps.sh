@@ -12,7 +12,7 @@ case ":${PATH-}:" in *:/usr/sbin:*) ;; *) PATH=${PATH:+$PATH:}/usr/sbin:/usr/bin
 export PATH
 
 # libclang-rt-dev is the sanitizers' runtime of the release's own clang.
-packages=(cmake make clang zip unzip libclang-rt-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales)
+packages=(cmake make clang zip unzip libclang-rt-dev g++-mingw-w64-i686 googletest libbenchmark-dev valgrind wine locales gettext)
 # The installed ones among them, as " name:arch name:arch ... "; dpkg-query
 # fails when it knows some of them not at all, as a fresh machine does.
 installed=" $({ dpkg-query -W -f='${db:Status-Abbrev}|${Package}:${Architecture}\n' "${packages[@]}" wine32:i386 \

@@ -11,6 +11,13 @@ export WINEPREFIX=$root/build/wine-prefix
 # Installs only what is missing: with everything in place it asks dpkg alone.
 scripts/install-deps.sh || exit 1
 jobs=$(nproc)
+# The tests hold the tools' English texts: a Chinese locale of the caller's
+# would make them speak Chinese. The other categories stay as they are.
+if [ -n "${LC_ALL:-}" ]; then
+  export LANG=$LC_ALL
+  unset LC_ALL
+fi
+export LC_MESSAGES=C
 
 echo "== native build (clang, AddressSanitizer and UndefinedBehaviorSanitizer)"
 env -u CMAKE_TOOLCHAIN_FILE CC=clang CXX=clang++ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||

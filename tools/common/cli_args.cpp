@@ -49,6 +49,12 @@ bool ArgCursor::isVersion() const {
     return true;
 }
 
+bool ArgCursor::isLanguage() {
+    if (name_ != "--lang") return false;
+    (void)value();
+    return true;
+}
+
 int printVersion(const char* tool) {
     std::printf("%s %s\n", tool, DATA_TOOLS_VERSION);
     return 0;

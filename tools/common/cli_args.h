@@ -33,6 +33,9 @@ public:
     // wherever an option may stand; each refuses a value.
     bool isHelp() const;
     bool isVersion() const;
+    // --lang LANG, which every command takes too: its value was read before
+    // the parse (see chooseLanguage), so it is passed over here.
+    bool isLanguage();
 
 private:
     bool done() const { return at_ == args_.size(); }

@@ -1,6 +1,8 @@
 #include "tools/common/command_table.h"
 
+
 #include "tools/common/ascii_case.h"
+#include "tools/common/messages.h"
 
 #include <algorithm>
 
@@ -126,7 +128,10 @@ std::string toolUsage(const char* tool, const std::vector<CommandText>& commands
         lefts.push_back(left);
     }
     for (std::size_t i = 0; i < commands.size(); ++i) out += twoColumns(lefts[i], commands[i].summary, width);
-    return out + about + tool + " COMMAND --help tells more of a command; " + tool + " --version names this version.\n";
+    return out + about +
+           say("%1 COMMAND --help tells more of a command; %1 --version names this version;\n"
+               "--lang zh or --lang en picks the language of its messages.\n",
+               tool);
 }
 
 std::string commandUsage(const char* tool, const CommandText& command, const std::vector<OptionText>& options) {

@@ -130,6 +130,7 @@ CommandLine<Options, Run> ToolTable<Options, Run>::parse(const std::vector<std::
             line.help = true;
             continue;
         }
+        if (cursor.isLanguage()) continue;
         if (cursor.isVersion()) {
             line.version = true;
             continue;

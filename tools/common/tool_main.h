@@ -3,6 +3,7 @@
 // quiet end when the reader of its output has gone (a pipe into head).
 #pragma once
 
+#include "tools/common/messages.h"
 #include "tools/common/tool_files.h"
 
 #include <cstdio>
@@ -36,13 +37,13 @@ int runTool(const char* name, Run&& run) {
         return toolsystem::closedOutputStatus();
     } catch (const UsageError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", name, e.what(), name);
+        std::fprintf(stderr, "%s: %s %s\n", name, e.what(), say("(see %1 --help)", name).c_str());
         return 2;
     } catch (const std::bad_alloc&) {
         // Where the work knows what the memory was for, it says so; this is
         // the last word for an allocation that no part of it expected to fail.
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: out of memory\n", name);
+        std::fprintf(stderr, "%s: %s\n", name, say("out of memory").c_str());
         return 2;
     } catch (const std::exception& e) {
         std::fflush(stdout);
@@ -53,16 +54,25 @@ int runTool(const char* name, Run&& run) {
 
 // A tool's main: run gets the arguments after the program's name as UTF-8,
 // on Windows from the wide command line, whatever the ANSI code page, with
-// standard output and error as raw bytes and a console showing UTF-8.
+// standard output and error as raw bytes and a console showing UTF-8; the
+// run speaks the language --lang or the environment names.
 template <class Run>
 int runTool(const char* name, int argc, char** argv, Run&& run) {
 #ifdef _WIN32
     (void)argc;
     (void)argv;
     setUpConsole();
-    return runTool(name, [&] { return run(commandLineArguments()); });
+    return runTool(name, [&] {
+        const std::vector<std::string> args = commandLineArguments();
+        chooseLanguage(args);
+        return run(args);
+    });
 #else
-    return runTool(name, [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
+    return runTool(name, [&] {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        chooseLanguage(args);
+        return run(args);
+    });
 #endif
 }
 

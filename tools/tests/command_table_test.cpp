@@ -94,7 +94,8 @@ TEST(CommandTable, UsageIsMadeFromTheRows) {
               "  make CSV OUT                a file from a CSV\n"
               "  install --root DIR FILE...  files into a tree\n"
               "The end.\n"
-              "demo COMMAND --help tells more of a command; demo --version names this version.\n");
+              "demo COMMAND --help tells more of a command; demo --version names this version;\n"
+              "--lang zh or --lang en picks the language of its messages.\n");
     EXPECT_EQ(tool().usage(tool().parse({"make", "--help"})),
               "usage: demo make [--verbose] [--cut N] [--w2..--w3 COL] CSV OUT\n"
               "A file from a CSV.\n"
