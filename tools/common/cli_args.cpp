@@ -1,5 +1,7 @@
 #include "tools/common/cli_args.h"
 
+#include "tools/common/messages.h"
+
 #include <cstdio>
 
 namespace toolcommon {
@@ -27,15 +29,15 @@ ArgCursor::Kind ArgCursor::next() {
 
 std::string ArgCursor::value() {
     if (inlineValue_) return value_;
-    if (done()) throw UsageError(name_ + " needs a value");
+    if (done()) throw UsageError(say("%1 needs a value", name_));
     return args_[at_++];
 }
 
 void ArgCursor::flag() const {
-    if (inlineValue_) throw UsageError(name_ + " takes no value, not \"" + value_ + "\"");
+    if (inlineValue_) throw UsageError(say("%1 takes no value, not \"%2\"", name_, value_));
 }
 
-UsageError ArgCursor::unknown() const { return UsageError("unknown option " + name_); }
+UsageError ArgCursor::unknown() const { return UsageError(say("unknown option %1", name_)); }
 
 bool ArgCursor::isHelp() const {
     if (name_ != "--help" && name_ != "-h") return false;

@@ -1,10 +1,10 @@
 #include "tools/common/command_table.h"
 
-
 #include "tools/common/ascii_case.h"
 #include "tools/common/messages.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace toolcommon {
 
@@ -26,11 +26,18 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     return d[a.size()][b.size()];
 }
 
-// "a, b and c" (or "or c").
-std::string listOf(const std::vector<CommandText>& commands, const char* last) {
+// "a, b and c" (or "or c"), joined as the run's language joins a list.
+enum class Last { And, Or };
+std::string listOf(const std::vector<CommandText>& commands, Last last) {
     std::string out;
-    for (std::size_t i = 0; i < commands.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == commands.size() ? std::string(" ") + last + " " : ", ") + commands[i].name;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i == 0)
+            out = commands[i].name;
+        else if (i + 1 < commands.size())
+            out = say("%1, %2", out, commands[i].name);
+        else
+            out = last == Last::And ? say("%1 and %2", out, commands[i].name) : say("%1 or %2", out, commands[i].name);
+    }
     return out;
 }
 
@@ -61,20 +68,43 @@ std::vector<Shown> shownOptions(const std::vector<OptionText>& options, unsigned
     return out;
 }
 
+// The columns a UTF-8 text takes on a terminal: two for a character of the
+// wide East Asian blocks (Chinese, full-width punctuation), one for another.
+std::size_t columnsOf(const std::string& text) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        std::uint32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
+        columns += wide ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
 // The words, with a line broken before one that would pass the width; the
-// lines after the first begin with indent spaces.
-std::string wrapped(const std::string& start, const std::vector<std::string>& words, std::size_t indent) {
-    std::string out = start, line = start;
+// lines after the first begin under the first word.
+std::string wrapped(const std::string& start, const std::vector<std::string>& words) {
+    const std::size_t indent = columnsOf(start);
+    std::string out = start;
+    std::size_t line = indent;  // columns
+    bool spaced = start.empty() || start.back() == ' ';
     for (const std::string& w : words) {
-        if (line.size() > indent && line.size() + 1 + w.size() > kLineWidth) {
+        if (line > indent && line + 1 + columnsOf(w) > kLineWidth) {
             out += "\n" + std::string(indent, ' ');
-            line = std::string(indent, ' ');
-        } else if (!line.empty() && line.back() != ' ') {
+            line = indent;
+        } else if (!spaced) {
             out += " ";
-            line += " ";
+            ++line;
         }
         out += w;
-        line += w;
+        line += columnsOf(w);
+        spaced = false;
     }
     return out + "\n";
 }
@@ -102,21 +132,22 @@ std::size_t commandIndex(const std::vector<CommandText>& commands, const std::st
             best = d;
         }
     }
-    std::string text = "unknown command \"" + name + "\"";
-    if (nearest) text += ": did you mean " + std::string(nearest->name) + "?";
-    throw UsageError(text + " (the commands are " + listOf(commands, "and") + ")");
+    const std::string all = listOf(commands, Last::And);
+    if (nearest)
+        throw UsageError(say("unknown command \"%1\": did you mean %2? (the commands are %3)", name, nearest->name, all));
+    throw UsageError(say("unknown command \"%1\" (the commands are %2)", name, all));
 }
 
 UsageError noCommand(const std::vector<CommandText>& commands) {
-    return UsageError("name a command: " + listOf(commands, "or"));
+    return UsageError(say("name a command: %1", listOf(commands, Last::Or)));
 }
 
 std::string toolUsage(const char* tool, const std::vector<CommandText>& commands, const std::vector<OptionText>& options,
                       const char* about) {
-    std::string out = std::string("usage: ") + tool;
+    std::string synopsis = tool;
     for (const Shown& s : shownOptions(options, allBits(commands)))
-        if ((s.row->commands & allBits(commands)) == allBits(commands)) out += " [" + s.label + "]";
-    out += " COMMAND ...\n";
+        if ((s.row->commands & allBits(commands)) == allBits(commands)) synopsis += " [" + s.label + "]";
+    std::string out = say("usage: %1 COMMAND ...", synopsis) + "\n";
     std::vector<std::string> lefts;
     std::size_t width = 0;
     for (const CommandText& c : commands) {
@@ -127,8 +158,8 @@ std::string toolUsage(const char* tool, const std::vector<CommandText>& commands
         width = std::max(width, left.size());
         lefts.push_back(left);
     }
-    for (std::size_t i = 0; i < commands.size(); ++i) out += twoColumns(lefts[i], commands[i].summary, width);
-    return out + about +
+    for (std::size_t i = 0; i < commands.size(); ++i) out += twoColumns(lefts[i], say(commands[i].summary), width);
+    return out + say(about) +
            say("%1 COMMAND --help tells more of a command; %1 --version names this version;\n"
                "--lang zh or --lang en picks the language of its messages.\n",
                tool);
@@ -142,13 +173,12 @@ std::string commandUsage(const char* tool, const CommandText& command, const std
     for (const Shown& s : shown)
         if (!(s.row->requiredBy & command.bit)) words.push_back("[" + s.label + "]");
     if (*command.operands) words.push_back(command.operands);
-    const std::string start = std::string("usage: ") + tool + " " + command.name + " ";
-    std::string out = wrapped(start, words, start.size()) + command.about;
+    std::string out = wrapped(say("usage: %1 %2", tool, command.name) + " ", words) + say(command.about);
     if (shown.empty()) return out;
     std::size_t width = 0;
     for (const Shown& s : shown) width = std::max(width, s.label.size());
-    out += "options:\n";
-    for (const Shown& s : shown) out += twoColumns(s.label, s.row->help, width);
+    out += say("options:") + "\n";
+    for (const Shown& s : shown) out += twoColumns(s.label, say(s.row->help), width);
     return out;
 }
 

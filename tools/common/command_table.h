@@ -1,7 +1,9 @@
 // A tool's command line from two tables: its commands, and its options with
 // the commands each applies to and the help it gives. The same rows drive the
 // parse, the dispatch, the usage texts and the errors, so what a tool takes
-// and what its --help says cannot drift apart.
+// and what its --help says cannot drift apart. The rows' texts (summary,
+// about, help, whyNeeded) are English marked with toSay, shown through say in
+// the run's language.
 //
 // TOOL [OPTION]... COMMAND [OPERAND | OPTION]...: the first operand names the
 // command, matched without regard to ASCII case; options may stand before it
@@ -10,6 +12,7 @@
 #pragma once
 
 #include "tools/common/cli_args.h"
+#include "tools/common/messages.h"
 #include "tools/common/tool_main.h"
 
 #include <string>
@@ -150,13 +153,15 @@ CommandLine<Options, Run> ToolTable<Options, Run>::parse(const std::vector<std::
     if (!line.command) throw noCommand(textsOf(commands));
     const CommandRow<Run>& c = *line.command;
     for (const Given& g : given)
-        if (!(g.row->commands & c.bit)) throw UsageError(std::string(g.row->name) + " does not apply to " + c.name);
+        if (!(g.row->commands & c.bit)) throw UsageError(say("%1 does not apply to %2", g.row->name, c.name));
     for (const Given& g : given) g.row->apply(line.options, g.row->name, g.value);
     for (const auto& r : options) {
         if (!(r.requiredBy & c.bit)) continue;
         bool present = false;
         for (const Given& g : given) present = present || g.row == &r;
-        if (!present) throw UsageError(std::string(c.name) + " needs " + r.name + " " + r.value + r.whyNeeded);
+        if (!present)
+            throw UsageError(say("%1 needs %2%3", c.name, std::string(r.name) + (r.value ? std::string(" ") + r.value : ""),
+                                 say(r.whyNeeded)));
     }
     return line;
 }

@@ -2,6 +2,7 @@
 // on a small tool of three commands.
 #include "tools/common/command_table.h"
 #include "tests/support/error_text.h"
+#include "tools/tests/in_language.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 namespace {
 
 using namespace toolcommon;
+using toolstest::InLanguage;
 
 struct Options {
     std::string log;  // every option applied, in order
@@ -84,6 +86,26 @@ TEST(CommandTable, ErrorsNameTheFix) {
     for (const Case& c : cases) EXPECT_EQ(error(c.args), c.error) << c.args.size();
 }
 
+// The table's own words in Chinese; the demo's rows have no Chinese form, so
+// they stay English.
+TEST(CommandTable, ErrorsInChinese) {
+    InLanguage chinese(Language::Chinese);
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{}, "请给出一个命令：dump、make 或 install"},
+        {{"mkae", "a", "b"}, "不认识的命令“mkae”：是要用 make 吗？（命令有 dump、make 和 install）"},
+        {{"frobnicate"}, "不认识的命令“frobnicate”（命令有 dump、make 和 install）"},
+        {{"dump", "--cut", "3", "f"}, "--cut 不适用于 dump"},
+        {{"dump", "--fast", "f"}, "不认识的选项 --fast"},
+        {{"dump", "--csv=yes", "f"}, "--csv 不带值，不能写成“yes”"},
+        {{"make", "a", "b", "--cut"}, "--cut 需要一个值"},
+        {{"install", "f"}, "install 需要 --root DIR, the host's folder"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(error(c.args), c.error) << c.args.size();
+}
+
 // The usage is made from the rows: what applies to every command in the
 // first line, what a command needs beside its name, options in table order,
 // rows without help told with the row before them.
@@ -110,6 +132,38 @@ TEST(CommandTable, UsageIsMadeFromTheRows) {
               "options:\n"
               "  --verbose   say more\n"
               "  --root DIR  the tree\n");
+}
+
+TEST(CommandTable, UsageInChinese) {
+    InLanguage chinese(Language::Chinese);
+    EXPECT_EQ(tool().usage(tool().parse({"make", "--help"})),
+              "用法：demo make [--verbose] [--cut N] [--w2..--w3 COL] CSV OUT\n"
+              "A file from a CSV.\n"
+              "选项：\n"
+              "  --verbose       say more\n"
+              "  --cut N         drop the last N bytes\n"
+              "                  of the file\n"
+              "  --w2..--w3 COL  a word from column COL\n");
+    const std::string usage = tool().usage(tool().parse({"--help"}));
+    EXPECT_EQ(usage.substr(0, usage.find('\n') + 1), "用法：demo [--verbose] 命令 ...\n");
+}
+
+// A synopsis wider than a line is broken under its first word, counting a
+// Chinese character as the two columns it takes: 14 columns for "用法：wide go ",
+// which are 17 bytes, so the first line ends at column 100 in Chinese.
+TEST(CommandTable, LongSynopsisWrapsByColumns) {
+    const std::string a = "--" + std::string(40, 'a'), b = "--" + std::string(37, 'b');
+    const Tool wide = {"wide",
+                       {{"go", 1, "", "go", "Go.\n", runNothing}},
+                       {{a.c_str(), nullptr, 1, "a", add}, {b.c_str(), nullptr, 1, "b", add}, {"--c", nullptr, 1, "c", add}},
+                       "End.\n"};
+    const auto synopsis = [&] {
+        const std::string u = wide.usage(wide.parse({"go", "--help"}));
+        return u.substr(0, u.find("Go.\n"));
+    };
+    EXPECT_EQ(synopsis(), "usage: wide go [" + a + "]\n" + std::string(15, ' ') + "[" + b + "] [--c]\n");
+    InLanguage chinese(Language::Chinese);
+    EXPECT_EQ(synopsis(), "用法：wide go [" + a + "] [" + b + "]\n" + std::string(14, ' ') + "[--c]\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/common/messages.h"
 #include "tools/common/po_catalogue.h"
 #include "tools/common/tool_main.h"
+#include "tools/tests/in_language.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@
 namespace {
 
 using toolcommon::Language;
-
-struct InLanguage {
-    explicit InLanguage(Language l) : was(toolcommon::language()) { toolcommon::useLanguage(l); }
-    ~InLanguage() { toolcommon::useLanguage(was); }
-    Language was;
-};
+using toolstest::InLanguage;
 
 TEST(Messages, EnglishFillsInTheArgumentsAndChineseTakesTheCatalogue) {
     {
