@@ -7,7 +7,9 @@
 # WINEPREFIX names another (scripts/test.sh and scripts/demo.sh always set
 # the project's). Wine maps file names and command lines between Windows and
 # the locale's character set: without a UTF-8 one it cannot hold a byte above
-# 0x7F, so C.UTF-8, which every Debian has, stands in for any other.
+# 0x7F, so C.UTF-8, which every Debian has, stands in for the character set
+# alone; the language the caller's locale names (LANG=zh_CN.UTF-8 where that
+# locale is not installed) still reaches the programs' messages.
 : "${WINEPREFIX:=$root/build/wine-prefix}"
 export WINEPREFIX
 export WINEDEBUG=-all
@@ -16,7 +18,13 @@ unset WINEDLLOVERRIDES
 . "$root/scripts/wine-quirks.sh"
 case $(locale charmap 2>/dev/null) in
   UTF-8) ;;
-  *) export LC_ALL=C.UTF-8 ;;
+  *)
+    if [ -n "${LC_ALL:-}" ]; then
+      export LC_MESSAGES="$LC_ALL"
+      unset LC_ALL
+    fi
+    export LC_CTYPE=C.UTF-8
+    ;;
 esac
 
 # The project's prefix has the checkout as drive D:, so that Wine names every

@@ -6,8 +6,8 @@
 #include "daystat/market.h"
 #include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
-#include "tools/common/number_text.h"
 #include "tools/common/leftovers.h"
+#include "tools/common/messages.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/tree_lock.h"
@@ -23,6 +23,8 @@
 namespace statfile {
 
 using toolcommon::formatIsoDate;
+using toolcommon::say;
+using toolcommon::sayCount;
 using toolcommon::UsageError;
 
 namespace {
@@ -45,11 +47,11 @@ std::string placementNote(const std::string& path) {
     const toolcommon::FileReach r = toolcommon::reachOfFile(*code, toolcommon::leafOf(toolcommon::parentOf(folder)));
     switch (r.kind) {
         case toolcommon::FileReach::Read: return std::string();
-        case toolcommon::FileReach::Misplaced: return "misplaced: the plug-in never reads it here: " + r.why;
-        case toolcommon::FileReach::Misnamed: return "misnamed: the plug-in never reads it: " + r.why;
+        case toolcommon::FileReach::Misplaced: return say("misplaced: the plug-in never reads it here: %1", r.why);
+        case toolcommon::FileReach::Misnamed: return say("misnamed: the plug-in never reads it: %1", r.why);
         case toolcommon::FileReach::NoMarket: break;
     }
-    return "the plug-in never reads it: " + r.why;
+    return say("the plug-in never reads it: %1", r.why);
 }
 
 // "2024-01-02 (19724)"
@@ -60,36 +62,43 @@ FileVerdict checkOne(const std::string& path, const std::vector<std::uint8_t>& b
     FileVerdict v;
     const std::string name = shownName(path);
     if (toolcommon::isTextFile(data::spanOf(bytes))) {
-        v.text = name + ": " + toolcommon::countText(bytes.size(), "byte", "bytes") + "\n  " + kNotStatFile + "\n1 problem\n";
+        v.text = sayCount(bytes.size(), "%2: %1 byte", "%2: %1 bytes", name) + "\n  " + notStatFile() + "\n" +
+                 sayCount(1, "%1 problem", "%1 problems") + "\n";
         v.problems = 1;
         return v;
     }
     const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     v.text = layoutLine(name, f) + "\n";
     if (f.tooShort)
-        v.text += "  too short to use: BIGORDER and ORDER refuse a file of fewer than " +
-                  std::to_string(data::kMinStatFileSize) + " bytes (the header and one record) and return -1\n";
-    if (f.recordCount) v.text += "  days " + dayText(f.firstDay) + " to " + dayText(f.lastDay) + "\n";
+        v.text += "  " +
+                  say("too short to use: BIGORDER and ORDER refuse a file of fewer than %1 bytes (the header and one "
+                      "record) and return -1",
+                      data::kMinStatFileSize) +
+                  "\n";
+    if (f.recordCount) v.text += "  " + say("days %1 to %2", dayText(f.firstDay), dayText(f.lastDay)) + "\n";
     if (f.cutBytes) v.text += "  " + cutNote(f) + "\n";
     for (const toolcommon::DayStep& s : f.disorder) {
-        const std::string record = std::to_string(s.record), before = std::to_string(s.record - 1);
         if (s.day == s.previousDay)
-            v.text += "  record " + record + " repeats the day of record " + before + ", " + dayText(s.day) + "\n";
+            v.text += "  " + say("record %1 repeats the day of record %2, %3", s.record, s.record - 1, dayText(s.day)) + "\n";
         else
-            v.text += "  record " + record + " falls back to " + dayText(s.day) + " from " + dayText(s.previousDay) +
-                      " in record " + before + "\n";
+            v.text += "  " +
+                      say("record %1 falls back to %2 from %3 in record %4", s.record, dayText(s.day),
+                          dayText(s.previousDay), s.record - 1) +
+                      "\n";
     }
     if (!f.disorder.empty())
-        v.text += "  where days repeat or fall, the walk that pairs bars with records can run out of steps: bars "
-                  "of later days may get nothing\n";
+        v.text += "  " +
+                  say("where days repeat or fall, the walk that pairs bars with records can run out of steps: bars "
+                      "of later days may get nothing") +
+                  "\n";
     const std::string placement = placementNote(path);
     if (!placement.empty()) {
         v.text += "  " + placement + "\n";
         v.unread = true;
     }
     v.problems = f.problems() + (v.unread ? 1 : 0);
-    v.text += v.problems == 0 ? "ok: days rise from record to record\n"
-                              : toolcommon::countText(v.problems, "problem", "problems") + "\n";
+    v.text += (v.problems == 0 ? say("ok: days rise from record to record") : sayCount(v.problems, "%1 problem", "%1 problems")) +
+              "\n";
     return v;
 }
 
@@ -109,8 +118,8 @@ void statFilesBelow(const std::string& dir, std::vector<std::string>& out, Folde
     for (const toolsystem::FolderEntry& e : entries) {
         const auto [at, fresh] = folded.emplace(toolcommon::asciiUpper(e.name), e.name);
         if (!fresh) {
-            found.lines.push_back(toolcommon::joinPath(dir, at->second) + " and " + e.name +
-                                  " differ only in case: Windows and the plug-in see one of them alone");
+            found.lines.push_back(say("%1 and %2 differ only in case: Windows and the plug-in see one of them alone",
+                                      toolcommon::joinPath(dir, at->second), e.name));
             ++found.problems;
         }
     }
@@ -118,16 +127,16 @@ void statFilesBelow(const std::string& dir, std::vector<std::string>& out, Folde
         const std::string path = toolcommon::joinPath(dir, e.name);
         const toolcommon::LeftoverName l = toolcommon::leftoverOf(e.name);
         if (!e.directory && l.kind == toolcommon::Leftover::Temp) {
-            found.lines.push_back(path + ": new bytes for " + l.base +
-                                  " that a run cut short left; the next install or make there deletes them");
+            found.lines.push_back(
+                say("%1: new bytes for %2 that a run cut short left; the next install or make there deletes them", path, l.base));
             ++found.problems;
         } else if (!e.directory && l.kind == toolcommon::Leftover::Aside) {
-            found.lines.push_back(path + ": an old " + l.base +
-                                  " that a run cut short moved aside; the next install or make there puts it back "
-                                  "where no file took its place, else deletes it");
+            found.lines.push_back(say("%1: an old %2 that a run cut short moved aside; the next install or make there puts it "
+                                      "back where no file took its place, else deletes it",
+                                      path, l.base));
             ++found.problems;
         } else if (!e.directory && l.kind == toolcommon::Leftover::Lock) {
-            found.lines.push_back(path + ": the lock of " + toolcommon::lockHolderText(path));
+            found.lines.push_back(say("%1: the lock of %2", path, toolcommon::lockHolderText(path)));
         } else if (e.directory && toolcommon::sameName(e.name, kKeptFolder)) {
             // Copies of files replaced, which nothing reads: statfile replaced lists them.
             found.skipped.push_back(path);
@@ -144,7 +153,7 @@ bool isDirectory(const std::string& path) { return toolcommon::pathKind(path) ==
 }  // namespace
 
 int runCheck(const Options& o, const std::vector<std::string>& given) {
-    if (given.empty()) throw UsageError("check needs a file or a directory");
+    if (given.empty()) throw UsageError(say("check needs a file or a directory"));
     // Each file, and whether it was named (and so always shown).
     std::vector<std::pair<std::string, bool>> files;
     FolderFindings folders;
@@ -153,16 +162,17 @@ int runCheck(const Options& o, const std::vector<std::string>& given) {
             std::vector<std::string> found;
             statFilesBelow(g, found, folders);
             if (found.empty() && given.size() == 1 && folders.lines.empty() && folders.skipped.empty())
-                throw std::runtime_error(g + " holds no .DAT file");
-            if (found.empty()) printNote(g + " holds no .DAT file");
+                throw std::runtime_error(say("%1 holds no .DAT file", g));
+            if (found.empty()) printNote(say("%1 holds no .DAT file", g));
             for (std::string& f : found) files.emplace_back(std::move(f), o.all);
         } else {
             files.emplace_back(g, true);
         }
     }
     for (const std::string& s : folders.skipped)
-        printNote(s + " not checked: it keeps copies of files replaced, which the plug-in never reads "
-                      "(statfile replaced list --root names them)");
+        printNote(say("%1 not checked: it keeps copies of files replaced, which the plug-in never reads (statfile replaced "
+                      "list --root names them)",
+                      s));
     // One file: its findings alone, an error as the one line. More: those
     // with findings in turn, errors among them, and a summary.
     if (files.size() == 1 && given.size() == 1 && !isDirectory(given[0])) {
@@ -188,14 +198,15 @@ int runCheck(const Options& o, const std::vector<std::string>& given) {
         if (shown || v.problems) std::fputs(v.text.c_str(), stdout);
     }
     for (const std::string& l : folders.lines) std::printf("%s\n", l.c_str());
-    std::printf("%s checked: %zu sound, %zu with problems (%s", toolcommon::countText(files.size(), "file", "files").c_str(),
-                sound, unsound, toolcommon::countText(problems, "problem", "problems").c_str());
-    if (unread) std::printf("; %s the plug-in never reads", toolcommon::countText(unread, "file", "files").c_str());
-    std::printf(")");
-    if (failed) std::printf(", %zu not readable", failed);
-    if (folders.problems)
-        std::printf("; %s in the folders", toolcommon::countText(folders.problems, "problem", "problems").c_str());
-    std::printf("\n");
+    std::string summary =
+        say("%1 (%2%3)",
+            sayCount(files.size(), "%1 file checked: %2 sound, %3 with problems", "%1 files checked: %2 sound, %3 with problems",
+                     sound, unsound),
+            sayCount(problems, "%1 problem", "%1 problems"),
+            unread ? sayCount(unread, "; %1 file the plug-in never reads", "; %1 files the plug-in never reads") : "");
+    if (failed) summary += say(", %1 not readable", failed);
+    if (folders.problems) summary += sayCount(folders.problems, "; %1 problem in the folders", "; %1 problems in the folders");
+    std::printf("%s\n", summary.c_str());
     return failed ? 2 : unsound || folders.problems ? 1 : 0;
 }
 

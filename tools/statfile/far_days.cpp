@@ -2,6 +2,7 @@
 
 #include "daystat/day_stat_file.h"
 #include "tools/common/civil_date.h"
+#include "tools/common/messages.h"
 #include "tools/system/file_calls.h"
 
 namespace statfile {
@@ -30,8 +31,8 @@ std::optional<FarDay> farDayOf(const std::vector<std::uint8_t>& file, std::int32
 }
 
 std::string farDayText(const FarDay& far) {
-    return "the day " + toolcommon::formatIsoDate(far.day) + ", more than a year past today (" +
-           toolcommon::formatIsoDate(far.today) + ")";
+    return toolcommon::say("the day %1, more than a year past today (%2)", toolcommon::formatIsoDate(far.day),
+                           toolcommon::formatIsoDate(far.today));
 }
 
 }  // namespace statfile

@@ -19,7 +19,7 @@ std::string cutNote(const toolcommon::StatFindings& f);
 // What a file is that toolcommon::isTextFile takes for text: "not a
 // statistics file: it is text, as a CSV is; statfile make turns a CSV of
 // records into one", and the same after "PATH is ".
-extern const char* const kNotStatFile;
+std::string notStatFile();
 std::string notStatFileText(const std::string& path);
 // What an install did, as install prints it: "data/sh/DAYSTAT/600000.DAT:
 // replaced ... with ...", then where the file it replaced is kept, and a

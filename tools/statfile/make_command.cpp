@@ -3,7 +3,7 @@
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
 #include "tools/common/leftovers.h"
-#include "tools/common/number_text.h"
+#include "tools/common/messages.h"
 #include "tools/common/stat_check.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/tree_lock.h"
@@ -19,50 +19,54 @@
 namespace statfile {
 
 using toolcommon::formatIsoDate;
+using toolcommon::say;
+using toolcommon::sayCount;
 using toolcommon::UsageError;
 
 int runMake(const Options& o, const std::vector<std::string>& files) {
     const std::uint32_t cut = o.cut;
-    if (files.size() != 2) throw UsageError("make needs a CSV file and an output file");
+    if (files.size() != 2) throw UsageError(say("make needs a CSV file and an output file"));
     const std::string& csv = files[0];
     const std::string& out = files[1];
     if (out != "-" && toolcommon::sameFile(csv, out))
-        throw std::runtime_error(out + " is the CSV that make reads, " + shownName(csv) + ": nothing written");
+        throw std::runtime_error(say("%1 is the CSV that make reads, %2: nothing written", out, shownName(csv)));
     // Row by row: the CSV may be far larger than the file it makes.
     toolcommon::CsvReader reader = toolcommon::openCsv(csv);
     const toolcommon::CsvColumns found = reader.columns(recordColumns(), o.columns);
     reader.requireAliases(found, o.columns);
     if (!found.ignored.empty())
-        printNote(shownName(csv) + ": " + toolcommon::ignoredText(found.ignored) +
-                  ", which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)");
+        printNote(say("%1: %2, which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)",
+                      shownName(csv), toolcommon::ignoredText(found.ignored)));
     MadeStatFile made = statFileFromCsv(reader, o.header, o.columns);
     std::vector<std::uint8_t>& bytes = made.bytes;
     const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
     if (f.recordCount == 0)
-        throw std::runtime_error(shownName(csv) + " gives no record, and a file without one is of no use to the plug-in: " +
-                                 "nothing written");
+        throw std::runtime_error(
+            say("%1 gives no record, and a file without one is of no use to the plug-in: nothing written", shownName(csv)));
     if (cut > bytes.size())
-        throw UsageError("--cut " + std::to_string(cut) + " is more than the " + std::to_string(bytes.size()) +
-                         " bytes that " + shownName(csv) + " makes");
+        throw UsageError(say("--cut %1 is more than the %2 bytes that %3 makes", cut, bytes.size(), shownName(csv)));
     // The format allows such files and tests want them: written, with a word.
     if (!f.disorder.empty()) {
         const toolcommon::DayStep& s = f.disorder.front();
-        const std::string what = s.day == s.previousDay ? "repeats the day of the line before it, " + formatIsoDate(s.day)
-                                                        : "falls back to " + formatIsoDate(s.day) + " from " + formatIsoDate(s.previousDay);
-        const std::string more = f.disorder.size() > 1 ? " (" + toolcommon::countText(f.disorder.size(), "line", "lines") + " in all)" : "";
-        std::fprintf(stderr,
-                     "statfile: warning: %s:%d: %s%s; BIGORDER and ORDER may give nothing for the bars after it; "
-                     "written all the same\n",
-                     shownName(csv).c_str(), made.lines[s.record], what.c_str(), more.c_str());
+        const std::string what = s.day == s.previousDay
+                                     ? say("repeats the day of the line before it, %1", formatIsoDate(s.day))
+                                     : say("falls back to %1 from %2", formatIsoDate(s.day), formatIsoDate(s.previousDay));
+        const std::string more =
+            f.disorder.size() > 1 ? sayCount(f.disorder.size(), " (%1 line in all)", " (%1 lines in all)") : "";
+        std::fprintf(stderr, "statfile: %s\n",
+                     say("warning: %1:%2: %3%4; BIGORDER and ORDER may give nothing for the bars after it; written all "
+                         "the same",
+                         shownName(csv), made.lines[s.record], what, more)
+                         .c_str());
     }
     if (const auto far = farDayOf(bytes, today())) {
         const std::string where = shownName(csv) + ":" + std::to_string(made.lines[far->record]);
         if (!o.force)
-            throw std::runtime_error(where + ": " + farDayText(*far) +
-                                     ": a mistyped year? In a file it would make every correct update after it look like "
-                                     "a loss of days; nothing written (--force makes it all the same)");
-        std::fprintf(stderr, "statfile: warning: %s: %s; written all the same, by --force\n", where.c_str(),
-                     farDayText(*far).c_str());
+            throw std::runtime_error(say("%1: %2: a mistyped year? In a file it would make every correct update after it "
+                                         "look like a loss of days; nothing written (--force makes it all the same)",
+                                         where, farDayText(*far)));
+        std::fprintf(stderr, "statfile: %s\n",
+                     say("warning: %1: %2; written all the same, by --force", where, farDayText(*far)).c_str());
     }
     bytes.resize(bytes.size() - cut);
     if (out == "-") {
@@ -82,8 +86,8 @@ int runMake(const Options& o, const std::vector<std::string>& files) {
     const toolsystem::FileInfo inPlace = toolcommon::pathInfo(out, false);
     if (inPlace.kind != toolsystem::FileKind::Missing && inPlace.kind != toolsystem::FileKind::Regular &&
         inPlace.kind != toolsystem::FileKind::Folder)
-        throw std::runtime_error(out + " is " + toolcommon::kindText(inPlace.kind) +
-                                 ", which make does not replace: nothing written");
+        throw std::runtime_error(
+            say("%1 is %2, which make does not replace: nothing written", out, toolcommon::kindText(inPlace.kind)));
     std::optional<std::vector<std::uint8_t>> old;
     if (inPlace.kind == toolsystem::FileKind::Regular) old = toolcommon::readFileBytes(out, toolcommon::kStatFileLimit);
     if (old == bytes) return 0;
@@ -91,15 +95,15 @@ int runMake(const Options& o, const std::vector<std::string>& files) {
     toolcommon::ReplaceRules rules;
     if (old) {
         if (!o.force)
-            throw std::runtime_error(out + " exists, " + contentText(*old) +
-                                     ": make replaces it only with --force, which keeps a copy; nothing written");
+            throw std::runtime_error(say("%1 exists, %2: make replaces it only with --force, which keeps a copy; nothing written",
+                                         out, contentText(*old)));
         kept = toolcommon::keepCopy([&](const std::string& tag) { return out + ".replaced-" + tag; }, *old);
         rules.inPlace = &inPlace;
     }
     toolcommon::replaceDurably(out, bytes, rules);
     if (old)
-        std::fprintf(stderr, "statfile: replaced %s; the file it was, %s, is kept as %s\n", out.c_str(),
-                     contentText(*old).c_str(), kept.c_str());
+        std::fprintf(stderr, "statfile: %s\n",
+                     say("replaced %1; the file it was, %2, is kept as %3", out, contentText(*old), kept).c_str());
     return 0;
 }
 

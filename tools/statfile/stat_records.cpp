@@ -1,6 +1,7 @@
 #include "tools/statfile/stat_records.h"
 
 #include "tools/common/civil_date.h"
+#include "tools/common/messages.h"
 #include "tools/common/number_text.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ using data::kMaxStatRecords;
 using toolcommon::kValueFields;
 using toolcommon::NamedField;
 using toolcommon::quotedText;
+using toolcommon::say;
+using toolcommon::sayCount;
 constexpr std::size_t kUnreadOffset = 20, kUnreadSize = 8;
 constexpr std::size_t kRecord = data::kStatRecordSize, kHeader = data::kStatHeaderSize;
 
@@ -66,9 +69,9 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
     std::size_t dayColumns = 0;
     for (std::size_t c : columns) dayColumns += c < 2 ? 1 : 0;
     if (dayColumns != 1)
-        throw csv.error(headerLine, "name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)");
+        throw csv.error(headerLine, say("name exactly one of the columns \"date\" (YYYY-MM-DD) and \"day\" (days since 1970-01-01)"));
     const bool headerColumn = std::find(columns.begin(), columns.end(), kHeaderColumn) != columns.end();
-    if (headerColumn && header) throw csv.error(headerLine, "the header column and --header both give the header");
+    if (headerColumn && header) throw csv.error(headerLine, say("the header column and --header both give the header"));
 
     MadeStatFile made;
     made.ignored = std::move(found.ignored);
@@ -84,11 +87,11 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
     try {
         for (std::size_t r = 0; csv.next(row); ++r) {
             if (cutRow)
-                throw csv.error(cutRow->first, "only the last record can be cut short (length " + std::to_string(cutRow->second) + ")");
+                throw csv.error(cutRow->first, say("only the last record can be cut short (length %1)", cutRow->second));
             if (r == kMaxStatRecords)
-                throw csv.error(row.line, "more than " + std::to_string(kMaxStatRecords) +
-                                              " records, one for each day that the 16-bit day field can name: no "
-                                              "statistics file holds more");
+                throw csv.error(row.line, say("more than %1 records, one for each day that the 16-bit day field can name: no "
+                                              "statistics file holds more",
+                                              kMaxStatRecords));
             std::uint8_t record[kRecord] = {};
             std::size_t length = kRecord;
             for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -98,23 +101,23 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
                 if (text.empty()) throw csv.emptyCell(row, i);
                 if (column == kHeaderColumn) {
                     const auto hex = parseHex(text, kHeader);
-                    if (!hex) throw csv.error(row.line, "header must be up to 12 hex digits, two a byte, not " + quotedText(text));
+                    if (!hex) throw csv.error(row.line, say("header must be up to 12 hex digits, two a byte, not %1", quotedText(text)));
                     if (r == 0)
                         bytes = *hex;
                     else if (*hex != std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), kHeader))))
-                        throw csv.error(row.line, "header differs from the first row's");
+                        throw csv.error(row.line, say("header differs from the first row's"));
                     continue;
                 }
                 if (column == kUnread) {
                     const auto hex = parseHex(text, kUnreadSize);
                     if (!hex || hex->size() != kUnreadSize)
-                        throw csv.error(row.line, "unread must be 16 hex digits, bytes 20 to 27 of the record, not " + quotedText(text));
+                        throw csv.error(row.line, say("unread must be 16 hex digits, bytes 20 to 27 of the record, not %1", quotedText(text)));
                     std::copy(hex->begin(), hex->end(), record + kUnreadOffset);
                     continue;
                 }
                 if (column == kLength) {
                     const auto n = toolcommon::parseUnsigned(text, kRecord);
-                    if (!n) throw csv.error(row.line, "length must be a number of bytes from 0 to 28, not " + quotedText(text));
+                    if (!n) throw csv.error(row.line, say("length must be a number of bytes from 0 to 28, not %1", quotedText(text)));
                     length = *n;
                     continue;
                 }
@@ -122,36 +125,39 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
                 if (column == 0) {
                     const auto date = toolcommon::parseDateTime(text);
                     if (!date || date->days < 0 || date->days > data::kLastRecordDay)
-                        throw csv.error(row.line, "date must be a day from 1970-01-01 to " + toolcommon::formatIsoDate(data::kLastRecordDay) +
-                                                      " written as " + toolcommon::kDateForms + ", not " + quotedText(text));
+                        throw csv.error(row.line, say("date must be a day from 1970-01-01 to %1 written as %2, not %3",
+                                                      toolcommon::formatIsoDate(data::kLastRecordDay), toolcommon::kDateForms,
+                                                      quotedText(text)));
                     if (date->seconds != 0)
-                        throw csv.error(row.line, "date " + quotedText(text) + " has a time of day, but a record is a whole "
-                                                  "day's: give the day alone (" + toolcommon::formatIsoDate(date->days) +
-                                                  "), one row a day");
+                        throw csv.error(row.line, say("date %1 has a time of day, but a record is a whole day's: give the day "
+                                                      "alone (%2), one row a day",
+                                                      quotedText(text), toolcommon::formatIsoDate(date->days)));
                     value = static_cast<std::uint32_t>(date->days);
                 } else if (column == 1) {
                     const auto day = toolcommon::parseUnsigned(text, data::kLastRecordDay);
-                    if (!day) throw csv.error(row.line, "day must be a whole number from 0 to " + std::to_string(data::kLastRecordDay) + ", not " + quotedText(text));
+                    if (!day)
+                        throw csv.error(row.line, say("day must be a whole number from 0 to %1, not %2", data::kLastRecordDay,
+                                                      quotedText(text)));
                     value = *day;
                 } else {
                     const NamedField& f = kValueFields[column - 2];
                     const auto v = toolcommon::parseUnsigned(text, maxOf(f.field));
                     if (!v)
-                        throw csv.error(row.line, std::string(f.name) + " must be a whole number from 0 to " +
-                                                      std::to_string(maxOf(f.field)) + ", not " + quotedText(text));
+                        throw csv.error(row.line, say("%1 must be a whole number from 0 to %2, not %3", f.name, maxOf(f.field),
+                                                      quotedText(text)));
                     value = *v;
                 }
                 store(record, column < 2 ? data::field::day : kValueFields[column - 2].field, value);
             }
             if (bytes.size() < kHeader && length != 0)
-                throw csv.error(row.line, "a file whose header is cut short holds no record (length 0)");
+                throw csv.error(row.line, say("a file whose header is cut short holds no record (length 0)"));
             if (length < kRecord) cutRow = std::make_pair(row.line, length);
             bytes.insert(bytes.end(), record, record + length);
             made.lines.push_back(row.line);
         }
     } catch (const std::bad_alloc&) {
-        throw std::runtime_error("out of memory for the records of " + csv.name() + ", " +
-                                 toolcommon::countText(made.lines.size(), "record", "records") + " read");
+        throw std::runtime_error(sayCount(made.lines.size(), "out of memory for the records of %2, %1 record read",
+                                          "out of memory for the records of %2, %1 records read", csv.name()));
     }
     return made;
 }

@@ -6,6 +6,7 @@
 #include "tools/common/cli_args.h"
 #include "tools/common/command_table.h"
 #include "tools/common/csv_table.h"
+#include "tools/common/messages.h"
 #include "tools/common/number_text.h"
 #include "tools/common/tool_main.h"
 #include "tools/statfile/statfile_commands.h"
@@ -14,19 +15,21 @@
 
 void statfile::printNote(const std::string& line) {
     std::fflush(stdout);
-    std::fprintf(stderr, "statfile: note: %s\n", line.c_str());
+    std::fprintf(stderr, "statfile: %s\n", toolcommon::say("note: %1", line).c_str());
 }
 
 namespace {
 
 using statfile::Options;
+using toolcommon::say;
+using toolcommon::toSay;
 using toolcommon::UsageError;
 
 enum : unsigned { kDump = 1, kCheck = 2, kMake = 4, kInstall = 8, kUpdate = 16, kReplaced = 32 };
 
 void setHeader(Options& o, const char*, const std::string& hex) {
     if (hex.size() != 12 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw UsageError("--header takes the 6 header bytes as 12 hex digits, not " + toolcommon::quotedText(hex));
+        throw UsageError(say("--header takes the 6 header bytes as 12 hex digits, not %1", toolcommon::quotedText(hex)));
     std::array<std::uint8_t, 6> header{};
     for (std::size_t i = 0; i < 6; ++i)
         header[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
@@ -36,30 +39,30 @@ void setHeader(Options& o, const char*, const std::string& hex) {
 void setCut(Options& o, const char*, const std::string& value) {
     const auto n = toolcommon::parseUnsigned(value, UINT32_MAX);
     if (!n && toolcommon::allDigits(value, 0))
-        throw UsageError("--cut " + value + " is out of range: no file has that many bytes");
-    if (!n) throw UsageError("--cut takes a number of bytes, not " + toolcommon::quotedText(value));
+        throw UsageError(say("--cut %1 is out of range: no file has that many bytes", value));
+    if (!n) throw UsageError(say("--cut takes a number of bytes, not %1", toolcommon::quotedText(value)));
     o.cut = *n;
 }
 
 void setWait(Options& o, const char*, const std::string& value) {
     const auto n = toolcommon::parseUnsigned(value, 86400);
-    if (!n) throw UsageError("--wait takes a number of seconds up to 86400, not \"" + value + "\"");
+    if (!n) throw UsageError(say("--wait takes a number of seconds up to 86400, not \"%1\"", value));
     o.wait = static_cast<unsigned>(*n);
 }
 
 void setOlderThan(Options& o, const char*, const std::string& value) {
     const auto n = toolcommon::parseUnsigned(value, 36500);
-    if (!n) throw UsageError("--older-than takes a number of days up to 36500, not " + toolcommon::quotedText(value));
+    if (!n) throw UsageError(say("--older-than takes a number of days up to 36500, not %1", toolcommon::quotedText(value)));
     o.olderThan = static_cast<unsigned>(*n);
 }
 
 const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
     "statfile",
     {
-        {"dump", kDump, "FILE", "every record of a statistics file, each field by name",
-         "Every record of a statistics file: its number, date, day and each field by name.\n", statfile::runDump},
-        {"check", kCheck, "FILE|DIR...", "size, records, and what makes the plug-in skip data",
-         "What BIGORDER and ORDER make of each file: its size, whole records, a record cut\n"
+        {"dump", kDump, "FILE", toSay("every record of a statistics file, each field by name"),
+         toSay("Every record of a statistics file: its number, date, day and each field by name.\n"), statfile::runDump},
+        {"check", kCheck, "FILE|DIR...", toSay("size, records, and what makes the plug-in skip data"),
+         toSay("What BIGORDER and ORDER make of each file: its size, whole records, a record cut\n"
          "short, days that repeat or fall; a file of text, such as a CSV, is no statistics\n"
          "file. A file in a market's DAYSTAT folder that the plug-in never reads is named:\n"
          "misplaced (600006.DAT under sz, which is read from sh) or misnamed (SH600003.DAT).\n"
@@ -68,10 +71,10 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "of a run cut short (NAME.*.tmp, NAME.*.aside) and names in one folder that differ\n"
          "only in case, which Windows takes for one file; a statfile.lock is named with its\n"
          "holder. The copies that install keeps (statfile-replaced) are not checked.\n"
-         "Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n",
+         "Exit status 0 when every file is sound, 1 when any has a problem, 2 on an error.\n"),
          statfile::runCheck},
-        {"make", kMake, "CSV OUT", "a statistics file from a CSV of records",
-         "A statistics file from a CSV whose header names date or day, and any of orderValue1,\n"
+        {"make", kMake, "CSV OUT", toSay("a statistics file from a CSV of records"),
+         toSay("A statistics file from a CSV whose header names date or day, and any of orderValue1,\n"
          "orderValue2, bigOrder11 to bigOrder23 (fields not named are 0); also the columns\n"
          "unread, length and header that statfile dump --csv writes. A date is 2024-01-02,\n"
          "2024/1/2 or 20240102, or that day with the time 00:00 after it. Names match in any\n"
@@ -85,10 +88,10 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "An OUT that exists with other bytes is replaced only with --force, which first keeps\n"
          "it beside itself as OUT.replaced-TIME and names that copy. OUT is written under the\n"
          "lock of its folder, or of the host's folder where OUT lies in a data tree, as\n"
-         "statfile install takes it (--wait as there).\n",
+         "statfile install takes it (--wait as there).\n"),
          statfile::runMake},
-        {"install", kInstall, "FILE|DIR...", "statistics files into a running host's data tree",
-         "Puts statistics files into the data tree of the host in DIR while it runs: each FILE,\n"
+        {"install", kInstall, "FILE|DIR...", toSay("statistics files into a running host's data tree"),
+         toSay("Puts statistics files into the data tree of the host in DIR while it runs: each FILE,\n"
          "named CODE.DAT, and each CODE.DAT of a folder given, goes where the plug-in looks for\n"
          "that code (DIR/data/sh/DAYSTAT/ and so on). Each is written beside its target, flushed\n"
          "to the disk and renamed over it, so that a call reads the old bytes or the new, never\n"
@@ -117,10 +120,10 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "than one file end with a summary line.\n"
          "What every file of the batch would meet is told once, with its fix, and nothing more\n"
          "is tried: a DIR without a data folder, a disk that is full or mounted read-only.\n"
-         "Exit status 0 when every file is in place, 2 when any is not.\n",
+         "Exit status 0 when every file is in place, 2 when any is not.\n"),
          statfile::runInstall},
-        {"update", kUpdate, "SOURCE...", "the day's records merged into a running host's data tree",
-         "Merges the day's records into the data tree of the host in DIR while it runs, each\n"
+        {"update", kUpdate, "SOURCE...", toSay("the day's records merged into a running host's data tree"),
+         toSay("Merges the day's records into the data tree of the host in DIR while it runs, each\n"
          "instrument's into its file in place. A SOURCE is a CSV of many instruments (a code\n"
          "column beside the columns statfile make takes, and an index column, 1 for an index,\n"
          "0 for a stock), a CSV of one instrument named CODE.csv, a statistics file CODE.DAT,\n"
@@ -145,10 +148,10 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "place, and it says how many it did not reach. A run cut short, by a signal, a kill or\n"
          "a power cut, is completed by running the same update again.\n"
          "It prints a line for each file refused or rewritten, then one summary line.\n"
-         "Exit status 0 when every file is up to date, 2 when any is not.\n",
+         "Exit status 0 when every file is up to date, 2 when any is not.\n"),
          statfile::runUpdate},
-        {"replaced", kReplaced, "list | restore COPY | prune", "the copies install kept of files it replaced",
-         "The copies that install and update keep of the files they replace, below DIR in\n"
+        {"replaced", kReplaced, "list | restore COPY | prune", toSay("the copies install kept of files it replaced"),
+         toSay("The copies that install and update keep of the files they replace, below DIR in\n"
          "statfile-replaced/TIME/ under the path each had below data (sh/DAYSTAT/600000.DAT),\n"
          "TIME the local time of the run's first copy: one folder a run (a file replaced twice\n"
          "in one run is kept the second time in a folder of its own).\n"
@@ -159,39 +162,39 @@ const toolcommon::ToolTable<Options, statfile::CommandRun> kTable = {
          "                   what it replaces; COPY as list names it, or its path\n"
          "  prune            removes, under the lock and durably, the folders of copies kept\n"
          "                   more than --older-than DAYS ago (0: every one)\n"
-         "A run that keeps a copy says once when the copies hold more than 100 MB.\n",
+         "A run that keeps a copy says once when the copies hold more than 100 MB.\n"),
          statfile::runReplaced},
     },
     {
         {"--csv", nullptr, kDump,
-         "a header line and one row a record, which statfile make turns back into\n"
+         toSay("a header line and one row a record, which statfile make turns back into\n"
          "the same bytes (extra columns unread, length and header appear where the\n"
-         "file needs them); what the table says of the file goes to standard error",
+         "file needs them); what the table says of the file goes to standard error"),
          [](Options& o, const char*, const std::string&) { o.csv = true; }},
-        {"--all", nullptr, kCheck, "every file found below a folder, not only those with findings",
+        {"--all", nullptr, kCheck, toSay("every file found below a folder, not only those with findings"),
          [](Options& o, const char*, const std::string&) { o.all = true; }},
-        {"--header", "HEX", kMake, "the 6 header bytes as 12 hex digits", setHeader},
-        {"--cut", "N", kMake, "drops the last N bytes of the file", setCut},
+        {"--header", "HEX", kMake, toSay("the 6 header bytes as 12 hex digits"), setHeader},
+        {"--cut", "N", kMake, toSay("drops the last N bytes of the file"), setCut},
         {"--index", nullptr, kInstall | kUpdate,
-         "the codes are of indices, such as 000001 and 399001 (update: those of sources\n"
-         "without an index column)",
+         toSay("the codes are of indices, such as 000001 and 399001 (update: those of sources\n"
+         "without an index column)"),
          [](Options& o, const char*, const std::string&) { o.index = true; }},
         {"--force", nullptr, kMake | kInstall | kUpdate | kReplaced,
-         "replaces what the command would not, keeping a copy of it first",
+         toSay("replaces what the command would not, keeping a copy of it first"),
          [](Options& o, const char*, const std::string&) { o.force = true; }},
-        {"--older-than", "DAYS", kReplaced, "replaced prune: the age in days of the copies it removes", setOlderThan},
-        {"--wait", "S", kMake | kInstall | kUpdate | kReplaced, "how long to wait for the tree's lock, in seconds (60; at most 86400)", setWait},
-        {"--root", "DIR", kInstall | kUpdate | kReplaced, "the folder of the host whose data tree takes the files",
+        {"--older-than", "DAYS", kReplaced, toSay("replaced prune: the age in days of the copies it removes"), setOlderThan},
+        {"--wait", "S", kMake | kInstall | kUpdate | kReplaced, toSay("how long to wait for the tree's lock, in seconds (60; at most 86400)"), setWait},
+        {"--root", "DIR", kInstall | kUpdate | kReplaced, toSay("the folder of the host whose data tree takes the files"),
          [](Options& o, const char*, const std::string& v) { o.root = v; }, kInstall | kUpdate | kReplaced,
-         ", the folder of the host whose data tree takes the files"},
-        {"--list", nullptr, kUpdate, "a line for every file, not only those refused or rewritten",
+         toSay(", the folder of the host whose data tree takes the files")},
+        {"--list", nullptr, kUpdate, toSay("a line for every file, not only those refused or rewritten"),
          [](Options& o, const char*, const std::string&) { o.list = true; }},
         {"--column", "NAME=FIELD", kMake | kUpdate,
-         "reads the CSV's column NAME as FIELD, one of the columns make reads, or\n"
-         "update's code and index (--column \xE6\x97\xA5\xE6\x9C\x9F=date); again for more",
+         toSay("reads the CSV's column NAME as FIELD, one of the columns make reads, or\n"
+         "update's code and index (--column 日期=date); again for more"),
          [](Options& o, const char*, const std::string& v) { o.columns.push_back(toolcommon::parseColumnAlias(v)); }},
     },
-    "FILE, CSV and OUT may be - for standard input or output.\n",
+    toSay("FILE, CSV and OUT may be - for standard input or output.\n"),
 };
 
 int run(const std::vector<std::string>& args) {

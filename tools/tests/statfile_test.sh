@@ -765,6 +765,60 @@ EOF
   $tool make two.csv plain.DAT
   cmp -s dashed.DAT plain.DAT || fail "$last: not the file two.csv makes"
   ;;
+chinese)
+  # The command table and the read-side commands speak Chinese when asked:
+  # by --lang, and by the locale (LANG alone, as a user's shell sets it).
+  printf 'date,orderValue1\n2024-01-03,1\n2024-01-02,2\n' >fall.csv
+  t --lang zh make --cut 6 fall.csv fall.DAT
+  expect_status 0
+  expect_err "statfile: 警告：fall.csv:3：日期从 2024-01-03 倒退到 2024-01-02；BIGORDER 和 ORDER 对它之后的 K 线可能什么都不给；照样写出"
+  t --lang zh check fall.DAT
+  expect_status 1
+  expect_out "fall.DAT：56 字节：6 字节的文件头和 1 条完整记录，然后是记录 1 的 22 个字节
+  日期从 2024-01-03 (19725) 到 2024-01-02 (19724)
+  记录 1 被截断：28 字节中只有 22 个；插件把缺少的字节当作 0
+  记录 1 的日期倒退到 2024-01-02 (19724)，而记录 0 是 2024-01-03 (19725)
+  日期重复或倒退时，把 K 线与记录配对的单向遍历可能用完步数：后面日子的 K 线可能拿不到值
+2 个问题"
+  # A tree: the summary line put together from its parts, a file the
+  # plug-in never reads, and the leftover of a run cut short.
+  $tool make two.csv two.DAT
+  mkdir -p tree/data/sh/DAYSTAT
+  cp two.DAT tree/data/sh/DAYSTAT/600000.DAT
+  cp two.DAT tree/data/sh/DAYSTAT/000002.DAT
+  cp two.DAT tree/data/sh/DAYSTAT/600000.DAT.0123456789abcdef.tmp
+  t --lang zh check tree
+  expect_status 1
+  # Why the plug-in never reads it is told by the rules the plug-in shares.
+  sed 's/^\(  放错了位置：插件从不在这里读取它：\).*/\1WHY/' out >why && mv why out
+  d="tree${sep}data${sep}sh${sep}DAYSTAT${sep}"
+  expect_out "${d}000002.DAT：62 字节：6 字节的文件头和 2 条完整记录
+  日期从 2024-01-02 (19724) 到 2024-01-03 (19725)
+  放错了位置：插件从不在这里读取它：WHY
+1 个问题
+${d}600000.DAT.0123456789abcdef.tmp：被中断的运行留下的 600000.DAT 的新内容；下一次在这里运行 install 或 make 时会删除它
+检查了 2 个文件：1 个正常，1 个有问题（1 个问题；1 个文件插件从不读取）；文件夹中有 1 个问题"
+  cp two.DAT over.DAT
+  mkdir empty
+  today=$(date -u +%F)
+  printf 'date,orderValue1\n2024-01-02,1\n2104-01-04,2\n' >far.csv
+  expect_errors <<EOF
+--lang zh dump two.csv | statfile: two.csv 不是统计文件：它是文本，就像 CSV 那样；statfile make 能把记录的 CSV 变成统计文件
+--lang zh make two.csv two.csv | statfile: two.csv 就是 make 读取的 CSV（two.csv）：什么都没写
+--lang zh make --cut 28 two.csv over.DAT | statfile: over.DAT 已存在，62 字节（2 条记录，2024-01-02 至 2024-01-03）：只有加 --force 时 make 才会替换它，并先保存一个副本；什么都没写
+--lang zh check empty | statfile: empty 中没有 .DAT 文件
+--lang zh make far.csv far.DAT | statfile: far.csv:3：日期 2104-01-04，比今天（$today）晚一年以上：年份写错了吗？这样的日期进入文件后，之后每一次正确的更新都会像是丢失了日期；什么都没写（--force 照样生成）
+EOF
+  # The locale's language, which --lang overrides; last, as it leaves the
+  # environment so.
+  unset LC_ALL LC_MESSAGES
+  LANG=zh_CN.UTF-8
+  export LANG
+  t dump - <two.csv
+  expect_error "statfile: 标准输入 不是统计文件：它是文本，就像 CSV 那样；statfile make 能把记录的 CSV 变成统计文件"
+  t --lang en check empty
+  expect_error "statfile: empty holds no .DAT file"
+  ;;
 
 
 *)
