@@ -809,6 +809,13 @@ ${d}600000.DAT.0123456789abcdef.tmp：被中断的运行留下的 600000.DAT 的
 --lang zh check empty | statfile: empty 中没有 .DAT 文件
 --lang zh make far.csv far.DAT | statfile: far.csv:3：日期 2104-01-04，比今天（$today）晚一年以上：年份写错了吗？这样的日期进入文件后，之后每一次正确的更新都会像是丢失了日期；什么都没写（--force 照样生成）
 EOF
+  # The table's help and what an option is needed for.
+  t --lang zh make --help
+  expect_status 0
+  expect_out_has "由记录的 CSV 生成统计文件。CSV 的表头含 date 或 day，"
+  expect_out_has "  --cut N              去掉文件最后 N 个字节"
+  t --lang zh install two.DAT
+  expect_error_prefix "statfile: install 需要 --root DIR，即主程序的文件夹，文件装进它的数据目录"
   # The locale's language, which --lang overrides; last, as it leaves the
   # environment so.
   unset LC_ALL LC_MESSAGES
