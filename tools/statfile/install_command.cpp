@@ -1,7 +1,7 @@
 // install: statistics files into a running host's data tree, each where the
 // plug-in looks for its code, refused where it would lose data.
 #include "tools/common/csv_table.h"
-#include "tools/common/number_text.h"
+#include "tools/common/messages.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 #include "tools/statfile/file_text.h"
@@ -15,6 +15,8 @@
 
 namespace statfile {
 
+using toolcommon::say;
+using toolcommon::sayCount;
 using toolcommon::UsageError;
 
 namespace {
@@ -36,11 +38,11 @@ std::vector<std::string> filesToInstall(const std::vector<std::string>& given) {
             else
                 skipped.push_back(e.name);
         }
-        if (files.size() == before) throw std::runtime_error(g + " holds no CODE.DAT file: give the folder of the files to install");
+        if (files.size() == before) throw std::runtime_error(say("%1 holds no CODE.DAT file: give the folder of the files to install", g));
         if (!skipped.empty())
-            printNote(g + ": " + toolcommon::countText(skipped.size(), "entry", "entries") + " skipped, not named CODE.DAT: " +
-                      toolcommon::joined(std::vector<std::string>(skipped.begin(), skipped.begin() + std::min<std::size_t>(skipped.size(), 3))) +
-                      (skipped.size() > 3 ? ", ..." : ""));
+            printNote(sayCount(skipped.size(), "%2: %1 entry skipped, not named CODE.DAT: %3", "%2: %1 entries skipped, not named CODE.DAT: %3", g,
+                               toolcommon::joined(std::vector<std::string>(skipped.begin(), skipped.begin() + std::min<std::size_t>(skipped.size(), 3))) +
+                                   (skipped.size() > 3 ? ", ..." : "")));
     }
     return files;
 }
@@ -49,8 +51,8 @@ std::vector<std::string> filesToInstall(const std::vector<std::string>& given) {
 
 int runInstall(const Options& o, const std::vector<std::string>& given) {
     const std::string& root = o.root;
-    if (given.empty()) throw UsageError("install needs the files to put in place");
-    if (toolcommon::pathKind(root) != toolcommon::PathKind::Folder) throw UsageError("--root " + root + ": no such folder");
+    if (given.empty()) throw UsageError(say("install needs the files to put in place"));
+    if (toolcommon::pathKind(root) != toolcommon::PathKind::Folder) throw UsageError(say("--root %1: no such folder", root));
     const std::vector<std::string> files = filesToInstall(given);
     // A stop signal or a closed output lets the file in hand finish; the
     // batch then stops and says what went in and what did not.
@@ -67,7 +69,7 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
             try {
                 const auto code = toolcommon::statFileCode(name);
                 if (!code)
-                    throw std::runtime_error("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+                    throw std::runtime_error(say("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"));
                 const std::vector<std::uint8_t> bytes = toolcommon::readInput(path, toolcommon::kStatFileLimit);
                 const InstallResult r = tree.install(*code, o.index, bytes, o.force);
                 ++installed;
@@ -85,8 +87,8 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
                 std::string line = path + ": " + e.what();
                 if (disk && next + 1 < files.size()) {
                     failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next) + 1, files.end());
-                    line += "; stopped there: " + std::to_string(installed) + " of " + std::to_string(files.size()) +
-                            " files installed; not installed: " + toolcommon::joined(failed);
+                    line += say("; stopped there: %1 of %2 files installed; not installed: %3", installed, files.size(),
+                                toolcommon::joined(failed));
                     std::fprintf(stderr, "statfile: %s\n", line.c_str());
                     return status;
                 }
@@ -96,15 +98,20 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
     }
     if (next == files.size()) {
         if (files.size() > 1)
-            std::printf("%s: %zu replaced, %zu new, %zu unchanged, %zu refused\n",
-                        toolcommon::countText(files.size(), "file", "files").c_str(), replaced, created, unchanged, failed.size());
+            std::printf("%s\n", say("%1 files: %2 replaced, %3 new, %4 unchanged, %5 refused", files.size(), replaced, created,
+                                    unchanged, failed.size())
+                                    .c_str());
         return status;
     }
     const int signal = toolsystem::StopWatch::caught();
     failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
-    std::fprintf(stderr, "statfile: stopped by %s: %zu of %zu files installed; not installed: %s\n",
-                 signal ? toolsystem::StopWatch::signalName(signal) : "a closed standard output", installed, files.size(),
-                 toolcommon::joined(failed).c_str());
+    const std::string notIn = toolcommon::joined(failed);
+    std::fprintf(stderr, "statfile: %s\n",
+                 (signal ? say("stopped by %1: %2 of %3 files installed; not installed: %4", toolsystem::StopWatch::signalName(signal),
+                               installed, files.size(), notIn)
+                         : say("stopped by a closed standard output: %1 of %2 files installed; not installed: %3", installed,
+                               files.size(), notIn))
+                     .c_str());
     if (signal) toolsystem::StopWatch::endBy(signal);
     return toolsystem::closedOutputStatus();
 }

@@ -3,7 +3,7 @@
 #include "daystat/day_stat_file.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
-#include "tools/common/number_text.h"
+#include "tools/common/messages.h"
 #include "tools/common/stat_check.h"
 
 #include <cstring>
@@ -13,14 +13,10 @@ namespace statfile {
 
 namespace {
 
-using toolcommon::joined;
-
 using toolcommon::formatIsoDate;
-
-// "3 days of the file in place missing (the first 2024-01-03)", "1 day ... (2024-01-03)"
-std::string daysText(std::uint64_t n, const char* what, std::int32_t first) {
-    return toolcommon::countText(n, "day", "days") + what + " (" + (n == 1 ? "" : "the first ") + formatIsoDate(first) + ")";
-}
+using toolcommon::joined;
+using toolcommon::say;
+using toolcommon::sayCount;
 
 // Each day of the file with its record's bytes; a day the file repeats keeps its last record.
 std::map<std::int32_t, data::ByteSpan> recordsByDay(const std::vector<std::uint8_t>& file, std::uint64_t records) {
@@ -60,15 +56,17 @@ void forEachDayInPlace(const std::vector<std::uint8_t>& fresh, const toolcommon:
 
 std::vector<std::string> faultsOf(const toolcommon::StatFindings& f) {
     std::vector<std::string> faults;
-    if (f.tooShort) faults.push_back(toolcommon::countText(f.size, "byte", "bytes") + ", fewer than the " + std::to_string(data::kMinStatFileSize) + " that BIGORDER and ORDER need");
-    if (f.cutBytes)
-        faults.push_back("record " + std::to_string(f.wholeRecords) + " cut short (" + std::to_string(f.cutBytes) +
-                           " of its 28 bytes)");
+    if (f.tooShort)
+        faults.push_back(sayCount(f.size, "%1 byte, fewer than the %2 that BIGORDER and ORDER need",
+                                  "%1 bytes, fewer than the %2 that BIGORDER and ORDER need", data::kMinStatFileSize));
+    if (f.cutBytes) faults.push_back(say("record %1 cut short (%2 of its 28 bytes)", f.wholeRecords, f.cutBytes));
     if (!f.disorder.empty()) {
         const toolcommon::DayStep& s = f.disorder.front();
-        faults.push_back(std::string("days that repeat or fall, from record ") + std::to_string(s.record) + " (" +
-                           formatIsoDate(s.day) + " after " + formatIsoDate(s.previousDay) + ")" +
-                           (f.disorder.size() > 1 ? ", " + toolcommon::countText(f.disorder.size(), "record", "records") + " in all" : ""));
+        const std::string day = formatIsoDate(s.day), previous = formatIsoDate(s.previousDay);
+        faults.push_back(f.disorder.size() == 1
+                             ? say("days that repeat or fall, from record %1 (%2 after %3)", s.record, day, previous)
+                             : say("days that repeat or fall, from record %1 (%2 after %3), %4 records in all", s.record, day,
+                                   previous, f.disorder.size()));
     }
     return faults;
 }
@@ -81,8 +79,8 @@ InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std:
 
     const toolcommon::StatFindings o = toolcommon::checkStatFile(data::spanOf(*old));
     if (f.recordCount < o.recordCount)
-        j.losses.push_back(toolcommon::countText(o.recordCount - f.recordCount, "record", "records") + " fewer than the " +
-                           std::to_string(o.recordCount) + " in place");
+        j.losses.push_back(sayCount(o.recordCount - f.recordCount, "%1 record fewer than the %2 in place",
+                                    "%1 records fewer than the %2 in place", o.recordCount));
     std::uint64_t lacking = 0;
     std::int32_t firstLacking = 0;
     forEachDayInPlace(fresh, f, *old, o, [&](std::int32_t day, const data::ByteSpan* now, data::ByteSpan before) {
@@ -92,51 +90,44 @@ InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std:
             if (j.rewrittenDays++ == 0) j.firstRewrittenDay = day;
         }
     });
-    if (lacking) j.losses.push_back(daysText(lacking, " of the file in place missing", firstLacking));
+    if (lacking == 1) j.losses.push_back(say("1 day of the file in place missing (%1)", formatIsoDate(firstLacking)));
+    if (lacking > 1)
+        j.losses.push_back(say("%1 days of the file in place missing (the first %2)", lacking, formatIsoDate(firstLacking)));
     if (f.recordCount && o.recordCount && f.lastDay < o.lastDay)
-        j.losses.push_back("its last day, " + formatIsoDate(f.lastDay) + ", older than the " + formatIsoDate(o.lastDay) + " in place");
+        j.losses.push_back(say("its last day, %1, older than the %2 in place", formatIsoDate(f.lastDay), formatIsoDate(o.lastDay)));
     return j;
 }
 
-namespace {
-
-struct ChangeWords {
-    const char* refused;  // "not installed:"
-    const char* faults;   // what the faults are faults of
-    const char* forced;   // "installs": what --force does
-    const char* overridden;
-};
-
-const ChangeWords& wordsOf(Change change) {
-    static const ChangeWords install{"not installed:", "statfile check finds faults in it:", "installs", "installed by --force over: "};
-    // An update's faults are those of the file in place and of its sources, each named.
-    static const ChangeWords update{"not updated:", "faults:", "updates", "updated by --force over: "};
-    return change == Change::Install ? install : update;
-}
-
-}  // namespace
-
 std::string refusedChangeText(const InstallJudgement& j, const std::string& target, Change change) {
-    const ChangeWords& w = wordsOf(change);
-    std::string text = w.refused;
-    if (!j.losses.empty()) text += " " + target + " would lose data: " + joined(j.losses) + ";";
-    if (!j.faults.empty()) text += std::string(" ") + w.faults + " " + joined(j.faults) + ";";
+    const bool install = change == Change::Install;
+    // Each part a phrase of its own, its separators in it, as the language has them.
+    std::string text = install ? say("not installed:") : say("not updated:");
+    if (!j.losses.empty()) text += say(" %1 would lose data: %2;", target, joined(j.losses));
+    // An update's faults are those of the file in place and of its sources, each named.
+    if (!j.faults.empty())
+        text += install ? say(" statfile check finds faults in it: %1;", joined(j.faults)) : say(" faults: %1;", joined(j.faults));
     if (j.farDay)
-        text += " record " + std::to_string(j.farDay->record) + " holds " + farDayText(*j.farDay) +
-                ": a mistyped year? In place, it would make every correct update after it look like a loss of days;";
-    return text + " " + target + " is left as it was (--force " + w.forced +
-           " it all the same and keeps a copy of the file it replaces)";
+        text += say(" record %1 holds %2: a mistyped year? In place, it would make every correct update after it look like a "
+                    "loss of days;",
+                    j.farDay->record, farDayText(*j.farDay));
+    return text + (install ? say(" %1 is left as it was (--force installs it all the same and keeps a copy of the file it replaces)",
+                                 target)
+                           : say(" %1 is left as it was (--force updates it all the same and keeps a copy of the file it replaces)",
+                                 target));
 }
 
 std::string overriddenText(const InstallJudgement& j, Change change) {
     std::vector<std::string> all = j.losses;
     all.insert(all.end(), j.faults.begin(), j.faults.end());
-    if (j.farDay) all.push_back("record " + std::to_string(j.farDay->record) + " holds " + farDayText(*j.farDay));
-    return wordsOf(change).overridden + joined(all);
+    if (j.farDay) all.push_back(say("record %1 holds %2", j.farDay->record, farDayText(*j.farDay)));
+    return change == Change::Install ? say("installed by --force over: %1", joined(all)) : say("updated by --force over: %1", joined(all));
 }
 
 std::string rewriteText(const InstallJudgement& j) {
-    return j.rewrittenDays ? "a rewrite of history: other values for " + daysText(j.rewrittenDays, "", j.firstRewrittenDay) : std::string();
+    const std::string first = formatIsoDate(j.firstRewrittenDay);
+    if (j.rewrittenDays == 1) return say("a rewrite of history: other values for 1 day (%1)", first);
+    if (j.rewrittenDays > 1) return say("a rewrite of history: other values for %1 days (the first %2)", j.rewrittenDays, first);
+    return std::string();
 }
 
 }  // namespace statfile

@@ -4,7 +4,7 @@
 #include "daystat/market.h"
 #include "tools/common/ascii_case.h"
 #include "tools/common/leftovers.h"
-#include "tools/common/number_text.h"
+#include "tools/common/messages.h"
 #include "tools/common/stat_check.h"
 #include "tools/common/tool_files.h"
 
@@ -148,9 +148,12 @@ std::string keptSizeNote(const std::string& root) {
         count += files.size();
     }
     if (bytes <= kKeptSizeWorthTelling) return std::string();
-    return "the copies kept in " + kept + " hold " + std::to_string(bytes / 1000000) + " MB in " +
-           toolcommon::countText(count, "file", "files") + ": statfile replaced list --root " + root +
-           " lists them, statfile replaced prune --root " + root + " --older-than DAYS removes old ones";
+    return toolcommon::sayCount(count,
+                                "the copies kept in %2 hold %3 MB in %1 file: statfile replaced list --root %4 lists them, "
+                                "statfile replaced prune --root %4 --older-than DAYS removes old ones",
+                                "the copies kept in %2 hold %3 MB in %1 files: statfile replaced list --root %4 lists them, "
+                                "statfile replaced prune --root %4 --older-than DAYS removes old ones",
+                                kept, bytes / 1000000, root);
 }
 
 }  // namespace statfile

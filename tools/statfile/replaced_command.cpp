@@ -4,7 +4,7 @@
 #include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
-#include "tools/common/number_text.h"
+#include "tools/common/messages.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/tree_lock.h"
@@ -24,6 +24,8 @@ namespace statfile {
 using toolcommon::joinPath;
 using toolcommon::leafOf;
 using toolcommon::parentOf;
+using toolcommon::say;
+using toolcommon::sayCount;
 using toolcommon::UsageError;
 
 namespace {
@@ -41,10 +43,10 @@ int listCopies(const Options& o) {
         bytes += c.bytes;
     }
     toolcommon::writeOutput("-", out);
-    printNote(copies.empty() ? "no copies are kept below " + o.root
-                             : toolcommon::countText(copies.size(), "copy", "copies") + " kept, " +
-                                   toolcommon::countText(bytes, "byte", "bytes") +
-                                   ": statfile replaced restore COPY --root " + o.root + " puts one back");
+    printNote(copies.empty() ? say("no copies are kept below %1", o.root)
+                             : sayCount(bytes, "%2, %1 byte: statfile replaced restore COPY --root %3 puts one back",
+                                        "%2, %1 bytes: statfile replaced restore COPY --root %3 puts one back",
+                                        sayCount(copies.size(), "%1 copy kept", "%1 copies kept"), o.root));
     return 0;
 }
 
@@ -62,8 +64,7 @@ CopyPlace placeOf(const std::string& root, const std::string& copy) {
                       toolcommon::sameName(leafOf(stat), data::kStatFolder) && !tagTime(leafOf(tag)).empty() &&
                       toolcommon::sameFile(parentOf(tag), joinPath(root, kKeptFolder));
     if (!kept)
-        throw std::runtime_error(copy + " is no copy kept below " + root +
-                                 ": give one that statfile replaced list --root " + root + " names");
+        throw std::runtime_error(say("%1 is no copy kept below %2: give one that statfile replaced list --root %2 names", copy, root));
     p.code = *code;
     p.directory = leafOf(market);
     return p;
@@ -73,7 +74,7 @@ int restoreCopy(const Options& o, const std::string& copy) {
     const CopyPlace p = placeOf(o.root, copy);
     const toolcommon::FileReach reach = toolcommon::reachOfFile(p.code, p.directory);
     if (reach.kind != toolcommon::FileReach::Read)
-        throw std::runtime_error(copy + " is a copy of a file the plug-in never reads (" + reach.why + "): not restored");
+        throw std::runtime_error(say("%1 is a copy of a file the plug-in never reads (%2): not restored", copy, reach.why));
     const std::vector<std::uint8_t> bytes = toolcommon::readFileBytes(p.path, toolcommon::kStatFileLimit);
     TreeInstall tree(o.root, o.wait, printNote);
     const InstallResult r = tree.install(p.code, reach.index, bytes, o.force);
@@ -86,33 +87,35 @@ int pruneCopies(const Options& o) {
     const std::string cutoff = toolcommon::timeTag(now - static_cast<std::int64_t>(*o.olderThan) * 86400);
     const toolcommon::TreeLock lock(o.root, o.wait, printNote);
     const PruneTally t = pruneKeptCopies(o.root, cutoff);
-    const std::string before = " kept before " + tagTime(cutoff);
-    std::string line = t.copies ? "removed " + toolcommon::countText(t.copies, "copy", "copies") + " in " +
-                                      toolcommon::countText(t.folders, "folder", "folders") + before + " (" +
-                                      toolcommon::countText(t.bytes, "byte", "bytes") + ")"
-                                : "no copy" + before + ": nothing removed";
-    std::printf("%s; %s left\n", line.c_str(), toolcommon::countText(t.left, "copy", "copies").c_str());
+    const std::string before = tagTime(cutoff);
+    // Three counts, each a phrase that takes the one before it.
+    const std::string line =
+        t.copies ? sayCount(t.bytes, "%2 (%1 byte)", "%2 (%1 bytes)",
+                            sayCount(t.folders, "%2 in %1 folder kept before %3", "%2 in %1 folders kept before %3",
+                                     sayCount(t.copies, "removed %1 copy", "removed %1 copies"), before))
+                 : say("no copy kept before %1: nothing removed", before);
+    std::printf("%s\n", sayCount(t.left, "%2; %1 copy left", "%2; %1 copies left", line).c_str());
     return 0;
 }
 
 }  // namespace
 
 int runReplaced(const Options& o, const std::vector<std::string>& operands) {
-    if (operands.empty()) throw UsageError("replaced needs what to do: list, restore COPY or prune --older-than DAYS");
+    if (operands.empty()) throw UsageError(say("replaced needs what to do: list, restore COPY or prune --older-than DAYS"));
     const std::string& what = operands[0];
-    if (toolcommon::pathKind(o.root) != toolcommon::PathKind::Folder) throw UsageError("--root " + o.root + ": no such folder");
+    if (toolcommon::pathKind(o.root) != toolcommon::PathKind::Folder) throw UsageError(say("--root %1: no such folder", o.root));
     const bool restore = toolcommon::sameName(what, "restore"), prune = toolcommon::sameName(what, "prune");
     if (!restore && !prune && !toolcommon::sameName(what, "list"))
-        throw UsageError("replaced " + what + ": name list, restore COPY or prune --older-than DAYS");
+        throw UsageError(say("replaced %1: name list, restore COPY or prune --older-than DAYS", what));
     const std::string name = "replaced " + toolcommon::asciiLower(what);
-    if (o.force && !restore) throw UsageError("--force does not apply to " + name);
-    if (o.olderThan && !prune) throw UsageError("--older-than does not apply to " + name);
+    if (o.force && !restore) throw UsageError(say("--force does not apply to %1", name));
+    if (o.olderThan && !prune) throw UsageError(say("--older-than does not apply to %1", name));
     if (restore) {
-        if (operands.size() != 2) throw UsageError("replaced restore needs one COPY, as statfile replaced list names it");
+        if (operands.size() != 2) throw UsageError(say("replaced restore needs one COPY, as statfile replaced list names it"));
         return restoreCopy(o, operands[1]);
     }
-    if (operands.size() != 1) throw UsageError(name + " takes no operand but --root DIR");
-    if (prune && !o.olderThan) throw UsageError("replaced prune needs --older-than DAYS, the age of the copies it removes");
+    if (operands.size() != 1) throw UsageError(say("%1 takes no operand but --root DIR", name));
+    if (prune && !o.olderThan) throw UsageError(say("replaced prune needs --older-than DAYS, the age of the copies it removes"));
     return prune ? pruneCopies(o) : listCopies(o);
 }
 

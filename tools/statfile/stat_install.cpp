@@ -2,11 +2,13 @@
 
 #include "tools/common/ascii_case.h"
 #include "tools/common/leftovers.h"
+#include "tools/common/messages.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/stat_check.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -15,6 +17,7 @@ namespace statfile {
 namespace {
 
 using toolcommon::joinPath;
+using toolcommon::say;
 using toolsystem::FileKind;
 
 // path below root, as joinPath(root, ...) made it.
@@ -29,12 +32,17 @@ void printNote(const std::string& line) { std::fprintf(stderr, "statfile: note: 
 std::string dataFolderOf(const std::string& root) {
     if (const auto data = toolcommon::subdirectoryNamed(root, "data")) return joinPath(root, *data);
     if (toolcommon::sameName(toolcommon::leafOf(root), "data"))
-        throw std::runtime_error(root + " is the data tree itself: give the folder above it, the host's own, as --root");
+        throw std::runtime_error(say("%1 is the data tree itself: give the folder above it, the host's own, as --root", root));
     const std::string data = joinPath(root, "data");
-    throw std::runtime_error(root + " holds no data folder: where " + root +
-                             " is the host's own folder, make " + data + " (the plug-in reads " +
-                             joinPath(joinPath(joinPath(data, "sh"), data::kStatFolder), "600000.DAT") +
-                             " and the like); else give the host's folder as --root");
+    throw std::runtime_error(say("%1 holds no data folder: where %1 is the host's own folder, make %2 (the plug-in reads %3 and "
+                                 "the like); else give the host's folder as --root",
+                                 root, data, joinPath(joinPath(joinPath(data, "sh"), data::kStatFolder), "600000.DAT")));
+}
+
+// Whether path is still the file that info describes.
+bool stillInPlace(const std::string& path, const toolsystem::FileInfo& info) {
+    const toolsystem::FileInfo now = toolcommon::pathInfo(path, false);
+    return now.kind == info.kind && now.volume == info.volume && std::memcmp(now.id, info.id, sizeof now.id) == 0;
 }
 
 }  // namespace
@@ -42,8 +50,8 @@ std::string dataFolderOf(const std::string& root) {
 std::string noMarketText(const std::string& code, bool index) {
     const auto other = toolcommon::locateStatFile(code, !index);
     const std::string hint = other ? toolcommon::otherKindHint(code, index, *other) : std::string();
-    return "the code \"" + code + "\" belongs to no market" + (index ? " as an index" : "") + hint +
-           ": the plug-in would never read it";
+    return index ? say("the code \"%1\" belongs to no market as an index%2: the plug-in would never read it", code, hint)
+                 : say("the code \"%1\" belongs to no market%2: the plug-in would never read it", code, hint);
 }
 TreeInstall::TreeInstall(const std::string& root, unsigned lockWaitSeconds, std::function<void(const std::string&)> note)
     : root_(root), note_(std::move(note)), dataDir_(dataFolderOf(root)), lock_(root, lockWaitSeconds, note_), copies_(root) {}
@@ -77,7 +85,7 @@ std::string TreeInstall::targetOf(const toolcommon::StatLocation& at) {
 }
 
 InstallResult TreeInstall::install(const std::string& code, bool index, const std::vector<std::uint8_t>& bytes, bool force) {
-    if (!toolcommon::isCodeText(code)) throw std::runtime_error("\"" + code + "\" is no code: a code is letters and digits");
+    if (!toolcommon::isCodeText(code)) throw std::runtime_error(say("\"%1\" is no code: a code is letters and digits", code));
     const auto at = toolcommon::locateStatFile(code, index);
     if (!at) throw std::runtime_error(noMarketText(code, index));
     return place(*at, [&](const std::optional<std::vector<std::uint8_t>>& old) { return MadeFile{bytes, judgeInstall(bytes, old)}; },
@@ -98,13 +106,13 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
     switch (inPlace.kind) {
         case FileKind::Missing: break;
         case FileKind::Regular: old = toolcommon::readFileBytes(target, toolcommon::kStatFileLimit); break;
-        case FileKind::Folder: throw std::runtime_error(r.target + " is a folder, not a file: nothing installed");
+        case FileKind::Folder: throw std::runtime_error(say("%1 is a folder, not a file: nothing installed", r.target));
         case FileKind::Link:
-            throw std::runtime_error(r.target + " is a symbolic link, which install does not replace: nothing installed " +
-                                     "(put the file itself in its place, or install into the tree the link leads to)");
+            throw std::runtime_error(say("%1 is a symbolic link, which install does not replace: nothing installed (put the file "
+                                         "itself in its place, or install into the tree the link leads to)",
+                                         r.target));
         default:
-            throw std::runtime_error(r.target + " is " + toolcommon::kindText(inPlace.kind) +
-                                     ", not a regular file: nothing installed");
+            throw std::runtime_error(say("%1 is %2, not a regular file: nothing installed", r.target, toolcommon::kindText(inPlace.kind)));
     }
     MadeFile m = make(old);
     if (old && *old == m.bytes) {
@@ -143,10 +151,9 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
         else
             r.note = toolcommon::replaceDurably(target, m.bytes, rules);
     } catch (const std::exception& e) {
-        // Only a file that was there is left as it was; a new one is simply not there.
-        const std::string what = e.what();
-        const bool before = what.find("is in place") == std::string::npos;
-        const std::string text = what + (r.replaced && before ? "; the old file is left as it was" : "");
+        // Only a file that was there is left as it was, where it still is (a
+        // failure after the rename leaves the new one); a new one is simply not there.
+        const std::string text = e.what() + (r.replaced && stillInPlace(target, inPlace) ? say("; the old file is left as it was") : "");
         if (const auto* f = dynamic_cast<const toolcommon::FileError*>(&e)) throw toolcommon::FileError(text, f->error);
         throw std::runtime_error(text);
     }

@@ -1,6 +1,6 @@
 // update: the day's records of a whole market merged into its tree, each
 // instrument's into its file in place, by install's rules.
-#include "tools/common/number_text.h"
+#include "tools/common/messages.h"
 #include "tools/common/tool_files.h"
 #include "tools/statfile/statfile_commands.h"
 #include "tools/statfile/update_run.h"
@@ -9,11 +9,13 @@
 
 namespace statfile {
 
+using toolcommon::say;
+using toolcommon::sayCount;
 using toolcommon::UsageError;
 
 int runUpdate(const Options& o, const std::vector<std::string>& sources) {
-    if (sources.empty()) throw UsageError("update needs the day's files: a CSV, CODE.csv, CODE.DAT or a folder of them");
-    if (toolcommon::pathKind(o.root) != toolcommon::PathKind::Folder) throw UsageError("--root " + o.root + ": no such folder");
+    if (sources.empty()) throw UsageError(say("update needs the day's files: a CSV, CODE.csv, CODE.DAT or a folder of them"));
+    if (toolcommon::pathKind(o.root) != toolcommon::PathKind::Folder) throw UsageError(say("--root %1: no such folder", o.root));
     const UpdateSources read = readUpdateSources(sources, o.index, o.columns);
     for (const std::string& line : read.notes) printNote(line);
     // A stop signal lets the files in hand go in; the run then says what it left.
@@ -26,18 +28,25 @@ int runUpdate(const Options& o, const std::vector<std::string>& sources) {
             std::printf("%s\n", f.line().c_str());
         }
     }, printNote);
-    std::printf("update of %s\n", tally.summary().c_str());
+    std::printf("%s\n", say("update of %1", tally.summary()).c_str());
     if (const int signal = toolsystem::StopWatch::caught()) {
         std::fflush(stdout);
-        std::fprintf(stderr, "statfile: stopped by %s before %s of the update: run the same update again to complete it\n",
-                     toolsystem::StopWatch::signalName(signal), toolcommon::countText(tally.notReached, "file", "files").c_str());
+        std::fprintf(stderr, "statfile: %s\n",
+                     sayCount(tally.notReached, "stopped by %2 before %1 file of the update: run the same update again to complete it",
+                              "stopped by %2 before %1 files of the update: run the same update again to complete it",
+                              toolsystem::StopWatch::signalName(signal))
+                         .c_str());
         toolsystem::StopWatch::endBy(signal);
     }
     if (tally.notReached) {
         std::fflush(stdout);
-        std::fprintf(stderr, "statfile: stopped there, before %s of the update that the disk would refuse alike: run the "
-                     "same update again once it takes them\n",
-                     toolcommon::countText(tally.notReached, "file", "files").c_str());
+        std::fprintf(stderr, "statfile: %s\n",
+                     sayCount(tally.notReached,
+                              "stopped there, before %1 file of the update that the disk would refuse alike: run the same update "
+                              "again once it takes them",
+                              "stopped there, before %1 files of the update that the disk would refuse alike: run the same update "
+                              "again once it takes them")
+                         .c_str());
     }
     return tally.refused || tally.notReached ? 2 : 0;
 }

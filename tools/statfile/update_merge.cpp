@@ -1,6 +1,7 @@
 #include "tools/statfile/update_merge.h"
 
 #include "daystat/day_stat_file.h"
+#include "tools/common/messages.h"
 #include "tools/common/stat_check.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ InstallJudgement judgeUpdate(const std::vector<std::uint8_t>& merged, const std:
         // A file in place too short to use takes the update as a new file would.
         toolcommon::StatFindings o = toolcommon::checkStatFile(data::spanOf(*old));
         o.tooShort = false;
-        for (const std::string& fault : faultsOf(o)) j.faults.push_back("the file in place has " + fault);
+        for (const std::string& fault : faultsOf(o)) j.faults.push_back(toolcommon::say("the file in place has %1", fault));
     }
     j.faults.insert(j.faults.end(), update.faults.begin(), update.faults.end());
     return j;

@@ -1,5 +1,6 @@
 #include "tools/statfile/update_run.h"
 
+#include "tools/common/messages.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/statfile/file_text.h"
 #include "tools/common/tool_files.h"
@@ -31,7 +32,7 @@ UpdateTally updateTree(const std::string& root, const UpdateSources& sources, co
         o.target = u.location ? tree.targetOf(*u.location) : u.code;
         if (!u.refusal.empty()) {
             o.state = FileOutcome::State::Refused;
-            o.refusal = "not updated: " + u.refusal;
+            o.refusal = toolcommon::say("not updated: %1", u.refusal);
             outcomes.push_back(std::move(o));
             continue;
         }
@@ -65,7 +66,7 @@ UpdateTally updateTree(const std::string& root, const UpdateSources& sources, co
         o.note = done[i].note;
         if (done[i].error.empty()) continue;
         o.state = FileOutcome::State::Refused;
-        o.refusal = "not updated: " + done[i].error;
+        o.refusal = toolcommon::say("not updated: %1", done[i].error);
     }
     for (const FileOutcome& o : outcomes) {
         tally.count(o);

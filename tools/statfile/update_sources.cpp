@@ -4,9 +4,10 @@
 #include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
-#include "tools/common/number_text.h"
+#include "tools/common/messages.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/stat_check.h"
+#include "tools/statfile/file_text.h"
 #include "tools/statfile/stat_install.h"
 #include "tools/statfile/stat_records.h"
 
@@ -16,6 +17,9 @@
 #include <stdexcept>
 
 namespace statfile {
+
+using toolcommon::say;
+using toolcommon::sayCount;
 
 namespace {
 
@@ -62,8 +66,8 @@ public:
         }
         if (layout.cutBytes) {
             const RecordOrigin last{source, lines ? static_cast<std::uint64_t>((*lines)[layout.whole]) : layout.whole};
-            u.faults.push_back(out_.originText(last) + ": record cut short (" + std::to_string(layout.cutBytes) +
-                               " of its 28 bytes; the plug-in reads the missing ones as 0)");
+            u.faults.push_back(say("%1: record cut short (%2 of its 28 bytes; the plug-in reads the missing ones as 0)",
+                                   out_.originText(last), layout.cutBytes));
         }
     }
 
@@ -87,7 +91,7 @@ private:
                          [](const SourceRecord& a, const SourceRecord& b) { return a.day < b.day; });
         std::vector<SourceRecord> days;
         std::uint64_t conflicts = 0;
-        std::string first;
+        std::string first, firstHeld, firstOther;  // the first such day and its sources
         for (const SourceRecord& r : u.records) {
             if (days.empty() || days.back().day != r.day) {
                 days.push_back(r);
@@ -95,16 +99,22 @@ private:
             }
             SourceRecord& held = days.back();
             if (!agree(held, r)) {
-                if (conflicts++ == 0)
-                    first = toolcommon::formatIsoDate(r.day) + " (" + out_.originText(held.origin) + " and " + out_.originText(r.origin) + ")";
+                if (conflicts++ == 0) {
+                    first = toolcommon::formatIsoDate(r.day);
+                    firstHeld = out_.originText(held.origin);
+                    firstOther = out_.originText(r.origin);
+                }
             } else if (r.unreadGiven && !held.unreadGiven) {
                 held = r;
             }
         }
         u.records = std::move(days);
-        if (conflicts && u.refusal.empty())
-            u.refusal = "the sources give other values for " + toolcommon::countText(conflicts, "day", "days") + ", " +
-                        (conflicts == 1 ? "" : "the first ") + first + ": keep one of them";
+        if (!u.refusal.empty()) return;
+        if (conflicts == 1)
+            u.refusal = say("the sources give other values for 1 day, %1 (%2 and %3): keep one of them", first, firstHeld, firstOther);
+        if (conflicts > 1)
+            u.refusal = say("the sources give other values for %1 days, the first %2 (%3 and %4): keep one of them", conflicts, first,
+                            firstHeld, firstOther);
     }
 
     UpdateSources& out_;
@@ -146,8 +156,8 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
     for (std::size_t c = 0; c < table.header.fields.size(); ++c)
         if (c != codeColumn && c != indexColumn) header.fields.push_back(table.header.fields[c]);
     if (codeColumn == std::string::npos && !named)
-        throw table.error(table.header.line, "no code column, and the name is not CODE.csv: add a code column, or name a "
-                                             "file of one instrument's records after its code (600000.csv)");
+        throw table.error(table.header.line, say("no code column, and the name is not CODE.csv: add a code column, or name a "
+                                                 "file of one instrument's records after its code (600000.csv)"));
     // make's reading of the rows takes the aliases of its own columns.
     toolcommon::ColumnAliases recordAliases;
     for (const toolcommon::ColumnAlias& a : reading.aliases)
@@ -168,14 +178,14 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
             code = row.fields[codeColumn];
             if (code.empty()) throw table.emptyCell(row, codeColumn);
             if (!toolcommon::isCodeText(code))
-                throw table.error(row.line, "code must be letters and digits, as the plug-in names a file (600000), not \"" + code + "\"");
+                throw table.error(row.line, say("code must be letters and digits, as the plug-in names a file (600000), not \"%1\"", code));
         }
         bool isIndex = index;
         if (indexColumn != std::string::npos) {
             const std::string& flag = row.fields[indexColumn];
             if (flag.empty()) throw table.emptyCell(row, indexColumn);
             if (flag != "0" && flag != "1")
-                throw table.error(row.line, "index must be 1 for an index or 0 for a stock, not \"" + flag + "\"");
+                throw table.error(row.line, say("index must be 1 for an index or 0 for a stock, not \"%1\"", flag));
             isIndex = flag == "1";
         }
         const auto [at, fresh] = groupOf.try_emplace({code, isIndex}, groups.size());
@@ -218,8 +228,8 @@ std::optional<std::string> csvFileCode(const std::string& name) {
 
 std::string UpdateSources::originText(const RecordOrigin& o) const {
     const SourceFile& s = sources[o.source];
-    const std::string name = s.path == "-" ? "standard input" : s.path;
-    return s.csv ? name + ":" + std::to_string(o.at) : name + " record " + std::to_string(o.at);
+    const std::string name = shownName(s.path);
+    return s.csv ? name + ":" + std::to_string(o.at) : say("%1 record %2", name, o.at);
 }
 
 UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index, const toolcommon::ColumnAliases& aliases) {
@@ -231,7 +241,7 @@ UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool inde
             const std::string name = nameOf(path);
             const bool dat = path != "-" && toolcommon::endsWithName(name, ".DAT");
             if (dat && !toolcommon::statFileCode(name))
-                throw std::runtime_error(path + ": name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)");
+                throw std::runtime_error(say("%1: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)", path));
             readSource(out, path, !dat, index, gathering, reading);
             continue;
         }
@@ -247,22 +257,23 @@ UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool inde
             readSource(out, toolcommon::joinPath(path, e.name), csv, index, gathering, reading);
             ++taken;
         }
-        if (!taken) throw std::runtime_error(path + " holds no CSV file and no CODE.DAT: give the folder of the day's files");
+        if (!taken) throw std::runtime_error(say("%1 holds no CSV file and no CODE.DAT: give the folder of the day's files", path));
         if (!skipped.empty())
-            out.notes.push_back(path + ": " + toolcommon::countText(skipped.size(), "entry", "entries") +
-                                " skipped, neither a CSV file nor CODE.DAT: " + listed(skipped));
+            out.notes.push_back(sayCount(skipped.size(), "%2: %1 entry skipped, neither a CSV file nor CODE.DAT: %3",
+                                         "%2: %1 entries skipped, neither a CSV file nor CODE.DAT: %3", path, listed(skipped)));
     }
     for (std::size_t k = 0; k < aliases.size(); ++k)
         if (reading.csvFiles && !reading.aliasUsed[k])
-            throw std::runtime_error("--column " + aliases[k].name + "=" + aliases[k].field + ": no CSV given has a column " +
-                                     toolcommon::quotedText(aliases[k].name) + " in its header");
+            throw std::runtime_error(say("--column %1=%2: no CSV given has a column %3 in its header", aliases[k].name, aliases[k].field,
+                                         toolcommon::quotedText(aliases[k].name)));
     // One note for all the CSVs: a market's folder of them shares its columns.
     if (!reading.ignored.empty())
-        out.notes.push_back(toolcommon::ignoredText(reading.ignored) + " in " +
-                            (reading.csvFiles == 1 ? std::string("the CSV")
-                                                   : std::to_string(reading.filesIgnoring) + " of the " +
-                                                         std::to_string(reading.csvFiles) + " CSV files") +
-                            ", which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)");
+        out.notes.push_back(
+            reading.csvFiles == 1
+                ? say("%1 in the CSV, which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)",
+                      toolcommon::ignoredText(reading.ignored))
+                : say("%1 in %2 of the %3 CSV files, which no field of a record takes (--column NAME=FIELD reads column NAME as FIELD)",
+                      toolcommon::ignoredText(reading.ignored), reading.filesIgnoring, reading.csvFiles));
     gathering.finish();
     return out;
 }
