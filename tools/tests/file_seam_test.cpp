@@ -432,7 +432,8 @@ TEST_F(Seam, ANewFileSharingTheOldOnesSecondWaitsForTheNext) {
 
 // An install that fails on a full or read-only disk: the error names the
 // disk's fault and its fix, keeps the system's code for the batch to tell it
-// from a fault of one file, and speaks of an old file only where there was one.
+// from a fault of one file, and speaks of an old file left as it was only
+// where it still is: a folder's flush that fails after the rename leaves the new one.
 TEST_F(Seam, AnInstallOntoAFullOrReadOnlyDiskSaysWhatIsLeft) {
     fs::create_directories(dir_ / "data" / "sh" / "DAYSTAT");
     const std::string target = joinPath(joinPath(joinPath(joinPath(folder(), "data"), "sh"), "DAYSTAT"), "600000.DAT");
@@ -440,13 +441,15 @@ TEST_F(Seam, AnInstallOntoAFullOrReadOnlyDiskSaysWhatIsLeft) {
     file.resize(34, 0);
     file[6] = 100;
     struct Case {
+        const char* call;  // the one that fails
         SysError error;
         const char* fault;
         bool inPlace;
     } cases[] = {
-        {toolsystem::kNoSpaceError, "the disk is full: free some space on it", false},
-        {toolsystem::kNoSpaceError, "the disk is full: free some space on it", true},
-        {toolsystem::kReadOnlyError, "the file system is mounted read-only", false},
+        {"write", toolsystem::kNoSpaceError, "the disk is full: free some space on it", false},
+        {"write", toolsystem::kNoSpaceError, "the disk is full: free some space on it", true},
+        {"write", toolsystem::kReadOnlyError, "the file system is mounted read-only", false},
+        {"flushFolder", toolsystem::kNoSpaceError, "the disk is full: free some space on it", true},
     };
     for (const Case& c : cases) {
         fs::remove(target);
@@ -459,7 +462,7 @@ TEST_F(Seam, AnInstallOntoAFullOrReadOnlyDiskSaysWhatIsLeft) {
         std::string error;
         {
             statfile::TreeInstall tree(folder(), 0, [](const std::string&) {});
-            fake.fail = "write";  // of the new file, the lock taken
+            fake.fail = c.call;  // the lock taken
             fake.error = c.error;
             error = testsupport::errorText([&] {
                 try {
@@ -470,13 +473,15 @@ TEST_F(Seam, AnInstallOntoAFullOrReadOnlyDiskSaysWhatIsLeft) {
                 }
             });
         }
-        const std::string label = toolsystem::errorText(c.error) + (c.inPlace ? " over a file" : " as a new file");
+        const bool renamed = std::string(c.call) == "flushFolder";
+        const std::string label = std::string(c.call) + ": " + toolsystem::errorText(c.error) + (c.inPlace ? " over a file" : " as a new file");
         EXPECT_EQ(caught, c.error) << label;
-        EXPECT_EQ(error.rfind("cannot write " + target + ": " + toolsystem::errorText(c.error) + "; " + c.fault, 0), 0u) << error;
+        const std::string failed = renamed ? "cannot flush the folder of " : "cannot write ";
+        EXPECT_EQ(error.rfind(failed + target + ": " + toolsystem::errorText(c.error) + "; " + c.fault, 0), 0u) << error;
         const bool saysOld = error.find("the old file is left as it was") != std::string::npos;
-        EXPECT_EQ(saysOld, c.inPlace) << error;
+        EXPECT_EQ(saysOld, c.inPlace && !renamed) << error;
         EXPECT_EQ(pathKind(target) == PathKind::File, c.inPlace) << label;
-        if (c.inPlace) EXPECT_EQ(readFileBytes(target), old) << label;
+        if (c.inPlace) EXPECT_EQ(readFileBytes(target), renamed ? file : old) << label;
         EXPECT_EQ(names(), std::vector<std::string>{"data"}) << label;
     }
 }

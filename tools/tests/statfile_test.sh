@@ -599,6 +599,33 @@ EOF
   [ "$(tree_sums host)" = "$before" ] || fail "the tree changed on an error"
   t update --help
   expect_out_has "usage: statfile update --root DIR [--index] [--force] [--wait S] [--list] [--column NAME=FIELD]"
+
+  # In Chinese, asked by --lang, then by the locale as a user's shell has it
+  # (LC_MESSAGES and LC_ALL unset; the Windows build reads LANG through Wine):
+  # a file's line, the summary and a refusal, the paths as they are.
+  mkdir -p zh/data/sh/DAYSTAT zh/data/sz/DAYSTAT
+  $tool make two.csv zh/data/sh/DAYSTAT/600000.DAT
+  $tool make disorder.csv zh/data/sz/DAYSTAT/000003.DAT 2>/dev/null
+  printf 'code,date,orderValue1\n600000,2024-01-03,7\n600000,2024-01-04,1\n000003,2024-01-05,1\n' >zh-day.csv
+  zh_refusal="statfile: $sz_dir${sep}000003.DAT: 未更新：有问题：原有文件中日期重复或倒退，从第 1 条记录起（2024-01-04 之后是 2024-01-03）；$sz_dir${sep}000003.DAT 保持原样（加 --force 则照样更新，并保存被替换文件的副本）"
+  t update --lang zh zh-day.csv --root zh
+  expect_status 2
+  expect_out_has "$sh_dir${sep}600000.DAT: 加入 1 天；改写历史：1 天的数值不同（2024-01-03）；现在为 "
+  expect_out_has "  被替换的文件保存为 zh${sep}statfile-replaced${sep}"
+  expect_out_has "本次更新共 2 个文件：更新 1 个，新建 0 个，未变 0 个，拒绝 1 个；加入 1 天，改写 1 天"
+  expect_err "$zh_refusal"
+  (
+    unset LC_ALL LC_MESSAGES
+    export LANG=zh_CN.UTF-8
+    t update --list zh-day.csv --root zh
+    exit $status
+  )
+  status=$?
+  last="LANG=zh_CN.UTF-8 update --list zh-day.csv --root zh"
+  expect_status 2
+  expect_out "$sh_dir${sep}600000.DAT: 已有这些日期；保持原样
+本次更新共 2 个文件：更新 0 个，新建 0 个，未变 1 个，拒绝 1 个；加入 0 天，改写 0 天"
+  expect_err "$zh_refusal"
   ;;
 errors)
   expect_errors <<EOF

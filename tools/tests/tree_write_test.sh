@@ -181,6 +181,13 @@ replaced)
 ${k}sh${sep}DAYSTAT${sep}600000.DAT,$when,data${sep}sh${sep}DAYSTAT${sep}600000.DAT,286,10,2024-01-02,2024-01-11
 ${k}sz${sep}DAYSTAT${sep}000002.DAT,$when,data${sep}sz${sep}DAYSTAT${sep}000002.DAT,286,10,2024-01-02,2024-01-11"
   expect_err "statfile: note: 2 copies kept, 572 bytes: statfile replaced restore COPY --root host puts one back"
+  # In Chinese the note; the CSV, which scripts read, as it is.
+  cp out list.csv
+  t replaced list --lang zh --root host
+  expect_status 0
+  cmp -s out list.csv || fail "$last: the CSV is not the English run's"
+  grep -qF "保存了 2 个副本，共 572 字节：statfile replaced restore COPY --root host 可以把其中一个装回去" err ||
+    fail "$last: no Chinese note"
 
   # Restore is an install: a rewrite goes in, the file it replaces kept.
   t replaced restore "${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
@@ -194,6 +201,19 @@ ${k}sz${sep}DAYSTAT${sep}000002.DAT,$when,data${sep}sz${sep}DAYSTAT${sep}000002.
   t replaced restore "host/${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
   expect_status 2
   grep -qF "would lose data: 2 records fewer than the 12 in place" err || fail "$last: not refused as an install: $(cat err)"
+  # The refusal in the locale's Chinese, as a user's shell has it (LC_MESSAGES unset).
+  (
+    unset LC_ALL LC_MESSAGES
+    export LANG=zh_CN.UTF-8
+    t replaced restore "host/${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
+    exit $status
+  )
+  status=$?
+  last="LANG=zh_CN.UTF-8 replaced restore"
+  expect_status 2
+  grep -qF "未安装：$shown 会丢失数据：比原有的 12 条记录少 2 条" err &&
+    grep -qF "；$shown 保持原样（加 --force 则照样安装，并保存被替换文件的副本）" err ||
+    fail "$last: not refused in Chinese"
   cmp -s "$target" d12/600000.DAT || fail "$last: changed the file in place"
   t replaced restore --force "${k}sh${sep}DAYSTAT${sep}600000.DAT" --root host
   expect_status 0
@@ -222,8 +242,10 @@ ${k}sz${sep}DAYSTAT${sep}000002.DAT,$when,data${sep}sz${sep}DAYSTAT${sep}000002.
     fail "$last: not one old copy removed: $(cat out)"
   [ ! -e host/statfile-replaced/20200101-000000 ] || fail "$last: the old folder is still there"
   [ "$(find host/statfile-replaced -name '*.DAT' | wc -l)" -eq $((left - 1)) ] || fail "$last: removed newer copies"
-  t replaced prune --older-than 0 --root host
+  t replaced prune --older-than 0 --lang zh --root host
   expect_status 0
+  grep -q '^删除了 [0-9]* 个副本，分属 .* 之前保存的 [0-9]* 个文件夹（[0-9]* 字节）；还剩 0 个副本$' out ||
+    fail "$last: not told in Chinese"
   [ -z "$(find host/statfile-replaced -type f)" ] && [ "$(ls host/statfile-replaced)" = mine ] ||
     fail "$last: not every copy removed, or another folder with them: $(ls host/statfile-replaced)"
   expect_no_leftover "$last"
