@@ -9,6 +9,7 @@
 #include "tools/common/tool_files.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace statfile {
 
@@ -106,7 +107,16 @@ std::vector<KeptCopy> listKeptCopies(const std::string& root) {
             c.copy = joinPath(joinPath(toolcommon::leafOf(kept), tag), rel);
             c.when = tagTime(tag);
             c.target = joinPath(dataFolder ? *dataFolder : "data", rel);
-            const std::vector<std::uint8_t> bytes = toolcommon::readFileBytes(joinPath(root, c.copy), toolcommon::kStatFileLimit);
+            const std::string path = joinPath(root, c.copy);
+            std::vector<std::uint8_t> bytes;
+            try {
+                bytes = toolcommon::readFileBytes(path, toolcommon::kStatFileLimit);
+            } catch (const std::runtime_error& e) {
+                c.unreadable = e.what();
+                c.bytes = toolcommon::pathInfo(path, false).size;
+                copies.push_back(c);
+                continue;
+            }
             const toolcommon::StatFindings f = toolcommon::checkStatFile(data::spanOf(bytes));
             c.bytes = f.size;
             c.records = f.recordCount;

@@ -36,10 +36,15 @@ struct KeptCopy {
     std::string target;  // the file it was, below root: data/sh/DAYSTAT/600000.DAT
     std::uint64_t bytes = 0, records = 0;
     std::int32_t firstDay = 0, lastDay = 0;  // when it has a record
+    // Why it cannot be read (too large to be a statistics file, no access, no
+    // regular file), naming it; empty when it was read. Its records and days
+    // are then unknown, and bytes its size as the folder gives it.
+    std::string unreadable;
 };
 
 // Every copy kept below root, oldest folder first, then by path; none
-// when nothing was ever kept. Folders of other names are left out.
+// when nothing was ever kept. Folders of other names are left out. A copy
+// that cannot be read is listed all the same, with why.
 std::vector<KeptCopy> listKeptCopies(const std::string& root);
 
 // "2024-12-25 09:30:00" for a folder named 20241225-093000 or 20241225-093000-2;

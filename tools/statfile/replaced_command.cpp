@@ -30,24 +30,35 @@ using toolcommon::UsageError;
 
 namespace {
 
+// Every copy, one that cannot be read too: its line without records or
+// days, why on standard error, and exit status 2, as check gives for a file
+// it cannot read.
 int listCopies(const Options& o) {
     std::string out = "copy,kept,file,bytes,records,first,last\n";
     const std::vector<KeptCopy> copies = listKeptCopies(o.root);
     std::uint64_t bytes = 0;
+    std::vector<std::string> unreadable;
     for (const KeptCopy& c : copies) {
         out += toolcommon::csvField(c.copy) + "," + c.when + "," + toolcommon::csvField(c.target) + "," +
-               std::to_string(c.bytes) + "," + std::to_string(c.records) + ",";
-        if (c.records) out += toolcommon::formatIsoDate(c.firstDay) + "," + toolcommon::formatIsoDate(c.lastDay);
-        else out += ",";
+               std::to_string(c.bytes) + ",";
+        if (!c.unreadable.empty()) {
+            out += ",,";
+            unreadable.push_back(c.unreadable);
+        } else if (c.records) {
+            out += std::to_string(c.records) + "," + toolcommon::formatIsoDate(c.firstDay) + "," + toolcommon::formatIsoDate(c.lastDay);
+        } else {
+            out += "0,,";
+        }
         out += "\n";
         bytes += c.bytes;
     }
     toolcommon::writeOutput("-", out);
+    for (const std::string& why : unreadable) std::fprintf(stderr, "statfile: %s\n", why.c_str());
     printNote(copies.empty() ? say("no copies are kept below %1", o.root)
                              : sayCount(bytes, "%2, %1 byte: statfile replaced restore COPY --root %3 puts one back",
                                         "%2, %1 bytes: statfile replaced restore COPY --root %3 puts one back",
                                         sayCount(copies.size(), "%1 copy kept", "%1 copies kept"), o.root));
-    return 0;
+    return unreadable.empty() ? 0 : 2;
 }
 
 // The kept copy that copy names, as given or below root, and where it goes:

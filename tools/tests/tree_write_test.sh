@@ -268,6 +268,18 @@ ${k}sz${sep}DAYSTAT${sep}000002.DAT,$when,data${sep}sz${sep}DAYSTAT${sep}000002.
   t install y/600000.DAT --root host
   expect_out "$shown: holds these bytes already; left as it was"
   [ ! -s err ] || fail "$last: a run that keeps nothing tells the size: $(cat err)"
+  # A copy that cannot be read (this one larger than any statistics file) keeps
+  # its line, without records or days; the others are listed all the same,
+  # why is told, and the exit status says a copy went unread, as check's does.
+  t replaced list --root host
+  expect_status 2
+  big="statfile-replaced${sep}20200101-000000${sep}sh${sep}DAYSTAT${sep}600009.DAT"
+  [ "$(sed -n 2p out)" = "$big,2020-01-01 00:00:00,data${sep}sh${sep}DAYSTAT${sep}600009.DAT,105906176,,," ] ||
+    fail "$last: not the unread copy's line: $(sed -n 2p out)"
+  [ "$(wc -l <out)" -eq 4 ] && [ "$(grep -c ',286,10,2024-01-02,2024-01-11$' out)" -eq 2 ] ||
+    fail "$last: not every other copy listed"
+  [ "$(wc -l <err)" -eq 2 ] && grep -qF "statfile: host${sep}$big holds more than 1835014 bytes" err &&
+    grep -qF "statfile: note: 3 copies kept, 105906748 bytes" err || fail "$last: not told which copy went unread"
   ;;
 
 special)
