@@ -1,6 +1,7 @@
 #include "tools/common/csv_table.h"
 
 #include "tools/common/ascii_case.h"
+#include "tools/common/messages.h"
 #include "tools/common/tool_main.h"
 #include "tools/common/tool_files.h"
 #include "tools/system/gbk_text.h"
@@ -37,8 +38,8 @@ CsvColumns matchColumns(const std::string& name, const CsvRow& header, const std
                         const ColumnAliases& aliases) {
     for (const ColumnAlias& a : aliases)
         if (nameIndex(names, a.field) == std::string::npos)
-            throw std::runtime_error("--column " + a.name + "=" + a.field + ": " + quotedText(a.field) +
-                                     " is no column read here (the columns are " + joined(names) + ")");
+            throw std::runtime_error(say("--column %1=%2: %3 is no column read here (the columns are %4)", a.name, a.field,
+                                         quotedText(a.field), joined(names)));
     CsvColumns out;
     out.aliasUsed.assign(aliases.size(), false);
     std::vector<std::size_t> givenBy(names.size(), std::string::npos);
@@ -59,9 +60,10 @@ CsvColumns matchColumns(const std::string& name, const CsvRow& header, const std
         }
         if (givenBy[index] != std::string::npos) {
             const std::string& first = header.fields[givenBy[index]];
-            if (sameName(first, field)) throw lineError(name, header.line, "column " + quotedText(field) + " is named twice");
-            throw lineError(name, header.line, "columns " + quotedText(first) + " and " + quotedText(field) + " both give " +
-                                                   names[index] + ": leave one of them out");
+            if (sameName(first, field)) throw lineError(name, header.line, say("column %1 is named twice", quotedText(field)));
+            throw lineError(name, header.line,
+                            say("columns %1 and %2 both give %3: leave one of them out", quotedText(first), quotedText(field),
+                                names[index]));
         }
         givenBy[index] = c;
         out.of.push_back(index);
@@ -74,21 +76,23 @@ std::vector<std::size_t> headerColumns(const std::string& name, const CsvRow& he
     CsvColumns found = matchColumns(name, header, names, {});
     if (!ignored && !found.ignored.empty())
         throw lineError(name, header.line,
-                        "unknown column " + quotedText(found.ignored.front()) + " (the columns are " + joined(names) + ")");
+                        say("unknown column %1 (the columns are %2)", quotedText(found.ignored.front()), joined(names)));
     if (ignored) ignored->insert(ignored->end(), found.ignored.begin(), found.ignored.end());
     return found.of;
 }
 
 std::runtime_error emptyCellError(const std::string& name, const CsvRow& header, const CsvRow& row, std::size_t column) {
-    return lineError(name, row.line, "no value in column " + quotedText(header.fields[column]) + " (field " +
-                                         std::to_string(column + 1) + "): give one, or leave the column out");
+    return lineError(name, row.line,
+                     say("no value in column %1 (field %2): give one, or leave the column out", quotedText(header.fields[column]),
+                         column + 1));
 }
 
 void requireAliasesIn(const std::string& name, const CsvRow& header, const CsvColumns& found, const ColumnAliases& aliases) {
     for (std::size_t k = 0; k < aliases.size(); ++k)
         if (!found.aliasUsed[k])
-            throw lineError(name, header.line, "no column " + quotedText(aliases[k].name) + " for --column " + aliases[k].name +
-                                                   "=" + aliases[k].field + " (the columns are " + joined(header.fields) + ")");
+            throw lineError(name, header.line,
+                            say("no column %1 for --column %2=%3 (the columns are %4)", quotedText(aliases[k].name), aliases[k].name,
+                                aliases[k].field, joined(header.fields)));
 }
 
 // Strict UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
@@ -110,16 +114,19 @@ bool isUtf8(const std::string& s) {
     return true;
 }
 
-const char kUtf16Text[] = "the file is UTF-16 text, which is read only as UTF-8 or GBK: save it as UTF-8 (in a spreadsheet, "
-                          "as \"CSV UTF-8\")";
+std::string utf16Text() {
+    return say("the file is UTF-16 text, which is read only as UTF-8 or GBK: save it as UTF-8 (in a spreadsheet, "
+               "as \"CSV UTF-8\")");
+}
 
 }  // namespace
 
 ColumnAlias parseColumnAlias(const std::string& text) {
     const std::size_t equals = text.rfind('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == text.size())
-        throw UsageError("--column takes NAME=FIELD, a name of the CSV's header and the column it stands for (--column "
-                         "\xE6\x97\xA5\xE6\x9C\x9F=date), not " + quotedText(text));
+        throw UsageError(say("--column takes NAME=FIELD, a name of the CSV's header and the column it stands for (--column "
+                             "日期=date), not %1",
+                             quotedText(text)));
     return {trimmed(text.substr(0, equals)), trimmed(text.substr(equals + 1))};
 }
 
@@ -166,8 +173,8 @@ bool CsvReader::nextLine(std::string& text) {
         const auto* newline = static_cast<const std::uint8_t*>(std::memchr(begin, '\n', end_ - at_));
         const std::size_t n = newline ? static_cast<std::size_t>(newline - begin) : end_ - at_;
         if (text.size() + n > kMaxCsvLineBytes)
-            throw error(line_, "the line is longer than " + std::to_string(kMaxCsvLineBytes) +
-                                   " bytes, which no row of a table here needs; is this the CSV meant?");
+            throw error(line_, say("the line is longer than %1 bytes, which no row of a table here needs; is this the CSV meant?",
+                                   kMaxCsvLineBytes));
         text.append(reinterpret_cast<const char*>(begin), n);
         at_ += n;
         if (newline) {
@@ -186,7 +193,7 @@ bool CsvReader::nextFields(CsvRow& row, bool header) {
     for (;;) {
         if (!nextLine(text)) return false;
         if (line_ == 1) {
-            if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) throw error(1, kUtf16Text);
+            if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) throw error(1, utf16Text());
             // A byte-order mark, as spreadsheet programs write before UTF-8 text.
             if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         }
@@ -194,7 +201,7 @@ bool CsvReader::nextFields(CsvRow& row, bool header) {
     }
     // UTF-16 text without its mark has a NUL beside each ASCII character.
     const auto checkNul = [&](const std::string& line) {
-        if (line.find('\0') != std::string::npos) throw error(line_, header ? kUtf16Text : "a NUL byte in the line");
+        if (line.find('\0') != std::string::npos) throw error(line_, header ? utf16Text() : say("a NUL byte in the line"));
     };
     checkNul(text);
     row.line = line_;
@@ -207,7 +214,7 @@ bool CsvReader::nextFields(CsvRow& row, bool header) {
         field.clear();
         quoted = closed = false;
     };
-    const auto fieldNumber = [&] { return "field " + std::to_string(row.fields.size() + 1); };
+    const auto fieldNumber = [&] { return row.fields.size() + 1; };
     for (std::size_t i = 0;;) {
         if (i == text.size()) {
             if (!quoted || closed) {
@@ -217,11 +224,11 @@ bool CsvReader::nextFields(CsvRow& row, bool header) {
             // A line break inside the quotes.
             std::string more;
             if (!nextLine(more))
-                throw error(row.line, "the quote that opens " + fieldNumber() + " is not closed by the end of the file: close it");
+                throw error(row.line, say("the quote that opens field %1 is not closed by the end of the file: close it", fieldNumber()));
             rowBytes += more.size() + 1;
             if (rowBytes > kMaxCsvLineBytes)
-                throw error(row.line, "the quote that opens " + fieldNumber() + " is not closed within " +
-                                          std::to_string(kMaxCsvLineBytes) + " bytes: close it");
+                throw error(row.line, say("the quote that opens field %1 is not closed within %2 bytes: close it", fieldNumber(),
+                                          kMaxCsvLineBytes));
             checkNul(more);
             field += '\n';
             text = std::move(more);
@@ -242,34 +249,35 @@ bool CsvReader::nextFields(CsvRow& row, bool header) {
             endField();
         } else if (closed) {
             if (c != ' ' && c != '\t')
-                throw error(line_, fieldNumber() + " goes on after its closing quote: within quotes, double a quote (\"\")");
+                throw error(line_, say("field %1 goes on after its closing quote: within quotes, double a quote (\"\")", fieldNumber()));
         } else if (c != '"') {
             field += c;
         } else if (field.find_first_not_of(" \t") == std::string::npos) {
             quoted = true;
             field.clear();
         } else {
-            throw error(line_, fieldNumber() + " holds a quote but does not start with one: put the field in quotes and "
-                                               "double the quote (\"\")");
+            throw error(line_, say("field %1 holds a quote but does not start with one: put the field in quotes and "
+                                   "double the quote (\"\")",
+                                   fieldNumber()));
         }
     }
 }
 
 void CsvReader::readHeader() {
-    if (!nextFields(header_, true)) throw std::runtime_error(name_ + ": no header line naming the columns");
+    if (!nextFields(header_, true)) throw std::runtime_error(name_ + ": " + say("no header line naming the columns"));
     std::vector<std::string>& names = header_.fields;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!names[i].empty()) continue;
         if (i + 1 == names.size() && i > 0)
-            throw error(header_.line, "the header ends in a comma, which names an empty column: remove the comma");
-        throw error(header_.line, "column " + std::to_string(i + 1) + " of the header has no name: name it, or remove it");
+            throw error(header_.line, say("the header ends in a comma, which names an empty column: remove the comma"));
+        throw error(header_.line, say("column %1 of the header has no name: name it, or remove it", i + 1));
     }
     for (std::string& n : names) {
         if (isUtf8(n)) continue;
         std::optional<std::string> decoded = toolsystem::utf8FromGbk(n);
         if (!decoded)
-            throw error(header_.line, "column " + std::to_string(&n - names.data() + 1) +
-                                          " of the header is neither UTF-8 nor GBK text: save the CSV as UTF-8");
+            throw error(header_.line,
+                        say("column %1 of the header is neither UTF-8 nor GBK text: save the CSV as UTF-8", &n - names.data() + 1));
         n = std::move(*decoded);
     }
 }
@@ -278,11 +286,10 @@ bool CsvReader::next(CsvRow& row) {
     if (!nextFields(row, false)) return false;
     const std::size_t want = header_.fields.size();
     if (row.fields.size() == want + 1 && row.fields.back().empty())
-        throw error(row.line, "the line ends in a comma, which makes one field more than the " + std::to_string(want) +
-                                  " the header names: remove the comma");
+        throw error(row.line,
+                    say("the line ends in a comma, which makes one field more than the %1 the header names: remove the comma", want));
     if (row.fields.size() != want)
-        throw error(row.line, "expected " + std::to_string(header_.fields.size()) + " fields, as the header names, but found " +
-                                  std::to_string(row.fields.size()));
+        throw error(row.line, say("expected %1 fields, as the header names, but found %2", want, row.fields.size()));
     return true;
 }
 
@@ -332,21 +339,23 @@ std::string csvField(const std::string& text) {
 }
 
 std::string ignoredText(const std::vector<std::string>& ignored) {
-    return (ignored.size() == 1 ? "column " : "columns ") + joined(ignored) + " left out";
+    return sayCount(ignored.size(), "column %2 left out", "columns %2 left out", joined(ignored));
 }
 
 std::string joined(const std::vector<std::string>& items) {
+    // The run's language's separator, said once: a list may name thousands of files.
+    const std::string comma = say("%1, %2", "", "");
     std::string out;
-    for (const std::string& n : items) out += (out.empty() ? "" : ", ") + n;
+    for (const std::string& n : items) out += (out.empty() ? "" : comma) + n;
     return out;
 }
 
 std::string quotedText(const std::string& text) {
-    if (text.size() <= kQuotedBytes) return "\"" + text + "\"";
+    if (text.size() <= kQuotedBytes) return say("\"%1\"", text);
     // Cut before a UTF-8 continuation byte, never inside a character.
     std::size_t cut = kQuotedBytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
+    return say("\"%1...\" (%2 bytes)", text.substr(0, cut), text.size());
 }
 
 }  // namespace toolcommon

@@ -137,11 +137,12 @@ std::string csvField(const std::string& text);
 // "columns open, close left out", for a note.
 std::string ignoredText(const std::vector<std::string>& ignored);
 
-// Names or phrases as a message lists them: "a, b, c".
+// Names or phrases as a message lists them: "a, b, c" ("a、b、c" in Chinese).
 std::string joined(const std::vector<std::string>& items);
 
-// Text from the user's input for a message, in quotes: whole when short, else
-// its first bytes and its length, "\"2024-01-0222222...\" (300000 bytes)".
+// Text from the user's input for a message, in the run's language's quotes:
+// whole when short, else its first bytes and its length,
+// "\"2024-01-0222222...\" (300000 bytes)".
 std::string quotedText(const std::string& text);
 
 }  // namespace toolcommon

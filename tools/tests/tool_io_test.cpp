@@ -5,6 +5,7 @@
 #include "tools/common/stat_fields.h"
 #include "tools/common/tool_files.h"
 #include "tests/support/error_text.h"
+#include "tools/tests/in_language.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,25 @@ TEST(CsvTable, ErrorsNameTheFileTheLineAndWhatWasExpected) {
     }
     writeText("bad.csv", std::string("a,b\n1,2\0\n", 9));
     EXPECT_EQ(csvError("bad.csv"), "bad.csv:2: a NUL byte in the line");
+}
+
+// The same errors in Chinese: the arguments in their places, a list joined
+// with "、", the user's text in Chinese quotes, the file and line as they are.
+TEST(CsvTable, ErrorsInChinese) {
+    toolstest::InLanguage chinese(Language::Chinese);
+    writeText("bad.csv", "a,b\n1,2,\n");
+    EXPECT_EQ(csvError("bad.csv"), "bad.csv:2: 这一行以逗号结尾，比表头的 2 列多出一个字段：请删去这个逗号");
+    writeText("bad.csv", "a,b\n1,x\"y\"\n");
+    EXPECT_EQ(csvError("bad.csv"), "bad.csv:2: 第 2 个字段含有引号，但不是以引号开头：请把整个字段放进引号，并把其中的引号写成两个（\"\"）");
+    writeText("bad.csv", "");
+    EXPECT_EQ(csvError("bad.csv"), "bad.csv: 没有给出各列名称的表头行");
+    writeText("cols.csv", "date,open,price\n");
+    EXPECT_EQ(testsupport::errorText([] { readCsv("cols.csv").columnsOf({"date", "open", "close"}); }),
+              "cols.csv:1: 不认识的列“price”（可用的列有 date、open、close）");
+    writeText("cols.csv", "date," + std::string(5000, 'x') + "\n");
+    EXPECT_EQ(testsupport::errorText([] { readCsv("cols.csv").columnsOf({"date"}); }),
+              "cols.csv:1: 不认识的列“" + std::string(40, 'x') + "...”（5000 字节）（可用的列有 date）");
+    EXPECT_EQ(ignoredText({"open", "close"}), "已忽略列 open、close");
 }
 
 // Fields as spreadsheets quote them, and the header in the encodings they save.
