@@ -1,6 +1,7 @@
 #include "tools/common/civil_date.h"
 
 #include "daystat/civil_days.h"
+#include "tools/common/messages.h"
 
 #include <cstdio>
 
@@ -78,7 +79,7 @@ std::optional<std::int64_t> parseIsoDate(const std::string& text) {
     return realDay(d);
 }
 
-const char kDateForms[] = "2024-01-02, 2024/1/2 or 20240102";
+const char* const kDateForms = toSay("2024-01-02, 2024/1/2 or 20240102");
 
 std::optional<DateTime> parseDateTime(const std::string& text) {
     const std::size_t space = text.find_first_of(" T");

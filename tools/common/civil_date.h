@@ -34,7 +34,8 @@ struct DateTime {
     bool timeGiven;        // a time of day was written, even 00:00
 };
 std::optional<DateTime> parseDateTime(const std::string& text);
-// The forms parseDateTime takes, for messages: "2024-01-02, 2024/1/2 or 20240102".
-extern const char kDateForms[];
+// The forms parseDateTime takes, for messages: "2024-01-02, 2024/1/2 or
+// 20240102", marked with toSay: show it through say.
+extern const char* const kDateForms;
 
 }  // namespace toolcommon

@@ -1,5 +1,6 @@
 #include "tools/common/leftovers.h"
 
+#include "tools/common/messages.h"
 #include "tools/common/tool_files.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ bool split(const std::string& name, const std::string& end, const char* chars, s
 std::string leftoverName(const std::string& path, Leftover kind) {
     unsigned char random[8];
     if (const toolsystem::SysError e = fileCalls.randomBytes(random, sizeof random))
-        throw std::runtime_error("cannot draw a random name beside " + path + ": " + toolsystem::errorText(e));
+        throw std::runtime_error(say("cannot draw a random name beside %1: %2", path, toolsystem::errorText(e)));
     std::string tag;
     for (unsigned char c : random) {
         tag += kHex[c >> 4];
@@ -76,7 +77,7 @@ std::vector<std::string> recoverFolder(const std::string& folder, const std::str
         if (l.kind == Leftover::None || l.kind == Leftover::Lock || (!base.empty() && l.base != base)) continue;
         const std::string path = joinPath(folder, e.name);
         if (l.kind == Leftover::Temp) {
-            if (!fileCalls.remove(path)) done.push_back("deleted " + path + ", new bytes of a run that did not finish");
+            if (!fileCalls.remove(path)) done.push_back(say("deleted %1, new bytes of a run that did not finish", path));
             continue;
         }
         const toolsystem::FileInfo info = pathInfo(path, false);
@@ -88,15 +89,14 @@ std::vector<std::string> recoverFolder(const std::string& folder, const std::str
         std::size_t first = 0;
         if (pathInfo(target, false).kind == FileKind::Missing) {
             if (const toolsystem::SysError e = fileCalls.rename(list[0].second, target))
-                throw std::runtime_error("cannot put " + list[0].second + " back as " + target + ": " +
-                                         toolsystem::errorText(e));
+                throw std::runtime_error(say("cannot put %1 back as %2: %3", list[0].second, target, toolsystem::errorText(e)));
             fileCalls.flushFolder(folder);
-            done.push_back("put back " + target + ", which a run cut short had moved aside as " + list[0].second);
+            done.push_back(say("put back %1, which a run cut short had moved aside as %2", target, list[0].second));
             first = 1;
         }
         for (std::size_t k = first; k < list.size(); ++k)
             if (!fileCalls.remove(list[k].second))
-                done.push_back("deleted " + list[k].second + ", a file replaced by a run that finished");
+                done.push_back(say("deleted %1, a file replaced by a run that finished", list[k].second));
     }
     return done;
 }

@@ -6,6 +6,7 @@
 #include "host/float_conversion.h"
 #include "indicators/order.h"
 #include "tools/common/ascii_case.h"
+#include "tools/common/messages.h"
 #include "tools/common/stat_fields.h"
 #include "tools/common/tool_files.h"
 
@@ -52,12 +53,14 @@ std::optional<StatLocation> locateStatFile(const std::string& code, bool index) 
 
 namespace {
 
-// Where the code is read from, as a stock first: " is read from sh/DAYSTAT/600006.DAT"
-// (" as an index" after it where only an index has the code); empty for no market.
-std::string readFrom(const std::string& code) {
+// Why a file of the code is not read where it lies: where the code is read
+// from, as a stock first, else as an index; empty for no market.
+std::string readElsewhere(const std::string& code) {
     for (bool index : {false, true})
-        if (const auto at = locateStatFile(code, index))
-            return " is read from " + at->relativePath(toolsystem::kPathSeparator) + (index ? " as an index" : "");
+        if (const auto at = locateStatFile(code, index)) {
+            const std::string path = at->relativePath(toolsystem::kPathSeparator);
+            return index ? say("the code %1 is read from %2 as an index", code, path) : say("the code %1 is read from %2", code, path);
+        }
     return std::string();
 }
 
@@ -74,9 +77,9 @@ FileReach reachOfFile(const std::string& code, const std::string& directory) {
             return r;
         }
     }
-    if (const std::string there = readFrom(code); !there.empty()) {
+    if (std::string why = readElsewhere(code); !why.empty()) {
         r.kind = FileReach::Misplaced;
-        r.why = "the code " + code + there;
+        r.why = std::move(why);
         return r;
     }
     // A market's letters before the code, as some programs name their files.
@@ -87,22 +90,24 @@ FileReach reachOfFile(const std::string& code, const std::string& directory) {
         for (bool index : {false, true})
             if (const auto at = locateStatFile(bare, index)) {
                 r.kind = FileReach::Misnamed;
-                r.why = statFileName(code) + " names no code: the file of " + (index ? "the index " : "") + bare + " is " +
-                        at->relativePath(toolsystem::kPathSeparator);
+                const std::string path = at->relativePath(toolsystem::kPathSeparator);
+                r.why = index ? say("%1 names no code: the file of the index %2 is %3", statFileName(code), bare, path)
+                              : say("%1 names no code: the file of %2 is %3", statFileName(code), bare, path);
                 return r;
             }
     }
-    r.why = "the code " + code + " belongs to no market";
+    r.why = say("the code %1 belongs to no market", code);
     return r;
 }
 
 std::string otherKindHint(const std::string& code, bool index, const StatLocation& other) {
-    return std::string(" (") + (index ? "the stock " : "the index ") + code + " is read from " +
-           other.relativePath(toolsystem::kPathSeparator) + (index ? ": leave out --index)" : ": add --index)");
+    const std::string path = other.relativePath(toolsystem::kPathSeparator);
+    return index ? say(" (the stock %1 is read from %2: leave out --index)", code, path)
+                 : say(" (the index %1 is read from %2: add --index)", code, path);
 }
 
 std::string setRunDirectory(const std::string& executablePath) {
-    if (!data::initRunDirectory(std::string_view(executablePath))) throw std::runtime_error("out of memory");
+    if (!data::initRunDirectory(std::string_view(executablePath))) throw std::runtime_error(say("out of memory"));
     const auto dir = data::runDirectory();
     return dir ? std::string(*dir) : std::string();
 }

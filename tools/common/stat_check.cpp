@@ -1,6 +1,7 @@
 #include "tools/common/stat_check.h"
 
 #include "daystat/day_stat_file.h"
+#include "tools/common/messages.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -8,7 +9,7 @@
 namespace toolcommon {
 
 const toolcommon::ReadLimit kStatFileLimit = {data::kMaxStatFileSize,
-                                              "the most a statistics file of 65536 rising days holds"};
+                                              toSay("the most a statistics file of 65536 rising days holds")};
 
 bool isTextFile(data::ByteSpan file) {
     const auto starts = [&](std::initializer_list<std::uint8_t> mark) {

@@ -2,6 +2,7 @@
 
 #include "tools/common/ascii_case.h"
 #include "tools/common/leftovers.h"
+#include "tools/common/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,13 +20,12 @@ using toolsystem::SysError;
 
 namespace {
 
-FileError fileError(const char* what, const std::string& path, SysError error) {
-    return FileError(std::string(what) + " " + path + ": " + reasonText(error), error);
+// text, marked with toSay, has %1 for the path and %2 for the reason.
+FileError fileError(const char* text, const std::string& path, SysError error) {
+    return FileError(say(text, path, reasonText(error)), error);
 }
 
-std::runtime_error folderError(const std::string& path) {
-    return std::runtime_error(path + " is a folder, not a file");
-}
+std::runtime_error folderError(const std::string& path) { return std::runtime_error(say("%1 is a folder, not a file", path)); }
 
 // A handle that closes itself.
 class OpenFile {
@@ -60,11 +60,10 @@ std::vector<std::uint8_t> readHandle(Handle h, const std::string& name, const Re
         const std::size_t at = bytes.size();
         bytes.resize(at + chunk);
         std::size_t got = 0;
-        if (const SysError e = fileCalls.read(h, bytes.data() + at, chunk, got)) throw fileError("cannot read", name, e);
+        if (const SysError e = fileCalls.read(h, bytes.data() + at, chunk, got)) throw fileError(toSay("cannot read %1: %2"), name, e);
         bytes.resize(at + got);
         if (bytes.size() > limit.bytes)
-            throw std::runtime_error(name + " holds more than " + std::to_string(limit.bytes) + " bytes, " + limit.what +
-                                     ": not read");
+            throw std::runtime_error(say("%1 holds more than %2 bytes, %3: not read", name, limit.bytes, say(limit.what)));
         // A regular file read short is read to its end; a pipe is read until it ends.
         if (got == 0 || (sizeHint && got < chunk)) return bytes;
         chunk = 65536;
@@ -102,40 +101,41 @@ std::string putInPlace(const std::string& temp, const std::string& path) {
         }
         for (int k = 0; k < kAsideAttempts && fileCalls.remove(aside); ++k) fileCalls.sleepMs(20);
         if (pathInfo(aside, false).kind != FileKind::Missing)
-            return "the old file is still held open; it stays as " + aside + ", which the next run deletes";
+            return say("the old file is still held open; it stays as %1, which the next run deletes", aside);
         return std::string();
     }
     fileCalls.remove(temp);
-    throw fileError("cannot put the new file in place of", path, e);
+    throw fileError(toSay("cannot put the new file in place of %1: %2"), path, e);
 }
 
 }  // namespace
 
 std::string reasonText(SysError error) {
     const std::string words = toolsystem::errorText(error);
-    if (toolsystem::diskFull(error)) return words + "; the disk is full: free some space on it";
+    if (toolsystem::diskFull(error)) return say("%1; the disk is full: free some space on it", words);
     if (toolsystem::readOnlyDisk(error))
-        return words + "; the file system is mounted read-only: mount it for writing (a card or stick: take off its "
-                       "write protection)";
+        return say("%1; the file system is mounted read-only: mount it for writing (a card or stick: take off its "
+                   "write protection)",
+                   words);
     return words;
 }
 
-const char* kindText(FileKind kind) {
+std::string kindText(FileKind kind) {
     switch (kind) {
-        case FileKind::Missing: return "missing";
-        case FileKind::Regular: return "a file";
-        case FileKind::Folder: return "a folder";
-        case FileKind::Link: return "a symbolic link";
-        case FileKind::Fifo: return "a FIFO";
-        case FileKind::Device: return "a device";
-        case FileKind::Socket: return "a socket";
+        case FileKind::Missing: return say("missing");
+        case FileKind::Regular: return say("a file");
+        case FileKind::Folder: return say("a folder");
+        case FileKind::Link: return say("a symbolic link");
+        case FileKind::Fifo: return say("a FIFO");
+        case FileKind::Device: return say("a device");
+        case FileKind::Socket: return say("a socket");
     }
-    return "unknown";
+    return say("unknown");
 }
 
 FileInfo pathInfo(const std::string& path, bool follow) {
     FileInfo info;
-    if (const SysError e = fileCalls.pathInfo(path, follow, info)) throw fileError("cannot look at", path, e);
+    if (const SysError e = fileCalls.pathInfo(path, follow, info)) throw fileError(toSay("cannot look at %1: %2"), path, e);
     return info;
 }
 
@@ -146,13 +146,13 @@ FileInfo openRegularFile(const std::string& path, OpenFile& f) {
     if (const SysError e = fileCalls.openRead(path, f.out())) {
         FileInfo info;
         if (!fileCalls.pathInfo(path, true, info) && info.kind == FileKind::Folder) throw folderError(path);
-        throw fileError("cannot open", path, e);
+        throw fileError(toSay("cannot open %1: %2"), path, e);
     }
     FileInfo info;
-    if (const SysError e = fileCalls.handleInfo(f.get(), info)) throw fileError("cannot read", path, e);
+    if (const SysError e = fileCalls.handleInfo(f.get(), info)) throw fileError(toSay("cannot read %1: %2"), path, e);
     if (info.kind == FileKind::Folder) throw folderError(path);
     if (info.kind != FileKind::Regular)
-        throw std::runtime_error(path + " is " + kindText(info.kind) + ", not a regular file: not read");
+        throw std::runtime_error(say("%1 is %2, not a regular file: not read", path, kindText(info.kind)));
     return info;
 }
 
@@ -164,7 +164,7 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path, const ReadLimit
     return readHandle(f.get(), path, limit, info.size);
 }
 
-InputFile::InputFile(const std::string& path) : name_(path == "-" ? "standard input" : path) {
+InputFile::InputFile(const std::string& path) : name_(path == "-" ? say("standard input") : path) {
     if (path == "-") {
         handle_ = toolsystem::standardInput();
         return;
@@ -181,13 +181,13 @@ InputFile::~InputFile() {
 
 std::size_t InputFile::read(std::uint8_t* buffer, std::size_t size) {
     std::size_t got = 0;
-    if (const SysError e = fileCalls.read(handle_, buffer, size, got)) throw fileError("cannot read", name_, e);
+    if (const SysError e = fileCalls.read(handle_, buffer, size, got)) throw fileError(toSay("cannot read %1: %2"), name_, e);
     return got;
 }
 
 std::vector<std::uint8_t> readInput(const std::string& path, const ReadLimit& limit) {
     if (path != "-") return readFileBytes(path, limit);
-    return readHandle(toolsystem::standardInput(), "standard input", limit, 0);
+    return readHandle(toolsystem::standardInput(), say("standard input"), limit, 0);
 }
 
 bool outputClosed() { return toolsystem::outputClosedError(); }
@@ -195,7 +195,7 @@ bool outputClosed() { return toolsystem::outputClosedError(); }
 void flushStandardOutput() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
     if (outputClosed()) throw OutputClosed{};
-    throw std::runtime_error(std::string("cannot write standard output: ") + std::strerror(errno));
+    throw std::runtime_error(say("cannot write standard output: %1", std::strerror(errno)));
 }
 
 void writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -259,7 +259,7 @@ std::string writeBeside(const std::string& path, const std::vector<std::uint8_t>
     const FileInfo target = rules.inPlace ? *rules.inPlace : pathInfo(path, false);
     if (target.kind == FileKind::Folder) throw folderError(path);
     if (target.kind != FileKind::Missing && target.kind != FileKind::Regular)
-        throw std::runtime_error(path + " is " + kindText(target.kind) + ", not a regular file: nothing written");
+        throw std::runtime_error(say("%1 is %2, not a regular file: nothing written", path, kindText(target.kind)));
     std::string temp;
     OpenFile f;
     for (int attempt = 0;; ++attempt) {
@@ -267,12 +267,12 @@ std::string writeBeside(const std::string& path, const std::vector<std::uint8_t>
         const SysError e = fileCalls.createNew(temp, f.out());
         if (!e) break;
         // A name some other run drew as well: draw again.
-        if (!toolsystem::alreadyExists(e) || attempt == 3) throw fileError("cannot write", path, e);
+        if (!toolsystem::alreadyExists(e) || attempt == 3) throw fileError(toSay("cannot write %1: %2"), path, e);
     }
     const auto fail = [&](SysError e) {
         if (f.get() != toolsystem::kNoHandle) f.close();
         fileCalls.remove(temp);
-        return fileError("cannot write", path, e);
+        return fileError(toSay("cannot write %1: %2"), path, e);
     };
     if (const SysError e = bytes.empty() ? 0 : fileCalls.write(f.get(), bytes.data(), bytes.size())) throw fail(e);
     if (rules.inPlace) {
@@ -291,8 +291,7 @@ std::string writeBeside(const std::string& path, const std::vector<std::uint8_t>
 }
 
 std::string folderFlushError(const std::string& path, SysError e) {
-    return "cannot flush the folder of " + path + ": " + reasonText(e) +
-           "; the new file is in place but may not survive a power cut";
+    return say("cannot flush the folder of %1: %2; the new file is in place but may not survive a power cut", path, reasonText(e));
 }
 
 }  // namespace
@@ -328,7 +327,7 @@ std::vector<ReplaceBatch::Done> ReplaceBatch::commit() {
         Done d{s.path, {}, {}};
         if (flushed) {
             fileCalls.remove(s.temp);
-            d.error = fileError("cannot flush the new bytes of", s.path, flushed).what();
+            d.error = fileError(toSay("cannot flush the new bytes of %1: %2"), s.path, flushed).what();
         } else {
             try {
                 d.note = putInPlace(s.temp, s.path);
@@ -379,27 +378,27 @@ void removeTree(const std::string& folder) {
         if (e.directory) {
             removeTree(path);
         } else if (const SysError err = fileCalls.remove(path)) {
-            throw fileError("cannot remove", path, err);
+            throw fileError(toSay("cannot remove %1: %2"), path, err);
         }
     }
-    if (const SysError e = fileCalls.flushFolder(folder)) throw fileError("cannot flush", folder, e);
-    if (const SysError e = fileCalls.removeFolder(folder)) throw fileError("cannot remove", folder, e);
-    if (const SysError e = fileCalls.flushFolder(parentOf(folder))) throw fileError("cannot flush the folder of", folder, e);
+    if (const SysError e = fileCalls.flushFolder(folder)) throw fileError(toSay("cannot flush %1: %2"), folder, e);
+    if (const SysError e = fileCalls.removeFolder(folder)) throw fileError(toSay("cannot remove %1: %2"), folder, e);
+    if (const SysError e = fileCalls.flushFolder(parentOf(folder))) throw fileError(toSay("cannot flush the folder of %1: %2"), folder, e);
 }
 
 void ensureFolder(const std::string& path) {
     if (const SysError e = fileCalls.makeFolder(path)) {
         if (pathKind(path) == PathKind::Folder) return;
-        throw fileError("cannot make", path, e);
+        throw fileError(toSay("cannot make %1: %2"), path, e);
     }
-    if (const SysError e = fileCalls.flushFolder(parentOf(path))) throw fileError("cannot flush the folder of", path, e);
+    if (const SysError e = fileCalls.flushFolder(parentOf(path))) throw fileError(toSay("cannot flush the folder of %1: %2"), path, e);
 }
 
 void removeFile(const std::string& path) { fileCalls.remove(path); }
 
 std::vector<toolsystem::FolderEntry> listDirectory(const std::string& path) {
     std::vector<toolsystem::FolderEntry> entries;
-    if (const SysError e = fileCalls.listFolder(path, entries)) throw fileError("cannot list", path, e);
+    if (const SysError e = fileCalls.listFolder(path, entries)) throw fileError(toSay("cannot list %1: %2"), path, e);
     std::sort(entries.begin(), entries.end(), [](const toolsystem::FolderEntry& a, const toolsystem::FolderEntry& b) { return a.name < b.name; });
     return entries;
 }

@@ -30,7 +30,7 @@ std::string reasonText(toolsystem::SysError error);
 // How much a read may take, and what the bound is, for its message.
 struct ReadLimit {
     std::uint64_t bytes;
-    const char* what;  // "the most a statistics file the plug-in can use holds"
+    const char* what;  // marked with toSay: "the most a statistics file the plug-in can use holds"
 };
 constexpr ReadLimit kNoReadLimit = {UINT64_MAX, ""};
 
@@ -135,8 +135,8 @@ PathKind pathKind(const std::string& path);
 // What the path names, a link itself unless follow; throws when the system
 // cannot tell.
 toolsystem::FileInfo pathInfo(const std::string& path, bool follow);
-// "a FIFO", "a device", "a symbolic link", ...
-const char* kindText(toolsystem::FileKind kind);
+// "a FIFO", "a device", "a symbolic link", ..., in the run's language.
+std::string kindText(toolsystem::FileKind kind);
 
 // Whether the two paths name one file, however they are spelt (links, case,
 // "." and ".."); "-" is standard input. False when either does not exist.

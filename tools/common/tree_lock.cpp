@@ -2,6 +2,7 @@
 
 #include "tools/common/ascii_case.h"
 #include "tools/common/leftovers.h"
+#include "tools/common/messages.h"
 #include "tools/common/tool_files.h"
 
 #include <cstdio>
@@ -21,11 +22,11 @@ struct Holder {
     std::string host, pid, started;
     bool complete = false;  // all of its text is there
     // Who holds a lock whose text is not all there.
-    std::string unnamed = "a run whose lock file does not say who it is";
+    std::string unnamed = say("a run whose lock file does not say who it is");
 
     std::string text() const {
         if (!complete) return unnamed;
-        return "statfile (pid " + pid + " on " + host + ", since " + started + ")";
+        return say("statfile (pid %1 on %2, since %3)", pid, host, started);
     }
 };
 
@@ -94,7 +95,7 @@ State inspect(const std::string& path, Holder& holder, bool& remote) {
     if (const SysError e = fileCalls.openUpdate(path, f.h)) {
         if (toolsystem::noSuchFile(e)) return State::Gone;
         holder = Holder();
-        holder.unnamed = "a run whose lock file cannot be opened (" + toolsystem::errorText(e) + ")";
+        holder.unnamed = say("a run whose lock file cannot be opened (%1)", toolsystem::errorText(e));
         return State::Busy;
     }
     holder = parseHolder(readText(f.h));
@@ -113,7 +114,7 @@ State inspect(const std::string& path, Holder& holder, bool& remote) {
     if (fileCalls.handleInfo(f.h, mine) || fileCalls.pathInfo(path, false, named) || !sameId(mine, named)) return State::Gone;
     if (!holder.complete) {
         const bool making = fileCalls.now() - mine.writeTime < kMakingTime;
-        holder.unnamed = making ? "a run that is taking it now" : "a run that never finished taking it";
+        holder.unnamed = making ? say("a run that is taking it now") : say("a run that never finished taking it");
         if (making) return State::Busy;
     }
     if (holder.complete && !here) {
@@ -123,8 +124,8 @@ State inspect(const std::string& path, Holder& holder, bool& remote) {
         return State::Busy;
     }
     if (const SysError e = fileCalls.remove(path))
-        throw LockUnavailable("cannot remove " + path + ", the lock of " + holder.text() +
-                              ", which no longer runs: " + toolsystem::errorText(e));
+        throw LockUnavailable(say("cannot remove %1, the lock of %2, which no longer runs: %3", path, holder.text(),
+                                  toolsystem::errorText(e)));
     return State::TakenOver;
 }
 
@@ -152,7 +153,7 @@ TreeLock::TreeLock(const std::string& folder, unsigned waitSeconds, const std::f
                 fileCalls.remove(path_);
                 fileCalls.close(h);
                 handle_ = kNoHandle;
-                throw LockUnavailable("cannot write " + path_ + ": " + toolcommon::reasonText(w));
+                throw LockUnavailable(say("cannot write %1: %2", path_, reasonText(w)));
             }
             return;
         }
@@ -162,35 +163,35 @@ TreeLock::TreeLock(const std::string& folder, unsigned waitSeconds, const std::f
         if (toolsystem::alreadyExists(e)) {
             state = inspect(path_, holder, remote);
         } else if (!toolsystem::heldByAnother(e)) {
-            throw LockUnavailable("cannot make " + path_ + ": " + toolcommon::reasonText(e));
+            throw LockUnavailable(say("cannot make %1: %2", path_, reasonText(e)));
         } else if (pathKind(path_) == PathKind::Missing) {
             // Held by another, yet not there for a second: no lock file being
             // deleted (Windows) but a folder that refuses a new file, as Wine
             // reports a file system mounted read-only.
             if (++refusedMissing == 20)
-                throw LockUnavailable("cannot make " + path_ + ": " + toolcommon::reasonText(e) + "; this user may not write in " +
-                                      folder + " (a read-only folder, or a file system mounted read-only): make it writable, " +
-                                      "or mount it for writing");
+                throw LockUnavailable(say("cannot make %1: %2; this user may not write in %3 (a read-only folder, or a file "
+                                          "system mounted read-only): make it writable, or mount it for writing",
+                                          path_, reasonText(e), folder));
             fileCalls.sleepMs(50);
             continue;
         }
         if (state == State::TakenOver) {
-            note("took over " + path_ + ", the lock of " + holder.text() + ", which no longer runs");
+            note(say("took over %1, the lock of %2, which no longer runs", path_, holder.text()));
             continue;
         }
         if (state == State::Gone) continue;
         if (toolsystem::StopWatch::caught())
-            throw LockUnavailable(std::string("stopped by ") + toolsystem::StopWatch::signalName(toolsystem::StopWatch::caught()) +
-                                  " while waiting for " + path_);
+            throw LockUnavailable(
+                say("stopped by %1 while waiting for %2", say(toolsystem::StopWatch::signalName(toolsystem::StopWatch::caught())),
+                    path_));
         if (fileCalls.now() >= deadline) {
-            std::string text = folder + " is locked by " + holder.text() + "; waited " + std::to_string(waitSeconds) + " s";
             if (remote)
-                text += ": if no statfile runs there any more, remove " + path_;
-            else
-                text += ": try again when it has finished";
-            throw LockUnavailable(text);
+                throw LockUnavailable(say("%1 is locked by %2; waited %3 s: if no statfile runs there any more, remove %4", folder,
+                                          holder.text(), waitSeconds, path_));
+            throw LockUnavailable(
+                say("%1 is locked by %2; waited %3 s: try again when it has finished", folder, holder.text(), waitSeconds));
         }
-        if (!told) note("waiting for " + path_ + ", held by " + holder.text());
+        if (!told) note(say("waiting for %1, held by %2", path_, holder.text()));
         told = true;
         fileCalls.sleepMs(50);
     }
@@ -215,7 +216,7 @@ std::string lockFolderFor(const std::string& path) {
 
 std::string lockHolderText(const std::string& path) {
     OpenHandle f;
-    if (fileCalls.openRead(path, f.h)) return "a run whose lock file cannot be read";
+    if (fileCalls.openRead(path, f.h)) return say("a run whose lock file cannot be read");
     return parseHolder(readText(f.h)).text();
 }
 

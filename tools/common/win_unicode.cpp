@@ -1,5 +1,7 @@
 #include "tools/common/win_unicode.h"
 
+#include "tools/common/messages.h"
+
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -15,7 +17,7 @@ namespace toolcommon {
 std::wstring wideOf(const std::string& utf8, const char* what) {
     if (utf8.empty()) return std::wstring();
     const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (n <= 0) throw std::runtime_error(std::string(what) + " \"" + utf8 + "\" is not UTF-8 text");
+    if (n <= 0) throw std::runtime_error(say("%1 \"%2\" is not UTF-8 text", say(what), utf8));
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
     return wide;
@@ -33,7 +35,7 @@ std::string utf8Of(const wchar_t* wide) {
 std::vector<std::string> commandLineArguments() {
     int count = 0;
     const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
-    if (!wide) throw std::runtime_error("cannot read the command line");
+    if (!wide) throw std::runtime_error(say("cannot read the command line"));
     std::vector<std::string> args;
     for (int i = 1; i < count; ++i) args.push_back(utf8Of(wide.get()[i]));
     return args;
@@ -77,7 +79,7 @@ std::string systemMessage(unsigned long error) {
                                    sizeof text / sizeof text[0], nullptr);
     std::string out = n ? utf8Of(std::wstring(text, n).c_str()) : std::string();
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == '.' || out.back() == ' ')) out.pop_back();
-    return out.empty() ? "error " + std::to_string(error) : out;
+    return out.empty() ? say("error %1", error) : out;
 }
 
 }  // namespace toolcommon

@@ -8,13 +8,16 @@
 
 #ifdef _WIN32
 
+#include "tools/common/messages.h"
+
 #include <string>
 #include <vector>
 
 namespace toolcommon {
 
-// UTF-8 to UTF-16 and back; a byte that is not UTF-8 is an error naming what.
-std::wstring wideOf(const std::string& utf8, const char* what = "the name");
+// UTF-8 to UTF-16 and back; a byte that is not UTF-8 is an error naming
+// what, a text marked with toSay.
+std::wstring wideOf(const std::string& utf8, const char* what = toSay("the name"));
 std::string utf8Of(const wchar_t* wide);
 
 // The arguments after the program's name, each as UTF-8.

@@ -143,6 +143,7 @@ public:
     StopWatch(const StopWatch&) = delete;
     StopWatch& operator=(const StopWatch&) = delete;
     static int caught();
+    // "SIGINT", "Ctrl-C", or words marked with toSay: show it through say.
     static const char* signalName(int number);
     // Ends the process as the signal would have, once its work is told.
     [[noreturn]] static void endBy(int number);

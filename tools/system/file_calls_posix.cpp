@@ -1,6 +1,8 @@
 // The seam's POSIX side.
 #include "tools/system/file_calls.h"
 
+#include "tools/common/messages.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -292,7 +294,7 @@ StopWatch::~StopWatch() {
 int StopWatch::caught() { return caughtSignal; }
 
 const char* StopWatch::signalName(int number) {
-    return number == SIGINT ? "SIGINT" : number == SIGHUP ? "SIGHUP" : number == SIGTERM ? "SIGTERM" : "a signal";
+    return number == SIGINT ? "SIGINT" : number == SIGHUP ? "SIGHUP" : number == SIGTERM ? "SIGTERM" : toolcommon::toSay("a signal");
 }
 
 void StopWatch::endBy(int number) {

@@ -277,7 +277,7 @@ StopWatch::~StopWatch() { SetConsoleCtrlHandler(onStop, FALSE); }
 
 int StopWatch::caught() { return caughtSignal; }
 
-const char* StopWatch::signalName(int number) { return number == SIGINT ? "Ctrl-C" : "a request to close"; }
+const char* StopWatch::signalName(int number) { return number == SIGINT ? "Ctrl-C" : toolcommon::toSay("a request to close"); }
 
 void StopWatch::endBy(int number) {
     std::fflush(stdout);
