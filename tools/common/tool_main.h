@@ -37,7 +37,7 @@ int runTool(const char* name, Run&& run) {
         return toolsystem::closedOutputStatus();
     } catch (const UsageError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s %s\n", name, e.what(), say("(see %1 --help)", name).c_str());
+        std::fprintf(stderr, "%s: %s\n", name, say("%1 (see %2 --help)", e.what(), name).c_str());
         return 2;
     } catch (const std::bad_alloc&) {
         // Where the work knows what the memory was for, it says so; this is

@@ -16,12 +16,12 @@ using toolstest::InLanguage;
 TEST(Messages, EnglishFillsInTheArgumentsAndChineseTakesTheCatalogue) {
     {
         InLanguage english(Language::English);
-        EXPECT_EQ(toolcommon::say("(see %1 --help)", "statfile"), "(see statfile --help)");
+        EXPECT_EQ(toolcommon::say("%1 (see %2 --help)", "no command", "statfile"), "no command (see statfile --help)");
         EXPECT_EQ(toolcommon::say("no text of the catalogue: %2 before %1, 100%%", 7, std::string("b")),
                   "no text of the catalogue: b before 7, 100%");
     }
     InLanguage chinese(Language::Chinese);
-    EXPECT_EQ(toolcommon::say("(see %1 --help)", "statfile"), "（见 statfile --help）");
+    EXPECT_EQ(toolcommon::say("%1 (see %2 --help)", "没有命令", "statfile"), "没有命令（见 statfile --help）");
     EXPECT_EQ(toolcommon::say("unknown language \"%1\": give --lang zh or --lang en", "fr"),
               "不认识的语言“fr”：请用 --lang zh 或 --lang en");
     // A text the catalogue lacks is said in English rather than not at all.

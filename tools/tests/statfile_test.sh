@@ -791,6 +791,29 @@ EOF
   expect_status 0
   $tool make two.csv plain.DAT
   cmp -s dashed.DAT plain.DAT || fail "$last: not the file two.csv makes"
+
+  # The command table's, the CSV reader's and the file calls' words in
+  # Chinese, by --lang; the system's own words as they are.
+  expect_errors <<EOF
+--lang zh frobnicate x | statfile: 不认识的命令“frobnicate”（命令有 dump、check、make、install、update 和 replaced）（见 statfile --help）
+--lang zh make --index two.csv out.DAT | statfile: --index 不适用于 make（见 statfile --help）
+--lang zh dump --csv=yes two.csv | statfile: --csv 不带值，不能写成“yes”（见 statfile --help）
+--lang zh make short.csv out.DAT | statfile: short.csv:2: 按表头应有 2 个字段，实际有 1 个
+--lang=zh make two.csv nodir/out.DAT | statfile: 无法写入 nodir/out.DAT：$no_path
+EOF
+  t --lang zh --help
+  expect_status 0
+  expect_out_has "用法：statfile "
+  expect_out_has "statfile 命令 --help 说明一个命令的详情"
+  # Chinese from the locale alone, LANG with nothing before it.
+  (
+    unset LC_ALL LC_MESSAGES
+    LANG=zh_CN.UTF-8 && export LANG
+    $tool dump adir >out 2>err
+    echo $? >status
+  )
+  status=$(cat status) last="LANG=zh_CN.UTF-8 dump adir"
+  expect_error "statfile: adir 是文件夹，不是文件"
   ;;
 chinese)
   # The command table and the read-side commands speak Chinese when asked:
