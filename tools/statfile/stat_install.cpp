@@ -25,7 +25,7 @@ std::string relativeTo(const std::string& root, const std::string& path) {
     return path.substr(joinPath(root, "").size());
 }
 
-void printNote(const std::string& line) { std::fprintf(stderr, "statfile: note: %s\n", line.c_str()); }
+void printNote(const std::string& line) { std::fprintf(stderr, "statfile: %s\n", say("note: %1", line).c_str()); }
 
 // root's data folder, in any case. Every file of a batch needs it: its lack
 // is told once, with the folder to make.
