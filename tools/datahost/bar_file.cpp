@@ -4,6 +4,7 @@
 #include "tools/common/ascii_case.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/csv_table.h"
+#include "tools/common/messages.h"
 #include "tools/common/number_text.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace datahost {
 namespace {
 
 using toolcommon::joined;
+using toolcommon::say;
 
 std::uint32_t* wordSlot(hostkit::Bar& bar, int n) {
     if (n == 7) return &bar.first;
@@ -40,8 +42,8 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
         const std::string& name = m.second;  // a lambda takes no structured binding
         if (std::none_of(table.header.fields.begin(), table.header.fields.end(),
                          [&](const std::string& f) { return toolcommon::sameName(f, name); }))
-            throw table.error(table.header.line, "no column \"" + name + "\" for --word" + std::to_string(word) +
-                                                     " (the columns are " + joined(table.header.fields) + ")");
+            throw table.error(table.header.line,
+                              say("no column \"%1\" for --word%2 (the columns are %3)", name, word, joined(table.header.fields)));
         aliases.push_back({name, names[static_cast<std::size_t>(word)]});
     }
     BarFile file;
@@ -61,7 +63,7 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
     }
     if (timeColumns != 1)
         throw table.error(table.header.line,
-                          "name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)");
+                          say("name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)"));
 
     for (const toolcommon::CsvRow& row : table.rows) {
         hostkit::Bar bar;
@@ -74,21 +76,24 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
                 const auto date = toolcommon::parseDateTime(text);
                 const std::int64_t time = date ? date->days * data::kSecondsPerDay + date->seconds : 0;
                 if (!date || date->days < data::kFirstBarDay || date->days > data::kLastBarDay || time > INT32_MAX)
-                    throw table.error(row.line, "date must be a day from " + toolcommon::formatIsoDate(data::kFirstBarDay) + " to " +
-                                                    toolcommon::formatIsoDate(data::kLastBarDay) + " written as " +
-                                                    toolcommon::kDateForms + ", not " + toolcommon::quotedText(text));
+                    throw table.error(row.line, say("date must be a day from %1 to %2 written as %3, not %4",
+                                                    toolcommon::formatIsoDate(data::kFirstBarDay),
+                                                    toolcommon::formatIsoDate(data::kLastBarDay), say(toolcommon::kDateForms),
+                                                    toolcommon::quotedText(text)));
                 bar.time = static_cast<std::int32_t>(time);
             } else if (columns[i] == 1) {
                 const auto seconds = toolcommon::parseInt32(text);
                 if (!seconds)
-                    throw table.error(row.line, "time must be whole seconds since 1970-01-01, from -2147483648 to "
-                                                "2147483647, not " + toolcommon::quotedText(text));
+                    throw table.error(row.line, say("time must be whole seconds since 1970-01-01, from -2147483648 to "
+                                                    "2147483647, not %1",
+                                                    toolcommon::quotedText(text)));
                 bar.time = *seconds;
             } else {
                 const auto bits = toolcommon::parseFloat32Bits(text);
                 if (!bits)
-                    throw table.error(row.line, table.header.fields[i] + " must be a 32-bit float (such as 1.5, -2, 1e-7, "
-                                                "nan, inf) or its bits as 0x and 1 to 8 hex digits, not " + toolcommon::quotedText(text));
+                    throw table.error(row.line, say("%1 must be a 32-bit float (such as 1.5, -2, 1e-7, nan, inf) or its bits "
+                                                    "as 0x and 1 to 8 hex digits, not %2",
+                                                    table.header.fields[i], toolcommon::quotedText(text)));
                 *wordSlot(bar, static_cast<int>(columns[i])) = *bits;
             }
         }

@@ -1,5 +1,6 @@
 #include "tools/datahost/code_page.h"
 
+#include "tools/common/messages.h"
 #include "tools/common/win_unicode.h"
 #include "tools/datahost/text_encoding.h"
 
@@ -11,6 +12,9 @@
 namespace datahost {
 
 namespace {
+
+using toolcommon::say;
+using toolcommon::sayCount;
 
 std::wstring utf16Of(char32_t c) {
     if (c < 0x10000) return std::wstring(1, static_cast<wchar_t>(c));
@@ -40,7 +44,7 @@ std::string toCodePage(const std::string& utf8, unsigned codePage, const std::st
     if (text.badByte) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(utf8[*text.badByte]));
-        throw std::runtime_error(what + ": byte " + std::to_string(*text.badByte + 1) + " (" + hex + ") is not UTF-8" + fix);
+        throw std::runtime_error(say("%1: byte %2 (%3) is not UTF-8", what, *text.badByte + 1, hex) + fix);
     }
     std::wstring wide;
     for (char32_t c : text.chars) wide += utf16Of(c);
@@ -50,12 +54,13 @@ std::string toCodePage(const std::string& utf8, unsigned codePage, const std::st
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         std::string ignored;
         if (appendInCodePage(utf16Of(text.chars[i]), codePage, ignored)) continue;
-        const std::string place = byteOffsets ? "byte " + std::to_string(text.offsets[i] + 1) + ", the first of "
-                                              : "character " + std::to_string(i + 1) + ", ";
-        throw std::runtime_error(what + ": " + place + charShown(text.chars[i]) + ", has no form in code page " +
-                                 std::to_string(codePage) + fix);
+        throw std::runtime_error(
+            (byteOffsets ? say("%1: byte %2, the first of %3, has no form in code page %4", what, text.offsets[i] + 1,
+                               charShown(text.chars[i]), codePage)
+                         : say("%1: character %2, %3, has no form in code page %4", what, i + 1, charShown(text.chars[i]), codePage)) +
+            fix);
     }
-    throw std::runtime_error(what + ": cannot be written in code page " + std::to_string(codePage));
+    throw std::runtime_error(say("%1: cannot be written in code page %2", what, codePage));
 }
 
 std::string fromCodePage(const std::string& bytes, unsigned codePage) {
@@ -93,16 +98,15 @@ std::string shownText(const std::string& bytes, unsigned codePage) {
             out += static_cast<char>(c);
         }
     }
-    out += "\" (" + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
-    if (!plain) {
-        out += ":";
-        char hex[4];
-        for (unsigned char c : bytes) {
-            std::snprintf(hex, sizeof hex, " %02X", c);
-            out += hex;
-        }
+    out += "\"";
+    if (plain) return sayCount(bytes.size(), "%2 (%1 byte)", "%2 (%1 bytes)", out);
+    std::string values;
+    char hex[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(hex, sizeof hex, "%s%02X", values.empty() ? "" : " ", c);
+        values += hex;
     }
-    return out + ")";
+    return sayCount(bytes.size(), "%2 (%1 byte: %3)", "%2 (%1 bytes: %3)", out, values);
 }
 
 }  // namespace datahost

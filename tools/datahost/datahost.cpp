@@ -15,6 +15,7 @@
 // misbehaves, with one line on standard error. The text export refuses
 // nothing: it exits 0 whatever it returned.
 #include "tools/common/cli_args.h"
+#include "tools/common/messages.h"
 #include "tools/common/tool_main.h"
 #include "tools/datahost/options.h"
 #include "tools/datahost/session.h"
@@ -22,19 +23,24 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
+
+// The crash line as a format for fprintf, in the run's language once it is
+// known: the handler then needs nothing but the C runtime.
+std::string crashFormat = "datahost: the call crashed: exception 0x%08lX at address %p\n";
 
 LONG WINAPI reportCrash(EXCEPTION_POINTERS* e) {
     std::fflush(stdout);
     datahost::clearProgress();
-    std::fprintf(stderr, "datahost: the call crashed: exception 0x%08lX at address %p\n",
-                 e->ExceptionRecord->ExceptionCode, e->ExceptionRecord->ExceptionAddress);
+    std::fprintf(stderr, crashFormat.c_str(), e->ExceptionRecord->ExceptionCode, e->ExceptionRecord->ExceptionAddress);
     std::fflush(stderr);
     ExitProcess(2);
 }
 
 int run(const std::vector<std::string>& args) {
+    crashFormat = "datahost: " + toolcommon::say("the call crashed: exception %1 at address %2", "0x%08lX", "%p") + "\n";
     static const datahost::Table table = datahost::commandTable(datahost::runIndicator, datahost::runText, datahost::runScreen);
     const datahost::CommandLine line = datahost::parseCommandLine(table, args);
     if (line.version) return toolcommon::printVersion("datahost");

@@ -3,6 +3,8 @@
 #include "daystat/day_stat_file.h"
 #include "hostkit/export_names.h"
 #include "hostkit/record_builder.h"
+#include "tools/common/messages.h"
+#include "tools/datahost/in_english.h"
 #include "tools/datahost/slot_reasons.h"
 #include "tools/common/stat_check.h"
 #include "tools/common/tool_files.h"
@@ -14,6 +16,7 @@
 namespace datahost {
 
 using toolcommon::Indicator;
+using toolcommon::say;
 using toolcommon::StatLocation;
 using toolcommon::wantedPeriod;
 
@@ -59,8 +62,8 @@ std::uint32_t callExport(const void* fn, std::initializer_list<std::uint32_t> ar
     hostkit::FpuCallState state{hostkit::kX87Default, 0, hostkit::kMxcsrDefault, 0, 0, 0, 0};
     const std::uint32_t result = hostkit::callChecked(fn, args, state);
     if (state.stackDelta != 0)
-        throw std::runtime_error(name + " left the stack pointer " + std::to_string(state.stackDelta) +
-                                 " bytes off: it does not remove its own arguments as stdcall does");
+        throw std::runtime_error(
+            say("%1 left the stack pointer %2 bytes off: it does not remove its own arguments as stdcall does", name, state.stackDelta));
     return result;
 }
 
@@ -92,7 +95,7 @@ CallOutcome callIndicator(const hostkit::DataDll& dll, Indicator which, CallReco
     if (fill) fill(builder);
     const auto returned = static_cast<std::int32_t>(
         callExport(reinterpret_cast<const void*>(exportOf(dll, which)), {hostkit::argOf(laid)}, decoratedName(which)));
-    if (!builder.guardsIntact()) throw std::runtime_error(std::string(decoratedName(which)) + " wrote outside the result buffer");
+    if (!builder.guardsIntact()) throw std::runtime_error(say("%1 wrote outside the result buffer", decoratedName(which)));
     const data::Refusal why = returned == -1 ? refusalOf(which, laid) : data::Refusal::None;
     return {returned, why};
 }
@@ -111,8 +114,11 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
     std::vector<std::uint8_t> bytes;
     bool haveBytes = false;
     // A file that cannot be read is the plug-in's refusal too; the screen goes on.
+    // What goes into the rows is English (InEnglish); an error that ends the
+    // screen is said in the run's language.
     auto readBytes = [&]() -> std::optional<std::string> {
         if (haveBytes) return std::nullopt;
+        const InEnglish english;
         try {
             bytes = toolcommon::readFileBytes(t.path);
         } catch (const std::exception& e) {
@@ -148,6 +154,7 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
     });
     if (call.returned == -1) {
         const auto failed = readBytes();
+        const InEnglish english;
         const StatFileState file =
             failed ? statFileState(shown, std::nullopt) : statFileState(shown, std::move(bytes));
         return addReasonRow(t, "refused: " + refusalReason(call.refusal, request.which, period, &file), rows);
@@ -186,9 +193,13 @@ void screenCall(const hostkit::DataDll& dll, const ScreenTarget& t, const Screen
             data::walkBarsRef(data::spanOf(bytes), times.data(), count, reasons.data());
         }
         walk.findings = &*findings;
+        const InEnglish english;
         return slotReasonText(walk, reasons, i);
     };
-    const auto daysWarning = findings ? fileDaysWarning(*findings) : std::nullopt;
+    const auto daysWarning = [&] {
+        const InEnglish english;
+        return findings ? fileDaysWarning(*findings) : std::nullopt;
+    }();
     addResultRows(t, {count, timeAt, slotAt, reasonAt, daysWarning.value_or("")}, request.pick, rows);
 }
 

@@ -3,6 +3,7 @@
 #include "tools/datahost/session.h"
 
 #include "hostkit/record_builder.h"
+#include "tools/common/messages.h"
 #include "tools/common/number_text.h"
 #include "tools/common/tool_main.h"
 #include "tools/common/tool_files.h"
@@ -11,6 +12,7 @@
 #include "tools/datahost/code_page.h"
 #include "tools/datahost/result_table.h"
 #include "tools/datahost/host_calls.h"
+#include "tools/datahost/in_english.h"
 #include "tools/datahost/shown_rows.h"
 #include "tools/datahost/slot_reasons.h"
 #include "tools/datahost/stat_chart.h"
@@ -33,10 +35,12 @@ using toolcommon::wantedPeriod;
 
 namespace {
 
+using toolcommon::say;
+using toolcommon::sayCount;
 using toolcommon::UsageError;
 
 std::string paramText(const std::optional<std::uint32_t>& p) {
-    return p ? toolcommon::formatFloat32(*p) : std::string("not supplied");
+    return p ? toolcommon::formatFloat32(*p) : say("not supplied");
 }
 
 bool exists(const std::string& ansiPath) { return GetFileAttributesA(ansiPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -85,9 +89,9 @@ void writeChartFile(const std::string& path, const std::string& svg) {
         toolcommon::writeOutput(path, svg);
     } catch (const toolcommon::FileError& e) {
         if (!toolsystem::accessDenied(e.error) && !toolsystem::readOnlyDisk(e.error)) throw;
-        throw std::runtime_error(std::string(e.what()) + "; this user may not write in " + toolcommon::parentOf(path) +
-                                 " (a read-only folder, or a file system mounted read-only): give --svg a file in a "
-                                 "folder you may write to, or - for standard output");
+        throw std::runtime_error(say("%1; this user may not write in %2 (a read-only folder, or a file system mounted "
+                                     "read-only): give --svg a file in a folder you may write to, or - for standard output",
+                                     e.what(), toolcommon::parentOf(path)));
     }
 }
 
@@ -126,10 +130,13 @@ void writeChart(const Options& o, const BarFile& bars, const std::vector<std::ui
 void writeFieldsChart(const Options& o, const StatFileState* file) {
     if (!file || file->kind == StatFileState::NoMarket || file->kind == StatFileState::Missing ||
         file->kind == StatFileState::NotAFile)
-        throw std::runtime_error("--svg-fields draws the statistics file's fields, and there is none: " +
-                                 (file ? file->description() : std::string("no code given")));
+        throw std::runtime_error(say("--svg-fields draws the statistics file's fields, and there is none: %1",
+                                     file ? file->description() : say("no code given")));
     FieldsChart chart;
-    chart.title = *o.code + (o.index ? " (index)" : "") + ": " + file->description();
+    chart.title = [&] {
+        const InEnglish english;
+        return *o.code + (o.index ? " (index)" : "") + ": " + file->description();
+    }();
     chart.fields = o.svgFields;
     chart.pick = {o.from, o.to, o.last};
     chart.width = o.width;
@@ -139,8 +146,7 @@ void writeFieldsChart(const Options& o, const StatFileState* file) {
 
 // Which bars the output shows, for the "shown" line: "bars 491-500 (...) of 500".
 std::string shownText(const std::vector<std::size_t>& rows, const std::vector<std::int32_t>& times) {
-    const std::string of = " of " + std::to_string(times.size());
-    return rows.empty() ? "no bar" + of + " lies in the days asked for" : barList(rows, times) + of;
+    return rows.empty() ? say("no bar of %1 lies in the days asked for", times.size()) : say("%1 of %2", barList(rows, times), times.size());
 }
 
 }  // namespace
@@ -156,21 +162,21 @@ int runIndicator(const Options& o, const Session& session) {
     if (which != Indicator::First && o.code) statFile = inspectStatFile(*o.code, o.index);
 
     BarFile bars;
-    std::string barsText;
+    std::string barsSource;
     std::vector<std::string> warnings;
     if (!o.bars.empty()) {
         bars = readBarFile(o.bars, o.wordColumns, o.columnAliases);
         noteIgnoredColumns(o.bars, bars.ignored);
-        barsText = (o.bars == "-" ? std::string("standard input") : o.bars) + ": ";
+        barsSource = shownPath(o.bars);
     } else {
         std::size_t leftOut = 0;
         if (statFile) bars.bars = barsFromRecords(statFile->bytes, &leftOut);
-        barsText = "the statistics file's own days: ";
+        barsSource = say("the statistics file's own days");
         if (leftOut)
-            warnings.push_back(std::to_string(leftOut) + " of the file's days lie after 2038-01-19, which no bar time can hold; "
-                               "they are left out");
+            warnings.push_back(say("%1 of the file's days lie after 2038-01-19, which no bar time can hold; they are left out",
+                                   leftOut));
     }
-    barsText += std::to_string(bars.bars.size()) + (bars.bars.size() == 1 ? " bar" : " bars");
+    const std::string barsText = sayCount(bars.bars.size(), "%2: %1 bar", "%2: %1 bars", barsSource);
 
     RecordArena arena;
     CallRecord record(arena.forBars(bars.bars.size()), o.code, o.index, period, o.params);
@@ -179,14 +185,17 @@ int runIndicator(const Options& o, const Session& session) {
     const std::vector<std::uint32_t> slots = record.builder.results();
 
     std::string callText = toolcommon::indicatorName(which);
-    if (o.code) callText += ", code " + *o.code + (o.index ? " (an index)" : " (not an index)");
-    callText += ", period type " + std::to_string(period) + ", param1 " + paramText(o.params[0]) + ", param2 " +
-                paramText(o.params[1]);
-    std::string returnedText = std::to_string(call.returned);
-    if (call.returned == -1)
-        returnedText += " (refused: " + refusalReason(call.refusal, which, period, statFile ? &*statFile : nullptr) + ")";
-    else if (which == Indicator::First)
-        returnedText += " (the last bar's slot)";
+    if (o.code)
+        callText = o.index ? say("%1, code %2 (an index)", callText, *o.code) : say("%1, code %2 (not an index)", callText, *o.code);
+    callText = say("%1, period type %2, param1 %3, param2 %4", callText, period, paramText(o.params[0]), paramText(o.params[1]));
+    // In the run's language for the output, in English for a chart's title.
+    auto returnedWords = [&] {
+        const std::string n = std::to_string(call.returned);
+        if (call.returned == -1)
+            return say("%1 (refused: %2)", n, refusalReason(call.refusal, which, period, statFile ? &*statFile : nullptr));
+        return which == Indicator::First ? say("%1 (the last bar's slot)", n) : n;
+    };
+    const std::string returnedText = returnedWords();
 
     std::optional<FieldPick> field;
     if (which != Indicator::First) field = fieldPick(which, o.params[0], o.params[1]);
@@ -204,8 +213,8 @@ int runIndicator(const Options& o, const Session& session) {
         for (const std::size_t i : rows) shown[i] = true;
     }
     if (call.returned == -1 && !rows.empty()) {
-        why.push_back(barList(rows, times) + ": " + (rows.size() == 1 ? "left as the host passed it" : "left as the host passed them") +
-                      ": the call was refused");
+        why.push_back(sayCount(rows.size(), "%2: left as the host passed it: the call was refused",
+                               "%2: left as the host passed them: the call was refused", barList(rows, times)));
     } else if (call.returned != -1) {
         if (field && !field->picked) warnings.push_back(field->note);
         const auto barNotes = barWarnings(bars.bars, statFile ? &*statFile : nullptr);
@@ -233,8 +242,9 @@ int runIndicator(const Options& o, const Session& session) {
     } else if (!o.svg.empty()) {
         // Short enough for the chart: what was called, and what it read.
         std::string title = toolcommon::indicatorName(which) + (o.code ? " " + *o.code + (o.index ? " (index)" : "") : "");
+        const InEnglish english;
         if (call.returned == -1)
-            title += ": returned " + returnedText;
+            title += ": returned " + returnedWords();
         else if (field)
             title += ": " + (field->picked ? field->field : std::string("no field picked"));
         writeChart(o, bars, slots, rows, title);
@@ -242,15 +252,15 @@ int runIndicator(const Options& o, const Session& session) {
 
     // With the table or the chart on standard output, the rest goes to standard error.
     if (o.csv || o.svg == "-") {
-        note(callText + ": returned " + returnedText);
+        note(say("%1: returned %2", callText, returnedText));
         if (field && field->picked) note("field " + field->text());
-        for (const std::string& w : warnings) note("warning: " + w);
+        for (const std::string& w : warnings) warn(w);
         for (const std::string& w : why) note(w);
         if (pick.cuts()) note("shown: " + shownText(rows, times));
         if (o.csv) toolcommon::writeOutput("-", resultCsv(bars, slots, rows));
         return status;
     }
-    for (const std::string& w : warnings) note("warning: " + w);
+    for (const std::string& w : warnings) warn(w);
     std::printf("%s\n", session.dllLine.c_str());
     printField("call", callText);
     if (field) printField("field", field->text());
@@ -264,7 +274,7 @@ int runIndicator(const Options& o, const Session& session) {
         std::printf("\n%s", resultTable(bars, slots, rows).c_str());
         // The legend of the table's one mark, where it occurs.
         if (std::any_of(rows.begin(), rows.end(), [&](std::size_t i) { return untouched(slots[i]); }))
-            std::printf("\"-\": the call left the slot as the host passed it\n");
+            std::printf("%s\n", say("\"-\": the call left the slot as the host passed it").c_str());
     }
     return status;
 }

@@ -70,8 +70,9 @@ Table commandTable(CommandRun indicator, CommandRun text, CommandRun screen);
 // UsageError for anything the command line gets wrong.
 CommandLine parseCommandLine(const Table& table, const std::vector<std::string>& args);
 
-// The markets' folders from the market table, the last joined by lastJoin:
-// marketFolders(" or ") is "sh, sz or B$".
-std::string marketFolders(const char* lastJoin);
+// The markets' folders from the market table as a list in the run's
+// language: marketFolders(MarketList::Or) is "sh, sz or B$".
+enum class MarketList { And, Or };
+std::string marketFolders(MarketList last);
 
 }  // namespace datahost

@@ -1,5 +1,7 @@
 #include "tools/datahost/pe_check.h"
 
+#include "tools/common/messages.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -21,22 +23,22 @@ constexpr std::uint16_t kFileIsDll = 0x2000;
 }  // namespace
 
 void requireWin32Dll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    auto fail = [&](const std::string& what) { throw std::runtime_error(path + " " + what); };
-    if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') fail("is not a Windows DLL (no MZ header)");
+    using toolcommon::say;
+    auto fail = [](const std::string& text) { throw std::runtime_error(text); };
+    if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') fail(say("%1 is not a Windows DLL (no MZ header)", path));
     const std::size_t pe = readLe(bytes, 0x3C, 4);
     if (pe > bytes.size() || bytes.size() - pe < 24 || readLe(bytes, pe, 4) != 0x00004550u)
-        fail("is not a Windows DLL (no PE header)");
+        fail(say("%1 is not a Windows DLL (no PE header)", path));
     const std::uint32_t machine = readLe(bytes, pe + 4, 2);
     const std::uint32_t characteristics = readLe(bytes, pe + 22, 2);
     if (machine == kMachineAmd64 || machine == kMachineArm64)
-        fail(std::string("is a 64-bit ") + (machine == kMachineAmd64 ? "x86-64" : "ARM64") +
-             " file; the host loads only 32-bit x86 DLLs");
+        fail(say("%1 is a 64-bit %2 file; the host loads only 32-bit x86 DLLs", path, machine == kMachineAmd64 ? "x86-64" : "ARM64"));
     if (machine != kMachineI386) {
         char code[8];
         std::snprintf(code, sizeof code, "0x%04X", machine);
-        fail(std::string("is built for machine type ") + code + ", not 32-bit x86");
+        fail(say("%1 is built for machine type %2, not 32-bit x86", path, code));
     }
-    if (!(characteristics & kFileIsDll)) fail("is a program, not a DLL");
+    if (!(characteristics & kFileIsDll)) fail(say("%1 is a program, not a DLL", path));
 }
 
 }  // namespace datahost

@@ -5,6 +5,7 @@
 #include "tools/common/csv_table.h"
 #include "tools/common/number_text.h"
 #include "tools/common/plugin_rules.h"
+#include "tools/datahost/in_english.h"
 #include "tools/datahost/result_table.h"
 #include "tools/common/tool_files.h"
 #include "daystat/civil_days.h"
@@ -36,6 +37,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
             t.directory = *dir;
             t.path = statDir + "/" + e.name;
             t.below = *dir + "/" + *stat + "/" + e.name;
+            const InEnglish english;  // the reason goes into the CSV
             const toolcommon::FileReach reach = toolcommon::reachOfFile(t.code, market);
             t.index = reach.index;
             t.market = reach.kind == toolcommon::FileReach::Read ? reach.market : m.text;
@@ -47,6 +49,7 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
 }
 
 void addResultRows(const ScreenTarget& t, const CalledBars& bars, const ScreenPick& pick, std::vector<ScreenRow>& rows) {
+    const InEnglish english;  // the reasons go into the CSV
     const std::optional<std::int64_t> lastDay =
         bars.count ? std::optional<std::int64_t>(data::barDayNumber(bars.time(bars.count - 1))) : std::nullopt;
     // The file's fault goes with every row of it: it may be why the value is what it is.

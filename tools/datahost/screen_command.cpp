@@ -3,6 +3,7 @@
 #include "tools/datahost/session.h"
 
 #include "tools/common/civil_date.h"
+#include "tools/common/messages.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/win_unicode.h"
 #include "tools/datahost/bar_file.h"
@@ -24,6 +25,7 @@
 namespace datahost {
 
 using toolcommon::Indicator;
+using toolcommon::say;
 
 namespace {
 
@@ -40,7 +42,7 @@ public:
     void show(std::size_t done) {
         if (!on_ || (last_ && GetTickCount() - *last_ < 250)) return;
         last_ = GetTickCount();
-        std::fprintf(stderr, "\rdatahost: screen: %zu of %zu instruments", done, total_);
+        std::fprintf(stderr, "\rdatahost: %s", say("screen: %1 of %2 instruments", done, total_).c_str());
         std::fflush(stderr);
         shown_ = true;
     }
@@ -147,9 +149,10 @@ int runScreen(const Options& o, const Session& session) {
 
     const std::string tree = session.runFolder + "\\data";
     const std::string treeName = shownDataPath("", tree);
-    if (toolcommon::pathKind(tree) != toolcommon::PathKind::Folder) throw std::runtime_error("no data tree at " + treeName);
+    if (toolcommon::pathKind(tree) != toolcommon::PathKind::Folder) throw std::runtime_error(say("no data tree at %1", treeName));
     const std::vector<ScreenTarget> targets = screenTargets(tree, o.markets);
-    if (targets.empty()) throw std::runtime_error("no statistics file in " + treeName + " (its " + marketFolders(" and ") + " DAYSTAT directories)");
+    if (targets.empty())
+        throw std::runtime_error(say("no statistics file in %1 (its %2 DAYSTAT directories)", treeName, marketFolders(MarketList::And)));
 
     std::optional<BarFile> sameBars;
     if (!o.bars.empty()) {
@@ -157,7 +160,7 @@ int runScreen(const Options& o, const Session& session) {
         noteIgnoredColumns(o.bars, sameBars->ignored);
     }
     const FieldPick field = fieldPick(which, o.params[0], o.params[1]);
-    if (!field.picked) note("warning: " + field.note);
+    if (!field.picked) warn(field.note);
 
     request.sameBars = sameBars ? &sameBars->bars : nullptr;
     // The same bars for all may come from standard input, which only this process reads.
@@ -177,20 +180,22 @@ int runScreen(const Options& o, const Session& session) {
         for (const ScreenRow& r : rows)
             if (r.lastDay) latest = std::max(latest.value_or(*r.lastDay), *r.lastDay);
         if (latest && *o.date > *latest)
-            note("warning: --date " + toolcommon::formatIsoDate(*o.date) + " lies past all the data: the last bar of any "
-                 "instrument is of " + toolcommon::formatIsoDate(*latest));
+            warn(say("--date %1 lies past all the data: the last bar of any instrument is of %2", toolcommon::formatIsoDate(*o.date),
+                     toolcommon::formatIsoDate(*latest)));
     }
     std::set<std::string> faultyFiles;
     for (const ScreenRow& r : rows)
         if (r.fileFault) faultyFiles.insert(r.market + "/" + r.code);
     const std::size_t faulty = faultyFiles.size();
     if (faulty)
-        note("warning: " + std::to_string(faulty) + (faulty == 1 ? " file's" : " files'") +
-             " days repeat or fall, which the reason column tells");
+        warn(toolcommon::sayCount(faulty, "%1 file's days repeat or fall, which the reason column tells",
+                                  "%1 files' days repeat or fall, which the reason column tells"));
     if (o.top || o.bottom) {
         std::size_t leftOut = 0;
         rows = ranked(rows, o.top.has_value(), o.top ? *o.top : *o.bottom, leftOut);
-        if (leftOut) note(std::to_string(leftOut) + " row" + (leftOut == 1 ? "" : "s") + " without a value left out of the ranking");
+        if (leftOut)
+            note(toolcommon::sayCount(leftOut, "%1 row without a value left out of the ranking",
+                                      "%1 rows without a value left out of the ranking"));
     }
     toolcommon::writeOutput("-", screenCsv(rows));
     // 1 tells a script that no row holds a value: every call was refused, or

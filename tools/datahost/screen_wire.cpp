@@ -1,5 +1,7 @@
 #include "tools/datahost/screen_wire.h"
 
+#include "tools/common/messages.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -40,7 +42,7 @@ public:
 
 private:
     void need(std::size_t n) const {
-        if (end_ - at_ < n) throw std::runtime_error("a screen worker's message is cut short");
+        if (end_ - at_ < n) throw std::runtime_error(toolcommon::toSay("a screen worker's message is cut short"));
     }
     const std::string& s_;
     std::size_t at_, end_;
@@ -118,7 +120,7 @@ void ScreenResults::failAt(std::size_t target, const std::string& message) {
 }
 
 void takeFrames(std::string& buffer, ScreenResults& results) {
-    auto bad = [] { return std::runtime_error("a screen worker's message is not one it writes"); };
+    auto bad = [] { return std::runtime_error(toolcommon::toSay("a screen worker's message is not one it writes")); };
     std::size_t at = 0;
     while (buffer.size() - at >= 5) {
         Reader head(buffer, at + 1, buffer.size());

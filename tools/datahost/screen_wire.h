@@ -32,7 +32,9 @@ struct ScreenResults {
     void failAt(std::size_t target, const std::string& message);
 };
 // Takes the whole frames at the front of buffer into results (and leaves a
-// part frame there); throws on a stream no worker writes.
+// part frame there); throws on a stream no worker writes. The errors of the
+// wire are English marked with toSay, said where they are shown: another
+// thread than the one that shows them may read the stream.
 void takeFrames(std::string& buffer, ScreenResults& results);
 
 }  // namespace datahost

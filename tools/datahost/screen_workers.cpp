@@ -1,6 +1,7 @@
 #include "tools/datahost/screen_workers.h"
 
 #include "hostkit/win_thread.h"
+#include "tools/common/messages.h"
 #include "tools/datahost/screen_wire.h"
 
 #include <windows.h>
@@ -14,6 +15,9 @@
 namespace datahost {
 
 namespace {
+
+using toolcommon::say;
+using toolcommon::toSay;
 
 const wchar_t kWorkerVariable[] = L"DATAHOST_SCREEN_WORKER";
 
@@ -65,7 +69,7 @@ public:
     TargetCounter() {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         mapping_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, 4096, nullptr));
-        if (!mapping_.get()) throw std::runtime_error("cannot make the screen's shared counter");
+        if (!mapping_.get()) throw std::runtime_error(say("cannot make the screen's shared counter"));
         attach(mapping_.get());
     }
     explicit TargetCounter(HANDLE inherited) {
@@ -85,7 +89,7 @@ public:
 private:
     void attach(HANDLE h) {
         next_ = static_cast<volatile LONG*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(LONG)));
-        if (!next_) throw std::runtime_error("cannot map the screen's shared counter");
+        if (!next_) throw std::runtime_error(say("cannot map the screen's shared counter"));
     }
     Handle mapping_;
     volatile LONG* next_ = nullptr;
@@ -145,13 +149,21 @@ struct Worker {
     }
 };
 
+// A worker that could not start, told in English marked with toSay with the
+// system's error number, for the thread that shows it to say: the workers
+// start on a thread of their own, while the calls' thread says texts.
+struct StartFault : std::runtime_error {
+    explicit StartFault(const char* text, std::string detail = "") : std::runtime_error(text), detail(std::move(detail)) {}
+    std::string detail;
+};
+
 void start(Worker& w) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE childIn = nullptr, parentIn = nullptr, parentOut = nullptr, childOut = nullptr;
-    if (!CreatePipe(&childIn, &parentIn, &inherit, 1 << 20)) throw std::runtime_error("cannot make a pipe for a screen worker");
+    if (!CreatePipe(&childIn, &parentIn, &inherit, 1 << 20)) throw StartFault(toSay("cannot make a pipe for a screen worker"));
     Handle childInH(childIn);
     w.input.reset(parentIn);
-    if (!CreatePipe(&parentOut, &childOut, &inherit, 1 << 20)) throw std::runtime_error("cannot make a pipe for a screen worker");
+    if (!CreatePipe(&parentOut, &childOut, &inherit, 1 << 20)) throw StartFault(toSay("cannot make a pipe for a screen worker"));
     Handle childOutH(childOut);
     w.output.reset(parentOut);
     // Only the child's ends go to the child; each is closed here once it has
@@ -166,13 +178,13 @@ void start(Worker& w) {
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     wchar_t self[MAX_PATH * 4];
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    if (n == 0 || n >= MAX_PATH * 4) throw std::runtime_error("cannot tell this program's own path");
+    if (n == 0 || n >= MAX_PATH * 4) throw StartFault(toSay("cannot tell this program's own path"));
     std::wstring commandLine = GetCommandLineW();
     PROCESS_INFORMATION pi{};
     SetEnvironmentVariableW(kWorkerVariable, L"1");
     const BOOL made = CreateProcessW(self, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     SetEnvironmentVariableW(kWorkerVariable, nullptr);
-    if (!made) throw std::runtime_error("cannot start a screen worker: error " + std::to_string(GetLastError()));
+    if (!made) throw StartFault(toSay("cannot start a screen worker: error %1"), std::to_string(GetLastError()));
     CloseHandle(pi.hThread);
     w.process.reset(pi.hProcess);
 }
@@ -213,12 +225,16 @@ std::vector<ScreenRow> screenInProcesses(const hostkit::DataDll& dll, const std:
     // The workers start on a thread of their own, one after another (each
     // start waits for the new process), while this one makes its calls.
     std::vector<std::unique_ptr<hostkit::Thread>> talkers;
-    std::string startFault;
+    std::string startFault, startDetail;
     hostkit::Thread starter([&] {
         for (auto& w : workers) {
             Worker* worker = w.get();
             try {
                 start(*worker);
+            } catch (const StartFault& e) {
+                startFault = e.what();
+                startDetail = e.detail;
+                return;
             } catch (const std::exception& e) {
                 startFault = e.what();
                 return;
@@ -251,7 +267,7 @@ std::vector<ScreenRow> screenInProcesses(const hostkit::DataDll& dll, const std:
     starter.join();
     for (auto& t : talkers) t->join();
     if (failedHere) std::rethrow_exception(failedHere);
-    if (!startFault.empty()) throw std::runtime_error(startFault);
+    if (!startFault.empty()) throw std::runtime_error(say(startFault.c_str(), startDetail));
 
     // Target by target, as one process would have made the calls: the first
     // that failed ends the screen with its error.
@@ -270,10 +286,10 @@ std::vector<ScreenRow> screenInProcesses(const hostkit::DataDll& dll, const std:
         for (auto& w : workers)
             if (w->results->errorAt == k) throw std::runtime_error(w->results->error);
         for (auto& w : workers) {
-            if (!w->streamFault.empty()) throw std::runtime_error(w->streamFault);
+            if (!w->streamFault.empty()) throw std::runtime_error(say(w->streamFault.c_str()));
             if (w->exitCode == 2) throw WorkerEnded("a screen worker ended");
         }
-        throw std::runtime_error("a screen worker ended before it made its calls");
+        throw std::runtime_error(say("a screen worker ended before it made its calls"));
     }
     return rows;
 }
@@ -294,7 +310,12 @@ int runScreenWorker(const hostkit::DataDll& dll, const ScreenRequest& request) {
     std::size_t run = 0;
     for (int k = 8; k-- > 0;) handleValue = handleValue << 8 | static_cast<unsigned char>(given[k]);
     for (int k = 4; k-- > 0;) run = run << 8 | static_cast<unsigned char>(given[8 + k]);
-    const std::vector<ScreenTarget> targets = decodeTargets(given.substr(12));
+    std::vector<ScreenTarget> targets;
+    try {
+        targets = decodeTargets(given.substr(12));
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(say(e.what()));  // the wire's error, marked with toSay
+    }
     TargetCounter counter(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handleValue)));
     std::string stream;
     bool writing = true;

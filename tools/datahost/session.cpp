@@ -1,5 +1,6 @@
 #include "tools/datahost/session.h"
 
+#include "tools/common/messages.h"
 #include "tools/common/plugin_rules.h"
 #include "tools/common/tool_files.h"
 #include "tools/common/win_unicode.h"
@@ -16,15 +17,18 @@ namespace datahost {
 
 namespace {
 
+using toolcommon::say;
+using toolcommon::toSay;
+
 std::string fullPath(const std::string& path) {
-    const std::wstring wide = toolcommon::wideOf(path, "the DLL's path");
+    const std::wstring wide = toolcommon::wideOf(path, toSay("the DLL's path"));
     wchar_t buffer[MAX_PATH * 4];
     const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, buffer, nullptr);
     return n == 0 || n >= MAX_PATH * 4 ? path : toolcommon::utf8Of(buffer);
 }
 
 std::string dllVersion(const std::string& path) {
-    const std::wstring wide = toolcommon::wideOf(path, "the DLL's path");
+    const std::wstring wide = toolcommon::wideOf(path, toSay("the DLL's path"));
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(wide.c_str(), &ignored);
     std::vector<char> info(size);
@@ -32,7 +36,7 @@ std::string dllVersion(const std::string& path) {
     UINT length = 0;
     if (size == 0 || !GetFileVersionInfoW(wide.c_str(), 0, size, info.data()) ||
         !VerQueryValueW(info.data(), L"\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO))
-        return "(no version resource)";
+        return say("(no version resource)");
     const auto* v = static_cast<const VS_FIXEDFILEINFO*>(fixed);
     char text[64];
     std::snprintf(text, sizeof text, "%u.%u.%u", static_cast<unsigned>(HIWORD(v->dwFileVersionMS)),
@@ -49,13 +53,13 @@ std::string ansiPathOf(const std::string& utf8) {
         out.clear();
         return appendInCodePage(wide, CP_ACP, out);
     };
-    const std::wstring wide = toolcommon::wideOf(utf8, "the DLL's path");
+    const std::wstring wide = toolcommon::wideOf(utf8, toSay("the DLL's path"));
     std::string out;
     if (ansi(wide, out)) return out;
     wchar_t shortPath[MAX_PATH * 4];
     const DWORD n = GetShortPathNameW(wide.c_str(), shortPath, MAX_PATH * 4);
     if (n > 0 && n < MAX_PATH * 4 && ansi(std::wstring(shortPath, n), out)) return out;
-    throw std::runtime_error("cannot load " + utf8 + ": the system's ANSI code page cannot spell its name, as LoadLibraryA needs");
+    throw std::runtime_error(say("cannot load %1: the system's ANSI code page cannot spell its name, as LoadLibraryA needs", utf8));
 }
 
 // An environment variable as UTF-8; empty when it is not set.
@@ -79,12 +83,12 @@ Session openSession(const Options& o) {
     // The plug-in takes its own folder through the ANSI functions; so does its stand-in.
     char exePath[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, exePath, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) throw std::runtime_error("cannot tell this program's own path");
+    if (length == 0 || length >= MAX_PATH) throw std::runtime_error(say("cannot tell this program's own path"));
     // In the ANSI code page, as the plug-in has it.
     const std::string ansiRunDirectory = toolcommon::setRunDirectory(std::string(exePath, length));
     wchar_t widePath[MAX_PATH * 4];
     const DWORD wideLength = GetModuleFileNameW(nullptr, widePath, MAX_PATH * 4);
-    if (wideLength == 0 || wideLength >= MAX_PATH * 4) throw std::runtime_error("cannot tell this program's own path");
+    if (wideLength == 0 || wideLength >= MAX_PATH * 4) throw std::runtime_error(say("cannot tell this program's own path"));
     const std::string self = toolcommon::utf8Of(widePath);
     s.runFolder = self.substr(0, self.find_last_of('\\'));
 
@@ -105,9 +109,17 @@ void noteIgnoredColumns(const std::string& path, const std::vector<std::string>&
     if (ignored.empty()) return;
     std::string names;
     for (const std::string& n : ignored) names += (names.empty() ? "" : ", ") + n;
-    note("note: " + std::string(path == "-" ? "standard input" : path) + ": column" + (ignored.size() == 1 ? " " : "s ") +
-         names + " left out (the bars take date or time and word2 to word8; --word7 NAME takes word7 from column NAME)");
+    note(toolcommon::sayCount(ignored.size(),
+                              "note: %2: column %3 left out (the bars take date or time and word2 to word8; "
+                              "--word7 NAME takes word7 from column NAME)",
+                              "note: %2: columns %3 left out (the bars take date or time and word2 to word8; "
+                              "--word7 NAME takes word7 from column NAME)",
+                              shownPath(path), names));
 }
+
+std::string shownPath(const std::string& path) { return path == "-" ? toolcommon::say("standard input") : path; }
+
+void warn(const std::string& text) { note(toolcommon::say("warning: %1", text)); }
 
 void printField(const char* name, const std::string& value) { std::printf("%-11s %s\n", name, value.c_str()); }
 

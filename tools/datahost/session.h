@@ -30,6 +30,10 @@ std::string shownDataPath(const std::string& belowTree, const std::string& runPa
 
 // "datahost: TEXT" on standard error.
 void note(const std::string& text);
+// "datahost: warning: TEXT" on standard error.
+void warn(const std::string& text);
+// A file operand as the messages name it: "standard input" for "-".
+std::string shownPath(const std::string& path);
 // The note of the columns a bars file gave that the bars do not take.
 void noteIgnoredColumns(const std::string& path, const std::vector<std::string>& ignored);
 // "NAME        VALUE" on standard output, the name in a column of its own.

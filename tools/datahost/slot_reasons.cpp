@@ -3,6 +3,7 @@
 #include "daystat/day_stat_file.h"
 #include "hostkit/record_builder.h"
 #include "tools/common/civil_date.h"
+#include "tools/common/messages.h"
 #include "tools/common/stat_check.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace datahost {
 namespace {
 
 using Kind = data::WalkReason::Kind;
+using toolcommon::say;
+using toolcommon::sayCount;
 
 std::int32_t dayOf(std::int32_t time) { return data::barDayNumber(time); }
 using toolcommon::formatIsoDate;
@@ -23,12 +26,7 @@ bool zero(Kind k) { return data::WalkReason{k, 0}.zero(); }
 std::string disorderWords(const toolcommon::StatFindings& f) {
     bool repeats = false, falls = false;
     for (const auto& s : f.disorder) (s.day == s.previousDay ? repeats : falls) = true;
-    return repeats && falls ? "the file's days repeat and fall" : falls ? "the file's days fall" : "the file repeats a day";
-}
-
-// "left as the host passed it" or "them", after the bar list.
-std::string leftWords(std::size_t count) {
-    return count == 1 ? "left as the host passed it" : "left as the host passed them";
+    return repeats && falls ? say("the file's days repeat and fall") : falls ? say("the file's days fall") : say("the file repeats a day");
 }
 
 // The words for one kind: what the slot got and why.
@@ -36,22 +34,28 @@ std::string kindWords(Kind kind, std::size_t count, const WalkCall& call) {
     const toolcommon::StatFindings& f = *call.findings;
     switch (kind) {
         case Kind::Paired:
-            return leftWords(count) + (count == 1 ? ": paired with the record of its day" : ": paired with the records of their days") +
-                   ", but the parameters pick no field";
+            return sayCount(count, "left as the host passed it: paired with the record of its day, but the parameters pick no field",
+                            "left as the host passed them: paired with the records of their days, but the parameters pick no field");
         case Kind::PairedCutShort:
-            return "values from a record cut short: record " + std::to_string(f.recordCount - 1) + " keeps " +
-                   std::to_string(f.cutBytes) + " of its 28 bytes, and the fields past them read 0";
+            return say("values from a record cut short: record %1 keeps %2 of its 28 bytes, and the fields past them read 0",
+                       f.recordCount - 1, f.cutBytes);
         case Kind::PairedNoBytes:
-            return "values from no bytes at all: past the end of the data every record reads day 0 (1970-01-01), "
-                   "which pairs with the bar, and every field reads 0";
-        case Kind::ZeroOlder: return "given 0: older than the record under the walk's cursor (no record of that day there)";
-        case Kind::ZeroBarRepeated: return "given 0: a bar day given twice (the bar before took the day's record)";
+            return say("values from no bytes at all: past the end of the data every record reads day 0 (1970-01-01), "
+                       "which pairs with the bar, and every field reads 0");
+        case Kind::ZeroOlder: return say("given 0: older than the record under the walk's cursor (no record of that day there)");
+        case Kind::ZeroBarRepeated: return say("given 0: a bar day given twice (the bar before took the day's record)");
         case Kind::LeftPastEnd:
-            return leftWords(count) + ": past the file's last record" + (f.recordCount ? ", of " + formatIsoDate(f.lastDay) : std::string());
+            if (!f.recordCount)
+                return sayCount(count, "left as the host passed it: past the file's last record",
+                                "left as the host passed them: past the file's last record");
+            return sayCount(count, "left as the host passed it: past the file's last record, of %2",
+                            "left as the host passed them: past the file's last record, of %2", formatIsoDate(f.lastDay));
         case Kind::LeftSkippedToNewer:
-            return leftWords(count) + ": the walk skipped to a newer record (the file has no record of that day there)";
+            return sayCount(count, "left as the host passed it: the walk skipped to a newer record (the file has no record of that day there)",
+                            "left as the host passed them: the walk skipped to a newer record (the file has no record of that day there)");
         case Kind::LeftOutOfSteps:
-            return leftWords(count) + ": " + disorderWords(f) + ", so the walk's skip ran out of steps before that day";
+            return sayCount(count, "left as the host passed it: %2, so the walk's skip ran out of steps before that day",
+                            "left as the host passed them: %2, so the walk's skip ran out of steps before that day", disorderWords(f));
     }
     return "";
 }
@@ -72,22 +76,18 @@ std::string barList(const std::vector<std::size_t>& bars, const std::vector<std:
         else
             runs.push_back({b, b});
     }
-    std::string out = bars.size() == 1 ? "bar " : "bars ";
+    std::string list;
     std::size_t shownBars = 0;
     for (std::size_t k = 0; k < runs.size() && k < kRunsShown; ++k) {
         const auto [first, last] = runs[k];
         shownBars += last - first + 1;
-        if (k > 0) out += k + 1 == runs.size() ? " and " : ", ";
-        out += std::to_string(first + 1);
         const std::string from = formatIsoDate(dayOf(barTimes[first]));
-        if (first == last) {
-            out += " (" + from + ")";
-        } else {
-            out += "-" + std::to_string(last + 1) + " (" + from + " to " + formatIsoDate(dayOf(barTimes[last])) + ")";
-        }
+        const std::string run = first == last ? say("%1 (%2)", first + 1, from)
+                                              : say("%1-%2 (%3 to %4)", first + 1, last + 1, from, formatIsoDate(dayOf(barTimes[last])));
+        list = k == 0 ? run : k + 1 == runs.size() ? say("%1 and %2", list, run) : say("%1, %2", list, run);
     }
-    if (shownBars < bars.size()) out += " and " + std::to_string(bars.size() - shownBars) + " more";
-    return out;
+    if (shownBars < bars.size()) list = say("%1 and %2 more", list, bars.size() - shownBars);
+    return sayCount(bars.size(), "bar %2", "bars %2", list);
 }
 
 std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data::WalkReason>& reasons,
@@ -109,7 +109,7 @@ std::vector<std::string> walkNotes(const WalkCall& call, const std::vector<data:
                                    : k == kind && (call.fieldPicked || leftAlone(k) || zero(k));
             if (noted && (shown.empty() || shown[i])) bars.push_back(i);
         }
-        if (!bars.empty()) lines.push_back({bars.front(), barList(bars, *call.barTimes) + ": " + kindWords(kind, bars.size(), call)});
+        if (!bars.empty()) lines.push_back({bars.front(), say("%1: %2", barList(bars, *call.barTimes), kindWords(kind, bars.size(), call))});
     }
     // In the order of the bars they begin with, as the table reads.
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -128,11 +128,12 @@ std::optional<std::string> walkMismatch(const WalkCall& call, const std::vector<
         if (wrong) bars.push_back(i);
     }
     if (bars.empty()) return std::nullopt;
-    return barList(bars, *call.barTimes) + ": the slot" + (bars.size() == 1 ? " is not" : "s are not") +
-           " what the walk's rules give (" + (slotLeftAlone(call, reasons[bars[0]].kind) ? "left alone"
-                                              : zero(reasons[bars[0]].kind)           ? "0"
-                                                                                      : "a value") +
-           " for bar " + std::to_string(bars[0] + 1) + "): this DLL pairs bars with records in another way";
+    const Kind first = reasons[bars[0]].kind;
+    const std::string expected = slotLeftAlone(call, first) ? say("left alone") : zero(first) ? std::string("0") : say("a value");
+    return sayCount(bars.size(),
+                    "%2: the slot is not what the walk's rules give (%3 for bar %4): this DLL pairs bars with records in another way",
+                    "%2: the slots are not what the walk's rules give (%3 for bar %4): this DLL pairs bars with records in another way",
+                    barList(bars, *call.barTimes), expected, bars[0] + 1);
 }
 
 std::string slotReasonText(const WalkCall& call, const std::vector<data::WalkReason>& reasons, std::size_t bar) {
@@ -151,17 +152,17 @@ std::vector<std::string> firstNotes(const std::vector<std::int32_t>& barTimes, c
     for (std::size_t i = 0; i < last; ++i)
         if (shown.empty() || shown[i]) others.push_back(i);
     if (!others.empty())
-        out.push_back(barList(others, barTimes) + ": " + leftWords(others.size()) + ": FIRST writes only the last bar's slot");
+        out.push_back(sayCount(others.size(), "%2: left as the host passed it: FIRST writes only the last bar's slot",
+                               "%2: left as the host passed them: FIRST writes only the last bar's slot", barList(others, barTimes)));
     if (!shown.empty() && !shown[last]) return out;
     const auto found = std::find_if(word7s.begin(), word7s.end(), [](std::uint32_t bits) {
         return static_cast<double>(hostkit::bitsFloat(bits)) > 1e-7;
     });
     const std::string lastBar = barList({last}, barTimes);
     if (found == word7s.end())
-        out.push_back(lastBar + ": " + leftWords(1) + ": no bar's word7 lies above 1e-7");
+        out.push_back(say("%1: left as the host passed it: no bar's word7 lies above 1e-7", lastBar));
     else
-        out.push_back(lastBar + ": word7 of bar " + std::to_string(found - word7s.begin() + 1) +
-                      ", the first above 1e-7");
+        out.push_back(say("%1: word7 of bar %2, the first above 1e-7", lastBar, found - word7s.begin() + 1));
     return out;
 }
 
@@ -177,14 +178,20 @@ std::optional<std::string> fileDaysWarning(const toolcommon::StatFindings& f) {
             firstFall = &s;
         }
     }
-    auto more = [](std::size_t count) { return count > 1 ? " and " + std::to_string(count - 1) + " more" : std::string(); };
-    std::string out = "the statistics file's days do not rise from record to record:";
-    if (firstRepeat)
-        out += " record " + std::to_string(firstRepeat->record) + " repeats " + formatIsoDate(firstRepeat->day) + more(repeats);
+    auto more = [](const std::string& part, std::size_t count) { return count > 1 ? say("%1 and %2 more", part, count - 1) : part; };
+    std::string repeat, fall;
+    if (firstRepeat) repeat = more(say("record %1 repeats %2", firstRepeat->record, formatIsoDate(firstRepeat->day)), repeats);
     if (firstFall)
-        out += std::string(firstRepeat ? ";" : "") + " record " + std::to_string(firstFall->record) + " falls back to " +
-               formatIsoDate(firstFall->day) + " after " + formatIsoDate(firstFall->previousDay) + more(falls);
-    return out + "; the walk expects them rising, so bars after that may get 0 or nothing";
+        fall = more(say("record %1 falls back to %2 after %3", firstFall->record, formatIsoDate(firstFall->day),
+                        formatIsoDate(firstFall->previousDay)),
+                    falls);
+    if (firstRepeat && firstFall)
+        return say("the statistics file's days do not rise from record to record: %1; %2; the walk expects them rising, so bars "
+                   "after that may get 0 or nothing",
+                   repeat, fall);
+    return say("the statistics file's days do not rise from record to record: %1; the walk expects them rising, so bars after "
+               "that may get 0 or nothing",
+               firstRepeat ? repeat : fall);
 }
 
 }  // namespace datahost

@@ -1,6 +1,7 @@
 #include "tools/datahost/stat_chart.h"
 
 #include "tools/common/civil_date.h"
+#include "tools/common/messages.h"
 #include "tools/common/stat_fields.h"
 #include "tools/datahost/svg_chart.h"
 
@@ -29,8 +30,9 @@ std::string fieldsChart(const FieldsChart& chart, const std::vector<std::uint8_t
     for (std::size_t r = 0; r < records; ++r) days[r] = data::recordDay(bytes, r);
     const std::vector<std::size_t> shown = shownRows(days, chart.pick);
     if (shown.empty())
-        throw std::runtime_error(records ? "no record of the statistics file lies in the days asked for: the chart would be empty"
-                                         : "the statistics file holds no whole record to draw");
+        throw std::runtime_error(records ? toolcommon::say("no record of the statistics file lies in the days asked for: the chart "
+                                                           "would be empty")
+                                         : toolcommon::say("the statistics file holds no whole record to draw"));
     std::vector<std::string> dates;
     for (std::size_t r : shown) dates.push_back(toolcommon::formatIsoDate(days[r]));
     std::vector<ChartSeries> series;

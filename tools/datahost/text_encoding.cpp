@@ -1,5 +1,6 @@
 #include "tools/datahost/text_encoding.h"
 
+#include "tools/common/messages.h"
 #include "tools/common/plugin_rules.h"
 
 #include <cstdio>
@@ -67,41 +68,44 @@ std::string charShown(char32_t c) {
 }
 
 std::optional<std::string> codeProblem(const std::string& code) {
+    using toolcommon::say;
+    using toolcommon::toSay;
     if (toolcommon::isCodeText(code)) return std::nullopt;
-    const std::string codes = "codes are ASCII letters and digits, such as 600519 or 1A0001";
-    if (code.empty()) return "--code \"\": the code is empty (" + codes + ")";
+    const std::string codes = say("codes are ASCII letters and digits, such as 600519 or 1A0001");
+    if (code.empty()) return say("--code \"\": the code is empty (%1)", codes);
     const Utf8Text text = decodeUtf8(code);
-    if (text.badByte)
-        return "--code: byte " + std::to_string(*text.badByte + 1) + " is not UTF-8 text, which the command line gives";
+    if (text.badByte) return say("--code: byte %1 is not UTF-8 text, which the command line gives", *text.badByte + 1);
     // The code as typed, where the terminal can show it.
-    std::string shownCode = " \"" + code + "\"";
+    bool showable = true;
     for (char32_t c : text.chars)
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) shownCode.clear();
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) showable = false;
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         const char32_t c = text.chars[i];
         if (c < 0x80 && toolcommon::isCodeText(std::string(1, static_cast<char>(c)))) continue;
         // The kinds a user is likely to type by mistake, named for the message; any other is the last.
-        const char* what = "a character that is no ASCII letter or digit";
+        const char* what = toSay("a character that is no ASCII letter or digit");
         if (c >= 0xFF10 && c <= 0xFF19)
-            what = "a full-width digit";
+            what = toSay("a full-width digit");
         else if ((c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
-            what = "a full-width letter";
+            what = toSay("a full-width letter");
         else if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF))
-            what = "a Chinese character";
+            what = toSay("a Chinese character");
         else if (c >= 0x80)
-            what = "a character outside ASCII";
+            what = toSay("a character outside ASCII");
         else if (c < 0x20 || c == 0x7F)
-            what = "a control character";
+            what = toSay("a control character");
         else if (c == ' ')
-            what = "a space";
+            what = toSay("a space");
         else if (c == '*' || c == '?')
-            what = "a wildcard";
+            what = toSay("a wildcard");
         else if (c == '\\' || c == '/' || c == ':')
-            what = "a path separator";
+            what = toSay("a path separator");
         else if (c == '"' || c == '<' || c == '>' || c == '|')
-            what = "a character no file name holds";
-        return "--code" + shownCode + ": character " + std::to_string(i + 1) + ", " + charShown(c) + ", is " + what +
-               ", which no host passes in a code (" + codes + ")";
+            what = toSay("a character no file name holds");
+        if (showable)
+            return say("--code \"%1\": character %2, %3, is %4, which no host passes in a code (%5)", code, i + 1, charShown(c),
+                       say(what), codes);
+        return say("--code: character %1, %2, is %3, which no host passes in a code (%4)", i + 1, charShown(c), say(what), codes);
     }
     return std::nullopt;  // not reached: a code that is no code text holds a character that is no letter or digit
 }

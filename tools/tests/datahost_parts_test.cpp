@@ -21,6 +21,7 @@
 #include "tools/common/stat_check.h"
 #include "tests/support/walk.h"
 #include "tests/support/error_text.h"
+#include "tools/tests/in_language.h"
 
 #include <gtest/gtest.h>
 
@@ -655,6 +656,18 @@ TEST(Options, ValuesAreReadAsTheirCommandsNeedThem) {
         {{"FIRST", "--bars", "b.csv", "--svg", "c.svg", "--svg-fields", "all"}, "--svg-fields does not apply to FIRST"},
     };
     for (const Case& c : cases) EXPECT_EQ(usageError(c.args), c.error);
+}
+
+// The --market help spells the market table's folders as the errors do, in either language.
+TEST(Options, TheMarketHelpNamesTheMarketTable) {
+    const auto row = std::find_if(table().options.begin(), table().options.end(),
+                                  [](const auto& r) { return std::string(r.name) == "--market"; });
+    ASSERT_NE(row, table().options.end());
+    for (const toolcommon::Language l : {toolcommon::Language::English, toolcommon::Language::Chinese}) {
+        const toolstest::InLanguage in(l);
+        const std::string help = toolcommon::say(row->help), folders = marketFolders(MarketList::Or);
+        EXPECT_EQ(help.compare(0, folders.size(), folders), 0) << help << " | " << folders;
+    }
 }
 
 // Only a code a host could pass reaches the call; the character that is not,
