@@ -49,7 +49,6 @@ std::vector<ScreenTarget> screenTargets(const std::string& dataTree, const std::
 }
 
 void addResultRows(const ScreenTarget& t, const CalledBars& bars, const ScreenPick& pick, std::vector<ScreenRow>& rows) {
-    const InEnglish english;  // the reasons go into the CSV
     const std::optional<std::int64_t> lastDay =
         bars.count ? std::optional<std::int64_t>(data::barDayNumber(bars.time(bars.count - 1))) : std::nullopt;
     // The file's fault goes with every row of it: it may be why the value is what it is.

@@ -752,6 +752,73 @@ FIRST --bars . | datahost: . is a folder, not a file
 EOF
   ;;
 
+chinese)
+  # datahost, its wrapper and the reasons speak Chinese under --lang zh and
+  # under a Chinese locale that may not be installed; what a program reads
+  # (the result CSV, the screen's rows) stays as it is in English.
+  printf 'date,word7\n2024-01-02,1\n' >bars.csv
+  expect_errors <<EOF
+--lang zh screen FIRST | datahost: screen 运行 BIGORDER 或 ORDER，而不是“FIRST” （见 datahost --help）
+--lang=zh ORDER --code 600000 --from 2024-02-01 --to 2024-01-31 | datahost: --from 晚于 --to：两者之间没有日期 （见 datahost --help）
+--lang zh ORDER --code 60000０ | datahost: --code “60000０”：第 6 个字符 "０" (U+FF10) 是全角数字，主程序不会在代码中传入这样的字符（代码由 ASCII 字母和数字组成，如 600519 或 1A0001） （见 datahost --help）
+--lang zh ORDER --code 600000 --bars bars.csv --word7 close | datahost: bars.csv:1: 没有给 --word7 的列“close”（现有的列是 date, word7）
+--lang zh --root nowhere ORDER --code 600000 | datahost: --root nowhere：没有这个文件夹
+ORDER --code 600000 --lang zh --root | datahost: --root 需要一个文件夹
+EOF
+  # A call's report and notes in Chinese, its CSV as in English.
+  t BIGORDER --code 600000 --param1 1 --param2 2 --bars "$bars/600000.csv" --csv
+  mv out english.csv
+  t --lang zh BIGORDER --code 600000 --param1 1 --param2 2 --bars "$bars/600000.csv" --csv
+  expect_status 0
+  cmp -s out english.csv || fail "$last: the CSV differs from the English run's"
+  expect_err "datahost: BIGORDER，代码 600000（不是指数），周期类型 8，param1 1，param2 2：返回 0
+datahost: field bigOrder12 / 1000
+datahost: K 线 1（2024-01-02）：得到 0：比走查游标下的记录更早（那里没有那一天的记录）
+datahost: K 线 10（2024-01-15）：保持主程序传入的原样：在文件最后一条记录（2024-01-12）之后"
+  t --lang zh ORDER --code 600000 --period 2
+  expect_status 1
+  expect_out_has "returned    -1（拒绝：ORDER 需要周期类型 8，而不是 2）"
+  expect_out_has "why         K 线 1-8（2024-01-03 到 2024-01-12）：保持主程序传入的原样：调用被拒绝"
+  # The screen, on two processes: the warnings in Chinese, every row as in English.
+  export DATAHOST_SCREEN=2
+  t screen ORDER --param1 3
+  mv out english.csv
+  t --lang zh screen ORDER --param1 3
+  unset DATAHOST_SCREEN
+  expect_status 1
+  cmp -s out english.csv || fail "$last: the rows differ from the English run's"
+  expect_err "datahost: 警告：param1 3 不选任何字段（ORDER 取 1 选 orderValue1，取 2 选 orderValue2）；调用返回 0，不写入任何值，只给比游标下的记录更早的 K 线写 0.0
+datahost: 警告：1 个文件的日期重复或倒退，见 reason 列"
+
+  # The locale's language, with LC_MESSAGES and LC_ALL unset (the tests set
+  # them), where zh_CN.UTF-8 may not be installed; LC_ALL too.
+  in_chinese() { env -u LC_MESSAGES -u LC_ALL -u LC_CTYPE LANG=zh_CN.UTF-8 "$bin/datahost" "$@"; }
+  all_chinese() { env -u LC_MESSAGES -u LC_CTYPE LC_ALL=zh_CN.UTF-8 "$bin/datahost" "$@"; }
+  tool=in_chinese
+  expect_errors <<EOF
+screen ORDER --top 2 --bottom 2 | datahost: --top 和 --bottom 的排序方向相反：请只给其中一个 （见 datahost --help）
+--root nowhere screen ORDER | datahost: --root nowhere：没有这个文件夹
+--lang en screen FIRST | datahost: screen runs BIGORDER or ORDER, not "FIRST" (see datahost --help)
+EOF
+  t TEXT "价格=12;" "价格=" ";"
+  expect_status 0
+  expect_out_has "returned    \"12\"（2 字节）"
+  t --help
+  expect_status 0
+  [ "$(head -n 1 out)" = "用法：datahost [--dll PATH] 命令 ..." ] || fail "$last: the usage is not in Chinese"
+  [ "$(tail -n 1 out)" = "在 Wine 下，--root DIR 让它读取 DIR/data，即装在 DIR 中的主程序的数据目录，不在那里写入任何东西。" ] ||
+    fail "$last: the wrapper's line is not in Chinese"
+  tool=all_chinese
+  t screen FIRST
+  expect_error "datahost: screen 运行 BIGORDER 或 ORDER，而不是“FIRST” （见 datahost --help）"
+  tool=run_datahost
+
+  # Every message of the wrapper's own is written in both languages: each
+  # die has the English and the Chinese text.
+  one_text=$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$bin/datahost" | grep -E '(^|[^a-z_])die "' | grep -vE '"[[:space:]]+"')
+  [ -z "$one_text" ] || fail "the wrapper says these in one language only: $one_text"
+  ;;
+
 *)
   echo "unknown group $group"
   exit 2
