@@ -758,10 +758,10 @@ chinese)
   # (the result CSV, the screen's rows) stays as it is in English.
   printf 'date,word7\n2024-01-02,1\n' >bars.csv
   expect_errors <<EOF
---lang zh screen FIRST | datahost: screen 运行 BIGORDER 或 ORDER，而不是“FIRST” （见 datahost --help）
---lang=zh ORDER --code 600000 --from 2024-02-01 --to 2024-01-31 | datahost: --from 晚于 --to：两者之间没有日期 （见 datahost --help）
---lang zh ORDER --code 60000０ | datahost: --code “60000０”：第 6 个字符 "０" (U+FF10) 是全角数字，主程序不会在代码中传入这样的字符（代码由 ASCII 字母和数字组成，如 600519 或 1A0001） （见 datahost --help）
---lang zh ORDER --code 600000 --bars bars.csv --word7 close | datahost: bars.csv:1: 没有给 --word7 的列“close”（现有的列是 date, word7）
+--lang zh screen FIRST | datahost: screen 运行 BIGORDER 或 ORDER，而不是“FIRST”（见 datahost --help）
+--lang=zh ORDER --code 600000 --from 2024-02-01 --to 2024-01-31 | datahost: --from 晚于 --to：两者之间没有日期（见 datahost --help）
+--lang zh ORDER --code 60000０ | datahost: --code “60000０”：第 6 个字符 "０" (U+FF10) 是全角数字，主程序不会在代码中传入这样的字符（代码由 ASCII 字母和数字组成，如 600519 或 1A0001）（见 datahost --help）
+--lang zh ORDER --code 600000 --bars bars.csv --word7 close | datahost: bars.csv:1: 没有给 --word7 的列“close”（现有的列是 date、word7）
 --lang zh --root nowhere ORDER --code 600000 | datahost: --root nowhere：没有这个文件夹
 ORDER --code 600000 --lang zh --root | datahost: --root 需要一个文件夹
 EOF
@@ -796,7 +796,7 @@ datahost: 警告：1 个文件的日期重复或倒退，见 reason 列"
   all_chinese() { env -u LC_MESSAGES -u LC_CTYPE LC_ALL=zh_CN.UTF-8 "$bin/datahost" "$@"; }
   tool=in_chinese
   expect_errors <<EOF
-screen ORDER --top 2 --bottom 2 | datahost: --top 和 --bottom 的排序方向相反：请只给其中一个 （见 datahost --help）
+screen ORDER --top 2 --bottom 2 | datahost: --top 和 --bottom 的排序方向相反：请只给其中一个（见 datahost --help）
 --root nowhere screen ORDER | datahost: --root nowhere：没有这个文件夹
 --lang en screen FIRST | datahost: screen runs BIGORDER or ORDER, not "FIRST" (see datahost --help)
 EOF
@@ -810,7 +810,7 @@ EOF
     fail "$last: the wrapper's line is not in Chinese"
   tool=all_chinese
   t screen FIRST
-  expect_error "datahost: screen 运行 BIGORDER 或 ORDER，而不是“FIRST” （见 datahost --help）"
+  expect_error "datahost: screen 运行 BIGORDER 或 ORDER，而不是“FIRST”（见 datahost --help）"
   tool=run_datahost
 
   # Every message of the wrapper's own is written in both languages: each
