@@ -2,7 +2,8 @@
 # The stand-in host: datahost_test.sh GROUP WORKDIR BIN STATFILE...
 # BIN holds datahost.exe, DATA.dll, the wrapper datahost and the sample tree
 # data/; STATFILE runs statfile (through Wine). DATA_VERSION is the project's
-# version, LACKS_EXPORTS a DLL without the plug-in's exports.
+# version, LACKS_EXPORTS a DLL without the plug-in's exports, CRASHES one
+# whose indicators crash.
 set -u
 group=$1
 work=$2
@@ -714,6 +715,10 @@ EOF
   t FIRST --bars bars.csv --dll lacks_exports.dll
   expect_error_prefix "datahost: "
   grep -q 'lacks_exports.dll does not export _BIGORDER@4$' err || fail "$last: not told what it lacks"
+  # A plug-in that crashes in the call: one line, exit status 2.
+  cp "$CRASHES" .
+  t ORDER --code 600000 --dll crashes.dll
+  expect_error_prefix "datahost: the call crashed: exception 0xC0000005 at address "
   expect_no_partial
   t --help
   expect_status 0
@@ -775,6 +780,9 @@ EOF
 datahost: field bigOrder12 / 1000
 datahost: K 线 1（2024-01-02）：得到 0：比走查游标下的记录更早（那里没有那一天的记录）
 datahost: K 线 10（2024-01-15）：保持主程序传入的原样：在文件最后一条记录（2024-01-12）之后"
+  cp "$CRASHES" .
+  t --lang zh ORDER --code 600000 --dll crashes.dll
+  expect_error_prefix "datahost: 调用崩溃：异常 0xC0000005，地址 "
   t --lang zh ORDER --code 600000 --period 2
   expect_status 1
   expect_out_has "returned    -1（拒绝：ORDER 需要周期类型 8，而不是 2）"
