@@ -107,8 +107,4 @@ std::string formatFloat32(std::uint32_t bits) {
     return text;
 }
 
-std::string countText(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace toolcommon

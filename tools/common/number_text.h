@@ -25,7 +25,4 @@ std::optional<std::uint32_t> parseFloat32Bits(const std::string& text);
 // The shortest decimal text that reads back as the same float; nan, inf, -inf.
 std::string formatFloat32(std::uint32_t bits);
 
-// "1 record", "2 records": n and the word for it.
-std::string countText(std::uint64_t n, const char* one, const char* many);
-
 }  // namespace toolcommon
