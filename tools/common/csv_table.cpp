@@ -24,75 +24,10 @@ std::string trimmed(const std::string& s) {
     return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
 }
 
-std::runtime_error lineError(const std::string& name, int line, const std::string& what) {
-    return std::runtime_error(name + ":" + std::to_string(line) + ": " + what);
-}
-
 std::size_t nameIndex(const std::vector<std::string>& names, const std::string& name) {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (sameName(names[i], name)) return i;
     return std::string::npos;
-}
-
-CsvColumns matchColumns(const std::string& name, const CsvRow& header, const std::vector<std::string>& names,
-                        const ColumnAliases& aliases) {
-    for (const ColumnAlias& a : aliases)
-        if (nameIndex(names, a.field) == std::string::npos)
-            throw std::runtime_error(say("--column %1=%2: %3 is no column read here (the columns are %4)", a.name, a.field,
-                                         quotedText(a.field), joined(names)));
-    CsvColumns out;
-    out.aliasUsed.assign(aliases.size(), false);
-    std::vector<std::size_t> givenBy(names.size(), std::string::npos);
-    for (std::size_t c = 0; c < header.fields.size(); ++c) {
-        const std::string& field = header.fields[c];
-        std::string target = field;
-        for (std::size_t k = 0; k < aliases.size(); ++k) {
-            if (!sameName(field, aliases[k].name)) continue;
-            target = aliases[k].field;
-            out.aliasUsed[k] = true;
-            break;
-        }
-        const std::size_t index = nameIndex(names, target);
-        if (index == std::string::npos) {
-            out.ignored.push_back(field);
-            out.of.push_back(std::string::npos);
-            continue;
-        }
-        if (givenBy[index] != std::string::npos) {
-            const std::string& first = header.fields[givenBy[index]];
-            if (sameName(first, field)) throw lineError(name, header.line, say("column %1 is named twice", quotedText(field)));
-            throw lineError(name, header.line,
-                            say("columns %1 and %2 both give %3: leave one of them out", quotedText(first), quotedText(field),
-                                names[index]));
-        }
-        givenBy[index] = c;
-        out.of.push_back(index);
-    }
-    return out;
-}
-
-std::vector<std::size_t> headerColumns(const std::string& name, const CsvRow& header, const std::vector<std::string>& names,
-                                       std::vector<std::string>* ignored) {
-    CsvColumns found = matchColumns(name, header, names, {});
-    if (!ignored && !found.ignored.empty())
-        throw lineError(name, header.line,
-                        say("unknown column %1 (the columns are %2)", quotedText(found.ignored.front()), joined(names)));
-    if (ignored) ignored->insert(ignored->end(), found.ignored.begin(), found.ignored.end());
-    return found.of;
-}
-
-std::runtime_error emptyCellError(const std::string& name, const CsvRow& header, const CsvRow& row, std::size_t column) {
-    return lineError(name, row.line,
-                     say("no value in column %1 (field %2): give one, or leave the column out", quotedText(header.fields[column]),
-                         column + 1));
-}
-
-void requireAliasesIn(const std::string& name, const CsvRow& header, const CsvColumns& found, const ColumnAliases& aliases) {
-    for (std::size_t k = 0; k < aliases.size(); ++k)
-        if (!found.aliasUsed[k])
-            throw lineError(name, header.line,
-                            say("no column %1 for --column %2=%3 (the columns are %4)", quotedText(aliases[k].name), aliases[k].name,
-                                aliases[k].field, joined(header.fields)));
 }
 
 // Strict UTF-8: no overlong form, no surrogate, nothing past U+10FFFF.
@@ -135,22 +70,63 @@ CsvReader::CsvReader(std::string name, Source source)
     readHeader();
 }
 
-std::runtime_error CsvRows::error(int line, const std::string& what) const { return lineError(name_, line, what); }
-
-std::vector<std::size_t> CsvRows::columnsOf(const std::vector<std::string>& names, std::vector<std::string>* ignored) const {
-    return headerColumns(name_, header_, names, ignored);
+std::runtime_error CsvHead::error(int line, const std::string& what) const {
+    return std::runtime_error(name_ + ":" + std::to_string(line) + ": " + what);
 }
 
-CsvColumns CsvRows::columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const {
-    return matchColumns(name_, header_, names, aliases);
+CsvColumns CsvHead::columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const {
+    for (const ColumnAlias& a : aliases)
+        if (nameIndex(names, a.field) == std::string::npos)
+            throw std::runtime_error(say("--column %1=%2: %3 is no column read here (the columns are %4)", a.name, a.field,
+                                         quotedText(a.field), joined(names)));
+    CsvColumns out;
+    out.aliasUsed.assign(aliases.size(), false);
+    std::vector<std::size_t> givenBy(names.size(), std::string::npos);
+    for (std::size_t c = 0; c < header_.fields.size(); ++c) {
+        const std::string& field = header_.fields[c];
+        std::string target = field;
+        for (std::size_t k = 0; k < aliases.size(); ++k) {
+            if (!sameName(field, aliases[k].name)) continue;
+            target = aliases[k].field;
+            out.aliasUsed[k] = true;
+            break;
+        }
+        const std::size_t index = nameIndex(names, target);
+        if (index == std::string::npos) {
+            out.ignored.push_back(field);
+            out.of.push_back(std::string::npos);
+            continue;
+        }
+        if (givenBy[index] != std::string::npos) {
+            const std::string& first = header_.fields[givenBy[index]];
+            if (sameName(first, field)) throw error(header_.line, say("column %1 is named twice", quotedText(field)));
+            throw error(header_.line, say("columns %1 and %2 both give %3: leave one of them out", quotedText(first),
+                                          quotedText(field), names[index]));
+        }
+        givenBy[index] = c;
+        out.of.push_back(index);
+    }
+    return out;
 }
 
-std::runtime_error CsvRows::emptyCell(const CsvRow& row, std::size_t column) const {
-    return emptyCellError(name_, header_, row, column);
+std::vector<std::size_t> CsvHead::columnsOf(const std::vector<std::string>& names, std::vector<std::string>* ignored) const {
+    CsvColumns found = columns(names, {});
+    if (!ignored && !found.ignored.empty())
+        throw error(header_.line, say("unknown column %1 (the columns are %2)", quotedText(found.ignored.front()), joined(names)));
+    if (ignored) ignored->insert(ignored->end(), found.ignored.begin(), found.ignored.end());
+    return found.of;
 }
 
-void CsvRows::requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const {
-    requireAliasesIn(name_, header_, found, aliases);
+std::runtime_error CsvHead::emptyCell(const CsvRow& row, std::size_t column) const {
+    return error(row.line, say("no value in column %1 (field %2): give one, or leave the column out",
+                               quotedText(header_.fields[column]), column + 1));
+}
+
+void CsvHead::requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const {
+    for (std::size_t k = 0; k < aliases.size(); ++k)
+        if (!found.aliasUsed[k])
+            throw error(header_.line, say("no column %1 for --column %2=%3 (the columns are %4)", quotedText(aliases[k].name),
+                                          aliases[k].name, aliases[k].field, joined(header_.fields)));
 }
 
 // The next line without its line break, false at the end. A last line
@@ -293,25 +269,7 @@ bool CsvReader::next(CsvRow& row) {
     return true;
 }
 
-std::runtime_error CsvTable::error(int line, const std::string& what) const { return lineError(path, line, what); }
-
-std::vector<std::size_t> CsvTable::columnsOf(const std::vector<std::string>& names, std::vector<std::string>* ignored) const {
-    return headerColumns(path, header, names, ignored);
-}
-
-CsvColumns CsvTable::columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const {
-    return matchColumns(path, header, names, aliases);
-}
-
-std::runtime_error CsvTable::emptyCell(const CsvRow& row, std::size_t column) const {
-    return emptyCellError(path, header, row, column);
-}
-
-void CsvTable::requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const {
-    requireAliasesIn(path, header, found, aliases);
-}
-
-CsvTableRows::CsvTableRows(const CsvTable& table) : CsvRows(table.path), table_(table) { header_ = table.header; }
+CsvTableRows::CsvTableRows(const CsvTable& table) : CsvRows(table.name(), table.header()), table_(table) {}
 
 bool CsvTableRows::next(CsvRow& row) {
     if (at_ == table_.rows.size()) return false;
@@ -326,7 +284,7 @@ CsvReader openCsv(const std::string& path) {
 
 CsvTable readCsv(const std::string& path) {
     CsvReader reader = openCsv(path);
-    CsvTable table{reader.name(), reader.header(), {}};
+    CsvTable table(reader.name(), reader.header());
     for (CsvRow row; reader.next(row);) table.rows.push_back(row);
     return table;
 }

@@ -46,16 +46,13 @@ struct CsvColumns {
     std::vector<bool> aliasUsed;       // for each alias, whether a column of the header has its name
 };
 
-// The rows of a CSV after its header, one at a time, wherever they come from.
-class CsvRows {
+// A CSV's name and header, and what its readers ask of them: errors naming
+// a line, and the header's columns matched to the names they read.
+class CsvHead {
 public:
-    virtual ~CsvRows() = default;
-
     // The file as messages name it.
     const std::string& name() const { return name_; }
     const CsvRow& header() const { return header_; }
-    // The next row, with as many fields as the header; false at the end.
-    virtual bool next(CsvRow& row) = 0;
 
     // "NAME:LINE: what", for an error in one line.
     std::runtime_error error(int line, const std::string& what) const;
@@ -73,9 +70,22 @@ public:
     void requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const;
 
 protected:
-    explicit CsvRows(std::string name) : name_(std::move(name)) {}
+    CsvHead() = default;
+    CsvHead(std::string name, CsvRow header) : name_(std::move(name)), header_(std::move(header)) {}
+    ~CsvHead() = default;
     std::string name_;
     CsvRow header_;
+};
+
+// The rows of a CSV after its header, one at a time, wherever they come from.
+class CsvRows : public CsvHead {
+public:
+    virtual ~CsvRows() = default;
+    // The next row, with as many fields as the header; false at the end.
+    virtual bool next(CsvRow& row) = 0;
+
+protected:
+    explicit CsvRows(std::string name, CsvRow header = {}) : CsvHead(std::move(name), std::move(header)) {}
 };
 
 // Reads a CSV a row at a time, holding one line of it and a buffer.
@@ -101,17 +111,10 @@ private:
 };
 
 // A whole CSV, for tables small enough to hold.
-struct CsvTable {
-    std::string path;
-    CsvRow header;
+struct CsvTable : CsvHead {
+    CsvTable() = default;
+    CsvTable(std::string name, CsvRow header) : CsvHead(std::move(name), std::move(header)) {}
     std::vector<CsvRow> rows;  // each with as many fields as the header
-
-    std::runtime_error error(int line, const std::string& what) const;
-    std::vector<std::size_t> columnsOf(const std::vector<std::string>& names,
-                                       std::vector<std::string>* ignored = nullptr) const;
-    CsvColumns columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const;
-    std::runtime_error emptyCell(const CsvRow& row, std::size_t column) const;
-    void requireAliases(const CsvColumns& found, const ColumnAliases& aliases) const;
 };
 
 // The rows of a table held whole; the table outlives them.

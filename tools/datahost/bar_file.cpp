@@ -40,10 +40,10 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
     for (const auto& m : mapped) {
         const int word = m.first;
         const std::string& name = m.second;  // a lambda takes no structured binding
-        if (std::none_of(table.header.fields.begin(), table.header.fields.end(),
+        if (std::none_of(table.header().fields.begin(), table.header().fields.end(),
                          [&](const std::string& f) { return toolcommon::sameName(f, name); }))
-            throw table.error(table.header.line,
-                              say("no column \"%1\" for --word%2 (the columns are %3)", name, word, joined(table.header.fields)));
+            throw table.error(table.header().line,
+                              say("no column \"%1\" for --word%2 (the columns are %3)", name, word, joined(table.header().fields)));
         aliases.push_back({name, names[static_cast<std::size_t>(word)]});
     }
     BarFile file;
@@ -62,7 +62,7 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
         }
     }
     if (timeColumns != 1)
-        throw table.error(table.header.line,
+        throw table.error(table.header().line,
                           say("name exactly one of the columns \"date\" (YYYY-MM-DD) and \"time\" (seconds since 1970-01-01)"));
 
     for (const toolcommon::CsvRow& row : table.rows) {
@@ -93,7 +93,7 @@ BarFile readBarFile(const std::string& path, const std::map<int, std::string>& m
                 if (!bits)
                     throw table.error(row.line, say("%1 must be a 32-bit float (such as 1.5, -2, 1e-7, nan, inf) or its bits "
                                                     "as 0x and 1 to 8 hex digits, not %2",
-                                                    table.header.fields[i], toolcommon::quotedText(text)));
+                                                    table.header().fields[i], toolcommon::quotedText(text)));
                 *wordSlot(bar, static_cast<int>(columns[i])) = *bits;
             }
         }

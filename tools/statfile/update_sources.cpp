@@ -152,11 +152,11 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
         return at == found.of.end() ? std::string::npos : static_cast<std::size_t>(at - found.of.begin());
     };
     const std::size_t codeColumn = columnOf("code"), indexColumn = columnOf("index");
-    toolcommon::CsvRow header{table.header.line, {}};
-    for (std::size_t c = 0; c < table.header.fields.size(); ++c)
-        if (c != codeColumn && c != indexColumn) header.fields.push_back(table.header.fields[c]);
+    toolcommon::CsvRow header{table.header().line, {}};
+    for (std::size_t c = 0; c < table.header().fields.size(); ++c)
+        if (c != codeColumn && c != indexColumn) header.fields.push_back(table.header().fields[c]);
     if (codeColumn == std::string::npos && !named)
-        throw table.error(table.header.line, say("no code column, and the name is not CODE.csv: add a code column, or name a "
+        throw table.error(table.header().line, say("no code column, and the name is not CODE.csv: add a code column, or name a "
                                                  "file of one instrument's records after its code (600000.csv)"));
     // make's reading of the rows takes the aliases of its own columns.
     toolcommon::ColumnAliases recordAliases;
@@ -189,7 +189,7 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
             isIndex = flag == "1";
         }
         const auto [at, fresh] = groupOf.try_emplace({code, isIndex}, groups.size());
-        if (fresh) groups.push_back({code, isIndex, toolcommon::CsvTable{table.path, header, {}}});
+        if (fresh) groups.push_back({code, isIndex, toolcommon::CsvTable(table.name(), header)});
         toolcommon::CsvRow kept{row.line, {}};
         for (std::size_t c = 0; c < row.fields.size(); ++c)
             if (c != codeColumn && c != indexColumn) kept.fields.push_back(row.fields[c]);

@@ -131,15 +131,15 @@ std::string csvError(const std::string& path) {
 TEST(CsvTable, SkipsCommentsAndBlankLinesAndCountsThem) {
     writeText("good.csv", "# a comment\r\n\r\n date , word7\r\n2024-01-02,1.5\n   \n# another\n2024-01-03 ,\t2\n");
     const CsvTable t = readCsv("good.csv");
-    EXPECT_EQ(t.header.line, 3);
-    EXPECT_EQ(t.header.fields, (std::vector<std::string>{"date", "word7"}));
+    EXPECT_EQ(t.header().line, 3);
+    EXPECT_EQ(t.header().fields, (std::vector<std::string>{"date", "word7"}));
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[0].line, 4);
     EXPECT_EQ(t.rows[1].line, 7);
     EXPECT_EQ(t.rows[1].fields, (std::vector<std::string>{"2024-01-03", "2"}));
 
     writeText("bom.csv", "\xEF\xBB\xBF" "date,word7\r\n2024-01-02,1\r\n");
-    EXPECT_EQ(readCsv("bom.csv").header.fields, (std::vector<std::string>{"date", "word7"}));
+    EXPECT_EQ(readCsv("bom.csv").header().fields, (std::vector<std::string>{"date", "word7"}));
 }
 
 TEST(CsvTable, ErrorsNameTheFileTheLineAndWhatWasExpected) {
@@ -199,7 +199,7 @@ TEST(CsvTable, ErrorsInChinese) {
 TEST(CsvTable, ReadsQuotedFieldsAndHeadersInUtf8OrGbk) {
     writeText("quoted.csv", "\"da,te\", \"say \"\"hi\"\"\" ,c\r\n\"2024-01-02\",\"two\r\nlines\",\n\n\"\",x,\" 3 \"\n");
     const CsvTable t = readCsv("quoted.csv");
-    EXPECT_EQ(t.header.fields, (std::vector<std::string>{"da,te", "say \"hi\"", "c"}));
+    EXPECT_EQ(t.header().fields, (std::vector<std::string>{"da,te", "say \"hi\"", "c"}));
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[0].fields, (std::vector<std::string>{"2024-01-02", "two\nlines", ""}));
     EXPECT_EQ(t.rows[1].line, 5);  // the quoted line break counted
@@ -214,7 +214,7 @@ TEST(CsvTable, ReadsQuotedFieldsAndHeadersInUtf8OrGbk) {
     const std::string date = "\xE6\x97\xA5\xE6\x9C\x9F";  // 日期 in UTF-8
     for (const std::string& header : {std::string("\xC8\xD5\xC6\xDA"), date, "\xEF\xBB\xBF" + date}) {
         writeText("names.csv", header + ",close\n2024-01-02,1\n");
-        EXPECT_EQ(readCsv("names.csv").header.fields, (std::vector<std::string>{date, "close"})) << header;
+        EXPECT_EQ(readCsv("names.csv").header().fields, (std::vector<std::string>{date, "close"})) << header;
     }
     // An empty cell is an error only in a column read, by its name.
     writeText("cells.csv", "date,word7,note\n2024-01-02,,\n");
