@@ -797,6 +797,16 @@ datahost: K 线 10（2024-01-15）：保持主程序传入的原样：在文件�
   cmp -s out english.csv || fail "$last: the rows differ from the English run's"
   expect_err "datahost: 警告：param1 3 不选任何字段（ORDER 取 1 选 orderValue1，取 2 选 orderValue2）；调用返回 0，不写入任何值，只给比游标下的记录更早的 K 线写 0.0
 datahost: 警告：1 个文件的日期重复或倒退，见 reason 列"
+  # A file the plug-in never reads: its row's reason in English too.
+  mkdir -p host/data/sh/DAYSTAT
+  printf 'date,orderValue1\n2024-07-10,5\n' >a.csv
+  $statfile make a.csv host/data/sh/DAYSTAT/000002.DAT || fail "statfile make"
+  t --root host screen ORDER --param1 1
+  mv out english.csv
+  t --lang zh --root host screen ORDER --param1 1
+  expect_status 1
+  cmp -s out english.csv || fail "$last: the rows differ from the English run's"
+  grep -q "the plug-in never reads this file" out || fail "$last: no row of the file never read"
 
   # The locale's language, with LC_MESSAGES and LC_ALL unset (the tests set
   # them), where zh_CN.UTF-8 may not be installed; LC_ALL too.
