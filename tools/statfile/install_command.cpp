@@ -107,7 +107,7 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
     failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next), files.end());
     const std::string notIn = toolcommon::joined(failed);
     std::fprintf(stderr, "statfile: %s\n",
-                 (signal ? say("stopped by %1: %2 of %3 files installed; not installed: %4", toolsystem::StopWatch::signalName(signal),
+                 (signal ? say("stopped by %1: %2 of %3 files installed; not installed: %4", say(toolsystem::StopWatch::signalName(signal)),
                                installed, files.size(), notIn)
                          : say("stopped by a closed standard output: %1 of %2 files installed; not installed: %3", installed,
                                files.size(), notIn))

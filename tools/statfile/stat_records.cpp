@@ -126,7 +126,7 @@ MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::
                     const auto date = toolcommon::parseDateTime(text);
                     if (!date || date->days < 0 || date->days > data::kLastRecordDay)
                         throw csv.error(row.line, say("date must be a day from 1970-01-01 to %1 written as %2, not %3",
-                                                      toolcommon::formatIsoDate(data::kLastRecordDay), toolcommon::kDateForms,
+                                                      toolcommon::formatIsoDate(data::kLastRecordDay), say(toolcommon::kDateForms),
                                                       quotedText(text)));
                     if (date->seconds != 0)
                         throw csv.error(row.line, say("date %1 has a time of day, but a record is a whole day's: give the day "

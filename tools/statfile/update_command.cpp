@@ -34,7 +34,7 @@ int runUpdate(const Options& o, const std::vector<std::string>& sources) {
         std::fprintf(stderr, "statfile: %s\n",
                      sayCount(tally.notReached, "stopped by %2 before %1 file of the update: run the same update again to complete it",
                               "stopped by %2 before %1 files of the update: run the same update again to complete it",
-                              toolsystem::StopWatch::signalName(signal))
+                              say(toolsystem::StopWatch::signalName(signal)))
                          .c_str());
         toolsystem::StopWatch::endBy(signal);
     }
