@@ -10,13 +10,16 @@ namespace hostkit {
 
 DataDll::DataDll(const std::string& path) {
     HMODULE m = LoadLibraryA(path.c_str());
-    if (!m) throw std::runtime_error("cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
+    if (!m) {
+        const DWORD error = GetLastError();
+        throw DllLoadError("cannot load " + path + " (error " + std::to_string(error) + ")", path, error, "");
+    }
     module_ = m;
     auto need = [&](const char* name, const char* shown) {
         void* p = symbol(name);
         if (!p) {
             FreeLibrary(m);
-            throw std::runtime_error(path + " does not export " + shown);
+            throw DllLoadError(path + " does not export " + shown, path, 0, name);
         }
         return p;
     };

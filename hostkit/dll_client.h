@@ -4,6 +4,7 @@
 #include "hostkit/export_names.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace hostkit {
@@ -11,10 +12,20 @@ namespace hostkit {
 using IndicatorFn = std::int32_t(__attribute__((stdcall)) *)(const void* record);
 using TextFn = const char*(__attribute__((stdcall)) *)(const char*, const char*, const char*, const char*);
 
+// What stopped a DLL from serving: its what() in English; the fields let a
+// caller say it in its own words.
+struct DllLoadError : std::runtime_error {
+    DllLoadError(const std::string& text, std::string path, unsigned long systemError, std::string missingExport)
+        : std::runtime_error(text), path(std::move(path)), systemError(systemError), missingExport(std::move(missingExport)) {}
+    std::string path;
+    unsigned long systemError;  // LoadLibraryA's error; 0 when the DLL loaded
+    std::string missingExport;  // the decorated name it lacks; empty when it did not load
+};
+
 class DataDll {
 public:
     // Loads the DLL with LoadLibraryA and looks up the four exports by their
-    // decorated names; throws std::runtime_error naming what failed.
+    // decorated names; throws DllLoadError naming what failed.
     explicit DataDll(const std::string& path);
     ~DataDll();
     DataDll(const DataDll&) = delete;

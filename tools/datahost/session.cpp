@@ -6,6 +6,7 @@
 #include "tools/common/win_unicode.h"
 #include "tools/datahost/code_page.h"
 #include "tools/datahost/pe_check.h"
+#include "tools/system/gbk_text.h"
 
 #include <windows.h>
 
@@ -95,7 +96,16 @@ Session openSession(const Options& o) {
     const std::string dllPath = o.dll.empty() ? s.runFolder + "\\DATA.dll" : fullPath(o.dll);
     requireWin32Dll(dllPath, toolcommon::readFileBytes(dllPath));
     // LoadLibraryA, as the host loads its plug-ins: the path in the ANSI code page.
-    s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? ansiRunDirectory + "\\DATA.dll" : ansiPathOf(dllPath));
+    try {
+        s.dll = std::make_unique<hostkit::DataDll>(o.dll.empty() ? ansiRunDirectory + "\\DATA.dll" : ansiPathOf(dllPath));
+    } catch (const hostkit::DllLoadError& e) {
+        // Named by its UTF-8 path, as every other message names it.
+        if (e.missingExport.empty()) throw std::runtime_error(say("cannot load %1 (error %2)", dllPath, e.systemError));
+        if (e.missingExport != hostkit::kTextExportName)
+            throw std::runtime_error(say("%1 does not export %2", dllPath, e.missingExport));
+        throw std::runtime_error(say("%1 does not export the text export (%2)", dllPath,
+                                     toolsystem::utf8FromGbk(e.missingExport).value_or(e.missingExport)));
+    }
     s.dllLine = "DATA.dll " + dllVersion(dllPath) + "  " + dllPath;
     return s;
 }

@@ -780,6 +780,10 @@ EOF
 datahost: field bigOrder12 / 1000
 datahost: K 线 1（2024-01-02）：得到 0：比走查游标下的记录更早（那里没有那一天的记录）
 datahost: K 线 10（2024-01-15）：保持主程序传入的原样：在文件最后一条记录（2024-01-12）之后"
+  cp "$LACKS_EXPORTS" .
+  t --lang zh FIRST --bars bars.csv --dll lacks_exports.dll
+  expect_status 2
+  grep -q 'lacks_exports.dll 没有导出 _BIGORDER@4$' err || fail "$last: not told in Chinese what it lacks"
   cp "$CRASHES" .
   t --lang zh ORDER --code 600000 --dll crashes.dll
   expect_error_prefix "datahost: 调用崩溃：异常 0xC0000005，地址 "
