@@ -269,14 +269,6 @@ bool CsvReader::next(CsvRow& row) {
     return true;
 }
 
-CsvTableRows::CsvTableRows(const CsvTable& table) : CsvRows(table.name(), table.header()), table_(table) {}
-
-bool CsvTableRows::next(CsvRow& row) {
-    if (at_ == table_.rows.size()) return false;
-    row = table_.rows[at_++];
-    return true;
-}
-
 CsvReader openCsv(const std::string& path) {
     auto file = std::make_shared<InputFile>(path);
     return CsvReader(file->name(), [file](std::uint8_t* buffer, std::size_t size) { return file->read(buffer, size); });

@@ -117,17 +117,6 @@ struct CsvTable : CsvHead {
     std::vector<CsvRow> rows;  // each with as many fields as the header
 };
 
-// The rows of a table held whole; the table outlives them.
-class CsvTableRows : public CsvRows {
-public:
-    explicit CsvTableRows(const CsvTable& table);
-    bool next(CsvRow& row) override;
-
-private:
-    const CsvTable& table_;
-    std::size_t at_ = 0;
-};
-
 // The reader of the file at path, or of standard input for "-".
 CsvReader openCsv(const std::string& path);
 // The whole of it.

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace statfile {
@@ -32,9 +34,39 @@ struct MadeStatFile {
     std::vector<int> lines;            // the line of the CSV that gave each record
     std::vector<std::string> ignored;  // the columns left out, as the header names them
     std::vector<bool> aliasUsed;       // for each alias, whether the header has its name
+    // The line and length of a record cut short: only the last row may give one.
+    std::optional<std::pair<int, std::size_t>> cutRow;
 };
 MadeStatFile statFileFromCsv(toolcommon::CsvRows& csv, const std::optional<std::array<std::uint8_t, 6>>& header,
                              const toolcommon::ColumnAliases& aliases = {});
+
+// statFileFromCsv a row at a time, for a CSV whose rows go into many files
+// (update's market CSV, a file for each instrument): the header's columns
+// judged once, each row then turned into a record of the file given.
+class RecordRows {
+public:
+    // Throws, naming the header's line, where its columns give no file.
+    // taken are columns the caller reads itself (update's code and index),
+    // which give no field here.
+    RecordRows(const toolcommon::CsvHead& csv, const std::optional<std::array<std::uint8_t, 6>>& header,
+               const toolcommon::ColumnAliases& aliases, const std::vector<std::size_t>& taken = {});
+    // A file of no record yet, with the columns left out and the aliases used.
+    MadeStatFile start() const;
+    // Adds the record of row to file; throws, naming the line, for a row that
+    // file cannot take, or a field that gives no value.
+    void add(MadeStatFile& file, const toolcommon::CsvRow& row) const;
+
+private:
+    const toolcommon::CsvHead& csv_;
+    toolcommon::CsvColumns found_;
+    bool headerColumn_;
+    std::optional<std::array<std::uint8_t, 6>> header_;
+};
+
+// Gives take each row of csv in turn. Memory running out on the way is an
+// error that names csv and the rows read.
+void forEachRow(toolcommon::CsvRows& csv, const std::function<void(const toolcommon::CsvRow&)>& take);
+
 // The columns statFileFromCsv reads, in the order it numbers them.
 std::vector<std::string> recordColumns();
 

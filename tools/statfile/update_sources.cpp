@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace statfile {
@@ -58,14 +59,16 @@ public:
         }
         const data::ByteSpan span = data::spanOf(file);
         const toolcommon::RecordLayout layout = toolcommon::recordLayout(file.size());
+        // Exactly what the first source brings, which is all there is for most instruments.
+        if (u.records.empty()) u.records.reserve(layout.count);
         for (std::uint64_t n = 0; n < layout.count; ++n) {
             const data::ByteSpan r = data::recordBytes(span, n);
-            SourceRecord s{data::recordDay(span, n), {}, unreadGiven, {source, lines ? static_cast<std::uint64_t>((*lines)[n]) : n}};
+            SourceRecord s{data::recordDay(span, n), {}, unreadGiven, {source, static_cast<std::uint32_t>(lines ? (*lines)[n] : n)}};
             std::copy(r.data, r.data + r.size, s.bytes.begin());
             u.records.push_back(s);
         }
         if (layout.cutBytes) {
-            const RecordOrigin last{source, lines ? static_cast<std::uint64_t>((*lines)[layout.whole]) : layout.whole};
+            const RecordOrigin last{source, static_cast<std::uint32_t>(lines ? (*lines)[layout.whole] : layout.whole)};
             u.faults.push_back(say("%1: record cut short (%2 of its 28 bytes; the plug-in reads the missing ones as 0)",
                                    out_.originText(last), layout.cutBytes));
         }
@@ -130,9 +133,10 @@ struct CsvReading {
     std::size_t csvFiles = 0, filesIgnoring = 0;
 };
 
-// A CSV's rows, by instrument, as tables that statfile make takes.
+// A CSV's rows, a row at a time, each made the record statfile make makes of
+// it and put with its instrument's; held are the records alone, never the text.
 void readCsvSource(const std::string& path, bool index, Gathering& gathering, CsvReading& reading) {
-    const toolcommon::CsvTable table = toolcommon::readCsv(path);
+    toolcommon::CsvReader csv = toolcommon::openCsv(path);
     // A name such as day.csv is letters too: only a code of a market names an instrument.
     auto named = path == "-" ? std::nullopt : csvFileCode(nameOf(path));
     if (named && !toolcommon::locateStatFile(*named, false) && !toolcommon::locateStatFile(*named, true)) named.reset();
@@ -140,7 +144,7 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
     std::vector<std::string> names = {"code", "index"};
     const std::vector<std::string> records = recordColumns();
     names.insert(names.end(), records.begin(), records.end());
-    const toolcommon::CsvColumns found = table.columns(names, reading.aliases);
+    const toolcommon::CsvColumns found = csv.columns(names, reading.aliases);
     ++reading.csvFiles;
     for (std::size_t k = 0; k < found.aliasUsed.size(); ++k) reading.aliasUsed[k] = reading.aliasUsed[k] || found.aliasUsed[k];
     if (!found.ignored.empty()) ++reading.filesIgnoring;
@@ -152,12 +156,12 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
         return at == found.of.end() ? std::string::npos : static_cast<std::size_t>(at - found.of.begin());
     };
     const std::size_t codeColumn = columnOf("code"), indexColumn = columnOf("index");
-    toolcommon::CsvRow header{table.header().line, {}};
-    for (std::size_t c = 0; c < table.header().fields.size(); ++c)
-        if (c != codeColumn && c != indexColumn) header.fields.push_back(table.header().fields[c]);
+    std::vector<std::size_t> taken;
+    for (std::size_t c : {codeColumn, indexColumn})
+        if (c != std::string::npos) taken.push_back(c);
     if (codeColumn == std::string::npos && !named)
-        throw table.error(table.header().line, say("no code column, and the name is not CODE.csv: add a code column, or name a "
-                                                 "file of one instrument's records after its code (600000.csv)"));
+        throw csv.error(csv.header().line, say("no code column, and the name is not CODE.csv: add a code column, or name a "
+                                               "file of one instrument's records after its code (600000.csv)"));
     // make's reading of the rows takes the aliases of its own columns.
     toolcommon::ColumnAliases recordAliases;
     for (const toolcommon::ColumnAlias& a : reading.aliases)
@@ -165,42 +169,43 @@ void readCsvSource(const std::string& path, bool index, Gathering& gathering, Cs
     const bool unreadGiven = columnOf("unread") != std::string::npos;
     const bool headerGiven = columnOf("header") != std::string::npos;
 
+    // The file of each instrument the rows name, in the order first named.
     struct Group {
         std::string code;
         bool index;
-        toolcommon::CsvTable rows;
+        MadeStatFile file;
     };
     std::vector<Group> groups;
     std::map<std::pair<std::string, bool>, std::size_t> groupOf;
-    for (const toolcommon::CsvRow& row : table.rows) {
-        std::string code = named ? *named : std::string();
+    std::size_t last = 0;  // the group of the row before, which a CSV sorted by code names again
+    // Judged at the first row, as make would judge a file of it.
+    std::optional<RecordRows> recordRows;
+    forEachRow(csv, [&](const toolcommon::CsvRow& row) {
+        if (!recordRows) recordRows.emplace(csv, std::nullopt, recordAliases, taken);
+        const std::string& code = codeColumn != std::string::npos ? row.fields[codeColumn] : *named;
         if (codeColumn != std::string::npos) {
-            code = row.fields[codeColumn];
-            if (code.empty()) throw table.emptyCell(row, codeColumn);
+            if (code.empty()) throw csv.emptyCell(row, codeColumn);
             if (!toolcommon::isCodeText(code))
-                throw table.error(row.line, say("code must be letters and digits, as the plug-in names a file (600000), not \"%1\"", code));
+                throw csv.error(row.line, say("code must be letters and digits, as the plug-in names a file (600000), not \"%1\"", code));
         }
         bool isIndex = index;
         if (indexColumn != std::string::npos) {
             const std::string& flag = row.fields[indexColumn];
-            if (flag.empty()) throw table.emptyCell(row, indexColumn);
+            if (flag.empty()) throw csv.emptyCell(row, indexColumn);
             if (flag != "0" && flag != "1")
-                throw table.error(row.line, say("index must be 1 for an index or 0 for a stock, not \"%1\"", flag));
+                throw csv.error(row.line, say("index must be 1 for an index or 0 for a stock, not \"%1\"", flag));
             isIndex = flag == "1";
         }
-        const auto [at, fresh] = groupOf.try_emplace({code, isIndex}, groups.size());
-        if (fresh) groups.push_back({code, isIndex, toolcommon::CsvTable(table.name(), header)});
-        toolcommon::CsvRow kept{row.line, {}};
-        for (std::size_t c = 0; c < row.fields.size(); ++c)
-            if (c != codeColumn && c != indexColumn) kept.fields.push_back(row.fields[c]);
-        groups[at->second].rows.rows.push_back(std::move(kept));
-    }
-    for (const Group& g : groups) {
-        toolcommon::CsvTableRows rows(g.rows);
-        const std::vector<std::uint8_t> file = statFileFromCsv(rows, std::nullopt, recordAliases).bytes;
-        std::vector<int> lines;
-        for (const toolcommon::CsvRow& row : g.rows.rows) lines.push_back(row.line);
-        gathering.add(g.code, g.index, file, headerGiven, unreadGiven, &lines);
+        if (groups.empty() || groups[last].index != isIndex || groups[last].code != code) {
+            const auto [at, fresh] = groupOf.try_emplace({code, isIndex}, groups.size());
+            if (fresh) groups.push_back({code, isIndex, recordRows->start()});
+            last = at->second;
+        }
+        recordRows->add(groups[last].file, row);
+    });
+    for (Group& g : groups) {
+        gathering.add(g.code, g.index, g.file.bytes, headerGiven, unreadGiven, &g.file.lines);
+        g.file = MadeStatFile();  // its records are the gathering's now
     }
 }
 

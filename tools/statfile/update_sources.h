@@ -26,7 +26,7 @@ namespace statfile {
 // record 3 of its statistics file.
 struct RecordOrigin {
     std::uint32_t source;  // into UpdateSources::sources
-    std::uint64_t at;      // the CSV's line, or the file's record number
+    std::uint32_t at;      // the CSV's line, or the file's record number
 };
 
 struct SourceRecord {
@@ -76,7 +76,8 @@ struct UpdateSources {
 // Reads every source; an error in one (a file that cannot be read, a CSV that
 // make would refuse, a name that gives no code) throws std::runtime_error
 // naming the file and the fix, before anything is written.
-// The CSVs are read as statfile make reads one, with aliases for their columns.
+// The CSVs are read as statfile make reads one, with aliases for their columns,
+// a row at a time: what is held of a CSV is its records, never its text.
 UpdateSources readUpdateSources(const std::vector<std::string>& paths, bool index, const toolcommon::ColumnAliases& aliases = {});
 
 // The code a CSV's name gives, CODE.csv in any ASCII case; nothing for another name.

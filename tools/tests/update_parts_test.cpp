@@ -240,6 +240,34 @@ TEST_F(ReadUpdateSources, RefusesAFileWhoseSourcesDisagreeAndNamesWhatIsCut) {
                                                                 "reads the missing ones as 0)"});
 }
 
+// A market's CSV is read a row at a time, its rows of many instruments in any
+// order: what one file may hold is judged for each instrument's rows alone.
+TEST_F(ReadUpdateSources, EachInstrumentsRowsAreAFileOfTheirOwn) {
+    const std::string market = put("market.csv",
+                                   "code,index,date,bigOrder12,length,header\n"
+                                   "600000,0,2024-01-02,1,12,010203040506\n"
+                                   "000001,1,2024-01-02,1,28,0a0b0c0d0e0f\n"
+                                   "000001,1,2024-01-03,1,28,0a0b0c0d0e0f\n"
+                                   "000001,0,2024-01-03,1,28,0a0b0c0d0e0f\n");
+    const auto s = statfile::readUpdateSources({market}, false);
+    ASSERT_EQ(s.instruments.size(), 3u);
+    const InstrumentUpdate &index = s.instruments[0], &cut = s.instruments[1], &stock = s.instruments[2];
+    EXPECT_EQ(index.location->relativePath('/'), "sh/DAYSTAT/000001.DAT");
+    EXPECT_EQ(daysOf(index), (std::vector<std::int32_t>{19724, 19725}));
+    EXPECT_TRUE(index.faults.empty());
+    EXPECT_EQ(index.header, (std::array<std::uint8_t, 6>{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(s.originText(index.records[1].origin), market + ":4");
+    EXPECT_EQ(cut.faults,
+              std::vector<std::string>{market + ":2: record cut short (12 of its 28 bytes; the plug-in reads the missing ones as 0)"});
+    EXPECT_EQ(cut.header, (std::array<std::uint8_t, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(stock.location->relativePath('/'), "sz/DAYSTAT/000001.DAT");
+    EXPECT_EQ(daysOf(stock), (std::vector<std::int32_t>{19725}));
+    // A row of 600000 after its record cut short: the cut row is named.
+    put("market.csv", "code,date,bigOrder12,length\n600000,2024-01-02,1,12\n600001,2024-01-02,1,28\n600000,2024-01-03,1,28\n");
+    EXPECT_EQ(testsupport::errorText([&] { statfile::readUpdateSources({market}, false); }),
+              market + ":2: only the last record can be cut short (length 12)");
+}
+
 TEST_F(ReadUpdateSources, ErrorsNameTheFileAndTheFix) {
     struct Case {
         const char* name;
@@ -252,6 +280,8 @@ TEST_F(ReadUpdateSources, ErrorsNameTheFileAndTheFix) {
         {"day.csv", "code,date,index\n600000,2024-01-02,yes\n", ":2: index must be 1 for an index or 0 for a stock, not \"yes\""},
         {"day.csv", "code,date\n600000.SH,2024-01-02\n",
          ":2: code must be letters and digits, as the plug-in names a file (600000), not \"600000.SH\""},
+        {"day.csv", "code,date,bigOrder12\n600000,2024-01-02,\n",
+         ":2: no value in column \"bigOrder12\" (field 3): give one, or leave the column out"},
         {"day.csv", "code,date\n600000,2024-13-01\n",
          ":2: date must be a day from 1970-01-01 to 2149-06-06 written as 2024-01-02, 2024/1/2 or 20240102, not \"2024-13-01\""},
         {"600000 (1).DAT", "", ": name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"},
