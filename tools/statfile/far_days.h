@@ -15,6 +15,9 @@ struct FarDay {
     std::uint64_t record;  // the first record that holds a day past the bound
     std::int32_t day;
     std::int32_t today;
+    // Where the day came from when it is not the file's own record, as a
+    // message names it: "day.csv:12" for a source of an update.
+    std::string origin;
 };
 
 // Today by the seam's clock (UTC), as a day number.

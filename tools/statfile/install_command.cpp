@@ -68,6 +68,10 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
             const std::string name = toolcommon::leafOf(path);
             try {
                 const auto code = toolcommon::statFileCode(name);
+                // A name the plug-in never reads is told as such, but a path
+                // that names nothing is a mistyped path first.
+                if (!code && toolcommon::pathKind(path) == toolcommon::PathKind::Missing)
+                    throw std::runtime_error(say("not installed: no such file or folder"));
                 if (!code)
                     throw std::runtime_error(say("not installed: name it CODE.DAT, as the plug-in names the file of a code (600000.DAT)"));
                 const std::vector<std::uint8_t> bytes = toolcommon::readInput(path, toolcommon::kStatFileLimit);

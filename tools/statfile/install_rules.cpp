@@ -98,6 +98,17 @@ InstallJudgement judgeInstall(const std::vector<std::uint8_t>& fresh, const std:
     return j;
 }
 
+namespace {
+
+// "record 3 holds the day 2104-01-04, ...", or for a day an update's source
+// gives, "day.csv:12 gives the day 2104-01-04, ...".
+std::string farDayPart(const FarDay& far) {
+    return far.origin.empty() ? say("record %1 holds %2", far.record, farDayText(far))
+                              : say("%1 gives %2", far.origin, farDayText(far));
+}
+
+}  // namespace
+
 std::string refusedChangeText(const InstallJudgement& j, const std::string& target, Change change) {
     const bool install = change == Change::Install;
     // Each part a phrase of its own, its separators in it, as the language has them.
@@ -107,9 +118,8 @@ std::string refusedChangeText(const InstallJudgement& j, const std::string& targ
     if (!j.faults.empty())
         text += install ? say(" statfile check finds faults in it: %1;", joined(j.faults)) : say(" faults: %1;", joined(j.faults));
     if (j.farDay)
-        text += say(" record %1 holds %2: a mistyped year? In place, it would make every correct update after it look like a "
-                    "loss of days;",
-                    j.farDay->record, farDayText(*j.farDay));
+        text += say(" %1: a mistyped year? In place, it would make every correct update after it look like a loss of days;",
+                    farDayPart(*j.farDay));
     return text + (install ? say(" %1 is left as it was (--force installs it all the same and keeps a copy of the file it replaces)",
                                  target)
                            : say(" %1 is left as it was (--force updates it all the same and keeps a copy of the file it replaces)",
@@ -119,7 +129,7 @@ std::string refusedChangeText(const InstallJudgement& j, const std::string& targ
 std::string overriddenText(const InstallJudgement& j, Change change) {
     std::vector<std::string> all = j.losses;
     all.insert(all.end(), j.faults.begin(), j.faults.end());
-    if (j.farDay) all.push_back(say("record %1 holds %2", j.farDay->record, farDayText(*j.farDay)));
+    if (j.farDay) all.push_back(farDayPart(*j.farDay));
     return change == Change::Install ? say("installed by --force over: %1", joined(all)) : say("updated by --force over: %1", joined(all));
 }
 

@@ -125,6 +125,7 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
     // would bring counts.
     const std::int32_t now = today();
     if (!old || !farDayOf(*old, now)) r.judgement.farDay = farDayOf(m.bytes, now);
+    if (r.judgement.farDay && m.originOf) r.judgement.farDay->origin = m.originOf(r.judgement.farDay->day);
     if (r.judgement.refused() && !force) throw std::runtime_error(refusedChangeText(r.judgement, r.target, change));
     if (old) {
         r.replaced = true;

@@ -45,6 +45,9 @@ constexpr unsigned kDefaultLockWait = 60;
 struct MadeFile {
     std::vector<std::uint8_t> bytes;
     InstallJudgement judgement;
+    // Where a day of bytes came from, as a message names it; unset where the
+    // file named is where every day came from.
+    std::function<std::string(std::int32_t day)> originOf;
 };
 using MakeFile = std::function<MadeFile(const std::optional<std::vector<std::uint8_t>>& old)>;
 

@@ -8,6 +8,7 @@
 #include "tools/statfile/update_merge.h"
 #include "tools/system/file_calls.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace statfile {
@@ -44,7 +45,13 @@ UpdateTally updateTree(const std::string& root, const UpdateSources& sources, co
                     o.added = m.added;
                     o.content = contentText(m.bytes);
                     InstallJudgement j = judgeUpdate(m.bytes, old, u);
-                    return MadeFile{std::move(m.bytes), std::move(j)};
+                    // A day the merge brings is one of the sources' records, by rising day.
+                    const auto originOf = [&](std::int32_t day) {
+                        const auto r = std::lower_bound(u.records.begin(), u.records.end(), day,
+                                                        [](const SourceRecord& s, std::int32_t d) { return s.day < d; });
+                        return r != u.records.end() && r->day == day ? sources.originText(r->origin) : std::string();
+                    };
+                    return MadeFile{std::move(m.bytes), std::move(j), originOf};
                 },
                 options.force, Change::Update, &batch);
             o.state = r.unchanged ? FileOutcome::State::Unchanged : r.replaced ? FileOutcome::State::Updated : FileOutcome::State::New;

@@ -433,6 +433,7 @@ install new/600000.DAT new/000002.DAT --root fresh | statfile: fresh holds no da
 install new/600000.DAT | statfile: install needs --root DIR, the folder of the host whose data tree takes the files (see statfile --help)
 install --root nosuch new/600000.DAT | statfile: --root nosuch: no such folder (see statfile --help)
 install empty --root host | statfile: empty holds no CODE.DAT file: give the folder of the files to install
+install nosuch --root host | statfile: nosuch: not installed: no such file or folder
 EOF
   [ -z "$(ls -A fresh)" ] || fail "install --root fresh: wrote into fresh"
   t install --help
@@ -521,6 +522,19 @@ statfile: 399001: not updated: the code \"399001\" belongs to no market (the ind
   expect_status 0
   expect_out_has "$sz_dir${sep}000003.DAT: 1 day added; now 90 bytes (3 records, 2024-01-03 to 2024-01-05); updated by --force over: the file in place has days that repeat or fall, from record 1 (2024-01-03 after 2024-01-04)"
   expect_out_has "  the file it replaced is kept as host${sep}statfile-replaced${sep}"
+
+  # A day more than a year past today, from a source: refused naming the
+  # source's line, as make names it; --force takes it and says so.
+  today=$(date -u +%F)
+  printf 'code,date,orderValue1\n600000,2024-01-06,1\n600000,2104-01-04,1\n' >far.csv
+  before=$(tree_sums host)
+  t update far.csv --root host
+  expect_status 2
+  expect_err "statfile: $sh_dir${sep}600000.DAT: not updated: far.csv:3 gives the day 2104-01-04, more than a year past today ($today): a mistyped year? In place, it would make every correct update after it look like a loss of days; $sh_dir${sep}600000.DAT is left as it was (--force updates it all the same and keeps a copy of the file it replaces)"
+  [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
+  t update --force far.csv --root host
+  expect_status 0
+  expect_out_has "$sh_dir${sep}600000.DAT: 2 days added; now 174 bytes (6 records, 2024-01-02 to 2104-01-04); updated by --force over: far.csv:3 gives the day 2104-01-04, more than a year past today ($today)"
 
   # A statistics file as the source of an index; the index column or --index tells.
   mkdir src
