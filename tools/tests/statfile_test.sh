@@ -508,33 +508,33 @@ update of 4 files: 0 updated, 0 new, 4 unchanged, 0 refused; 0 days added, 0 rew
 statfile: 399001: not updated: the code \"399001\" belongs to no market (the index 399001 is read from sz${sep}DAYSTAT${sep}399001.DAT: add --index): the plug-in would never read it"
   expect_out "update of 3 files: 1 updated, 0 new, 0 unchanged, 2 refused; 1 day added, 0 rewritten"
 
-  # A file in place with faults is refused; --force merges it, in day order,
-  # and keeps a copy.
+  # What the update refuses unless --force: the refusal, the tree as it was;
+  # then --force merges it and says what it went over.
+  refused_then_forced() {
+    before=$(tree_sums host)
+    t update "$1" --root host
+    expect_status 2
+    expect_err "$2"
+    [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
+    t update --force "$1" --root host
+    expect_status 0
+    expect_out_has "$3"
+  }
+  # A file in place with faults, merged in day order by --force, a copy kept.
   printf 'day,orderValue1\n19726,1\n19725,1\n' >disorder.csv
   $tool make disorder.csv host/data/sz/DAYSTAT/000003.DAT 2>/dev/null
   printf 'code,date,orderValue1\n000003,2024-01-05,1\n' >three.csv
-  before=$(tree_sums host)
-  t update three.csv --root host
-  expect_status 2
-  expect_err "statfile: $sz_dir${sep}000003.DAT: not updated: faults: the file in place has days that repeat or fall, from record 1 (2024-01-03 after 2024-01-04); $sz_dir${sep}000003.DAT is left as it was (--force updates it all the same and keeps a copy of the file it replaces)"
-  [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
-  t update --force three.csv --root host
-  expect_status 0
-  expect_out_has "$sz_dir${sep}000003.DAT: 1 day added; now 90 bytes (3 records, 2024-01-03 to 2024-01-05); updated by --force over: the file in place has days that repeat or fall, from record 1 (2024-01-03 after 2024-01-04)"
+  refused_then_forced three.csv \
+    "statfile: $sz_dir${sep}000003.DAT: not updated: faults: the file in place has days that repeat or fall, from record 1 (2024-01-03 after 2024-01-04); $sz_dir${sep}000003.DAT is left as it was (--force updates it all the same and keeps a copy of the file it replaces)" \
+    "$sz_dir${sep}000003.DAT: 1 day added; now 90 bytes (3 records, 2024-01-03 to 2024-01-05); updated by --force over: the file in place has days that repeat or fall, from record 1 (2024-01-03 after 2024-01-04)"
   expect_out_has "  the file it replaced is kept as host${sep}statfile-replaced${sep}"
-
-  # A day more than a year past today, from a source: refused naming the
-  # source's line, as make names it; --force takes it and says so.
+  # A day more than a year past today, from a source: named by the source's
+  # line, as make names it.
   today=$(date -u +%F)
   printf 'code,date,orderValue1\n600000,2024-01-06,1\n600000,2104-01-04,1\n' >far.csv
-  before=$(tree_sums host)
-  t update far.csv --root host
-  expect_status 2
-  expect_err "statfile: $sh_dir${sep}600000.DAT: not updated: far.csv:3 gives the day 2104-01-04, more than a year past today ($today): a mistyped year? In place, it would make every correct update after it look like a loss of days; $sh_dir${sep}600000.DAT is left as it was (--force updates it all the same and keeps a copy of the file it replaces)"
-  [ "$(tree_sums host)" = "$before" ] || fail "$last: the tree changed"
-  t update --force far.csv --root host
-  expect_status 0
-  expect_out_has "$sh_dir${sep}600000.DAT: 2 days added; now 174 bytes (6 records, 2024-01-02 to 2104-01-04); updated by --force over: far.csv:3 gives the day 2104-01-04, more than a year past today ($today)"
+  refused_then_forced far.csv \
+    "statfile: $sh_dir${sep}600000.DAT: not updated: far.csv:3 gives the day 2104-01-04, more than a year past today ($today): a mistyped year? In place, it would make every correct update after it look like a loss of days; $sh_dir${sep}600000.DAT is left as it was (--force updates it all the same and keeps a copy of the file it replaces)" \
+    "$sh_dir${sep}600000.DAT: 2 days added; now 174 bytes (6 records, 2024-01-02 to 2104-01-04); updated by --force over: far.csv:3 gives the day 2104-01-04, more than a year past today ($today)"
 
   # A statistics file as the source of an index; the index column or --index tells.
   mkdir src
