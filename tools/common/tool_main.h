@@ -62,18 +62,16 @@ int runTool(const char* name, int argc, char** argv, Run&& run) {
     (void)argc;
     (void)argv;
     setUpConsole();
-    return runTool(name, [&] {
-        const std::vector<std::string> args = commandLineArguments();
-        chooseLanguage(args);
-        return run(args);
-    });
-#else
-    return runTool(name, [&] {
-        const std::vector<std::string> args(argv + 1, argv + argc);
-        chooseLanguage(args);
-        return run(args);
-    });
 #endif
+    return runTool(name, [&] {
+#ifdef _WIN32
+        const std::vector<std::string> args = commandLineArguments();
+#else
+        const std::vector<std::string> args(argv + 1, argv + argc);
+#endif
+        chooseLanguage(args);
+        return run(args);
+    });
 }
 
 }  // namespace toolcommon
