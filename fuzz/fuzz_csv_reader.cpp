@@ -3,7 +3,7 @@
 // reading of the whole text, its lines first and then the rows, quoted fields
 // and all, and no message quotes more than the start of a field. Input: one byte for the size of the pieces, then the text.
 #include "fuzz/fuzz_require.h"
-#include "fuzz/piece_source.h"
+#include "tests/support/piece_source.h"
 #include "tools/common/csv_table.h"
 #include "tools/system/gbk_text.h"
 
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Outcome got;
     try {
-        toolcommon::CsvReader csv("in.csv", fuzzing::pieceSource(text, piece));
+        toolcommon::CsvReader csv("in.csv", testsupport::pieceSource(text, piece));
         got.rows.push_back(csv.header());
         // Every column unknown but two: the message names the first unknown one.
         try {

@@ -4,7 +4,7 @@
 // Input: the file itself; the CSV reaches the reader in pieces of 1 to 64
 // bytes, the size from the file's first byte.
 #include "daystat/day_stat_file.h"
-#include "fuzz/piece_source.h"
+#include "tests/support/piece_source.h"
 #include "tools/common/csv_table.h"
 #include "tools/statfile/stat_records.h"
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string csv = statfile::statFileCsv(file);
     const std::size_t piece = size ? data[0] % 64 + 1u : 1;
     try {
-        toolcommon::CsvReader reader("dump.csv", fuzzing::pieceSource(csv, piece));
+        toolcommon::CsvReader reader("dump.csv", testsupport::pieceSource(csv, piece));
         const statfile::MadeStatFile made = statfile::statFileFromCsv(reader, std::nullopt);
         if (made.bytes != file) {
             std::fprintf(stderr, "mismatch: other bytes from the CSV\n%s", csv.c_str());

@@ -28,13 +28,12 @@
 namespace {
 
 using hostkit::floatBits;
-using hostkit::kUntouched;
 using Indicator = std::int32_t (*)(const void*);
 using IndicatorWithReason = std::int32_t (*)(const void*, data::Refusal&);
 const Indicator kStatIndicators[] = {data::BIGORDER, data::ORDER};
 const IndicatorWithReason kStatIndicatorsWithReason[] = {data::BIGORDER, data::ORDER};
 
-constexpr std::uint32_t U = kUntouched;
+using testsupport::U;
 constexpr std::uint32_t Z = 0;
 constexpr std::int32_t kDay = 86400;
 constexpr std::int64_t kTime = 1304665689;  // a file's write time, 2011-05-06

@@ -107,4 +107,4 @@ for line in '600000,SH,2024-07-06,' '600007,SH,2038-01-19,' 'too short' 'never r
 done
 grep -q "files' days repeat or fall" err || fail "the faulty tree's screen warns of no days that repeat or fall"
 
-[ "$failures" -eq 0 ] || exit 1
+finish

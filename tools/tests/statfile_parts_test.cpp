@@ -6,6 +6,7 @@
 #include "tools/common/stat_check.h"
 #include "tools/statfile/stat_records.h"
 #include "tests/support/error_text.h"
+#include "tests/support/piece_source.h"
 
 #include <gtest/gtest.h>
 
@@ -191,18 +192,8 @@ TEST(JudgeInstall, RefusesWhatLosesDataAndTakesARewriteOfHistory) {
 
 // The text handed over a few bytes at a time, as a pipe may, so that rows
 // cross the ends of what each read gives.
-toolcommon::CsvReader csvOf(const std::string& text) {
-    auto at = std::make_shared<std::size_t>(0);
-    return toolcommon::CsvReader("records.csv", [text, at](std::uint8_t* buffer, std::size_t size) {
-        const std::size_t n = std::min({size, std::size_t{7}, text.size() - *at});
-        std::memcpy(buffer, text.data() + *at, n);
-        *at += n;
-        return n;
-    });
-}
-
 std::vector<std::uint8_t> fromCsv(const std::string& text, const std::optional<std::array<std::uint8_t, 6>>& header = std::nullopt) {
-    toolcommon::CsvReader csv = csvOf(text);
+    toolcommon::CsvReader csv("records.csv", testsupport::pieceSource(text, 7));
     return statfile::statFileFromCsv(csv, header).bytes;
 }
 

@@ -15,6 +15,8 @@ sep=/
 no_file="No such file or directory"
 no_path=$no_file
 case $* in *.exe) sep='\' no_file="File not found" no_path="Path not found" ;; esac
+# Today as the tools see it (UTC), which the far-day messages name.
+today=$(date -u +%F)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 # make_anew ARGS... OUT: statfile make into an OUT made before, which make
 # replaces only with --force.
@@ -352,7 +354,6 @@ $target: new, 62 bytes (2 records, 2024-01-02 to 2024-01-03)
   cp host/Data/sh/DAYSTAT/600000.DAT base.DAT
   before=$(tree_sums host)
   keep="$target is left as it was (--force installs it all the same and keeps a copy of the file it replaces)"
-  today=$(date -u +%F)
   while IFS='|' read -r days cut why; do
     printf 'day,orderValue1\n' >case.csv
     for d in $days; do echo "$d,1" >>case.csv; done
@@ -530,7 +531,6 @@ statfile: 399001: not updated: the code \"399001\" belongs to no market (the ind
   expect_out_has "  the file it replaced is kept as host${sep}statfile-replaced${sep}"
   # A day more than a year past today, from a source: named by the source's
   # line, as make names it.
-  today=$(date -u +%F)
   printf 'code,date,orderValue1\n600000,2024-01-06,1\n600000,2104-01-04,1\n' >far.csv
   refused_then_forced far.csv \
     "statfile: $sh_dir${sep}600000.DAT: not updated: far.csv:3 gives the day 2104-01-04, more than a year past today ($today): a mistyped year? In place, it would make every correct update after it look like a loss of days; $sh_dir${sep}600000.DAT is left as it was (--force updates it all the same and keeps a copy of the file it replaces)" \
@@ -732,7 +732,6 @@ EOF
   expect_err "statfile: warning: repeats.csv:3: repeats the day of the line before it, 1970-01-11; BIGORDER and ORDER may give nothing for the bars after it; written all the same"
   # A day more than a year past today is a mistyped year: refused naming its
   # line unless --force; a year to the day is taken.
-  today=$(date -u +%F)
   while IFS='|' read -r day taken; do
     printf 'date,orderValue1\n2024-01-02,1\n%s,2\n' "$day" >far.csv
     rm -f far.DAT
@@ -864,7 +863,6 @@ ${d}600000.DAT.0123456789abcdef.tmp：被中断的运行留下的 600000.DAT 的
 检查了 2 个文件：1 个正常，1 个有问题（1 个问题；1 个文件插件从不读取）；文件夹中有 1 个问题"
   cp two.DAT over.DAT
   mkdir empty
-  today=$(date -u +%F)
   printf 'date,orderValue1\n2024-01-02,1\n2104-01-04,2\n' >far.csv
   expect_errors <<EOF
 --lang zh dump two.csv | statfile: two.csv 不是统计文件：它是文本，就像 CSV 那样；statfile make 能把记录的 CSV 变成统计文件

@@ -5,6 +5,7 @@
 #include "tools/common/stat_fields.h"
 #include "tools/common/tool_files.h"
 #include "tests/support/error_text.h"
+#include "tests/support/piece_source.h"
 #include "tools/tests/in_language.h"
 
 #include <gtest/gtest.h>
@@ -256,13 +257,7 @@ TEST(CsvReader, GivesTheSameRowsWhereverTheReadsEnd) {
     const std::string text = "\xEF\xBB\xBF# note\r\n\r\n date , word7\r\n2024-01-02,1.5\n   \n#x\n2024-01-03 ,\t2\n" +
                              std::string(65000, '#') + "\n2024-01-04," + std::string(65000, ' ') + "3";
     for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}, std::size_t{1} << 20}) {
-        std::size_t at = 0;
-        CsvReader csv("pieces.csv", [&](std::uint8_t* buffer, std::size_t size) {
-            const std::size_t n = std::min({size, piece, text.size() - at});
-            std::memcpy(buffer, text.data() + at, n);
-            at += n;
-            return n;
-        });
+        CsvReader csv("pieces.csv", testsupport::pieceSource(text, piece));
         std::string rows = std::to_string(csv.header().line) + ":" + csv.header().fields[0] + "|" + csv.header().fields[1];
         for (CsvRow row; csv.next(row);) rows += " " + std::to_string(row.line) + ":" + row.fields[0] + "|" + row.fields[1];
         EXPECT_EQ(rows, "3:date|word7 4:2024-01-02|1.5 7:2024-01-03|2 9:2024-01-04|3") << "pieces of " << piece;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace fuzzing {
+namespace testsupport {
 
 inline toolcommon::CsvReader::Source pieceSource(const std::string& text, std::size_t piece) {
     return [&text, piece, at = std::size_t{0}](std::uint8_t* buffer, std::size_t room) mutable {
@@ -22,4 +22,4 @@ inline toolcommon::CsvReader::Source pieceSource(const std::string& text, std::s
     };
 }
 
-}  // namespace fuzzing
+}  // namespace testsupport
