@@ -12,14 +12,14 @@ DataDll::DataDll(const std::string& path) {
     HMODULE m = LoadLibraryA(path.c_str());
     if (!m) {
         const DWORD error = GetLastError();
-        throw DllLoadError("cannot load " + path + " (error " + std::to_string(error) + ")", path, error, "");
+        throw DllLoadError("cannot load " + path + " (error " + std::to_string(error) + ")", error, "");
     }
     module_ = m;
     auto need = [&](const char* name, const char* shown) {
         void* p = symbol(name);
         if (!p) {
             FreeLibrary(m);
-            throw DllLoadError(path + " does not export " + shown, path, 0, name);
+            throw DllLoadError(path + " does not export " + shown, 0, name);
         }
         return p;
     };

@@ -15,9 +15,8 @@ using TextFn = const char*(__attribute__((stdcall)) *)(const char*, const char*,
 // What stopped a DLL from serving: its what() in English; the fields let a
 // caller say it in its own words.
 struct DllLoadError : std::runtime_error {
-    DllLoadError(const std::string& text, std::string path, unsigned long systemError, std::string missingExport)
-        : std::runtime_error(text), path(std::move(path)), systemError(systemError), missingExport(std::move(missingExport)) {}
-    std::string path;
+    DllLoadError(const std::string& text, unsigned long systemError, std::string missingExport)
+        : std::runtime_error(text), systemError(systemError), missingExport(std::move(missingExport)) {}
     unsigned long systemError;  // LoadLibraryA's error; 0 when the DLL loaded
     std::string missingExport;  // the decorated name it lacks; empty when it did not load
 };

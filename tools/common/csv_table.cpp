@@ -109,11 +109,10 @@ CsvColumns CsvHead::columns(const std::vector<std::string>& names, const ColumnA
     return out;
 }
 
-std::vector<std::size_t> CsvHead::columnsOf(const std::vector<std::string>& names, std::vector<std::string>* ignored) const {
+std::vector<std::size_t> CsvHead::columnsOf(const std::vector<std::string>& names) const {
     CsvColumns found = columns(names, {});
-    if (!ignored && !found.ignored.empty())
+    if (!found.ignored.empty())
         throw error(header_.line, say("unknown column %1 (the columns are %2)", quotedText(found.ignored.front()), joined(names)));
-    if (ignored) ignored->insert(ignored->end(), found.ignored.begin(), found.ignored.end());
     return found.of;
 }
 

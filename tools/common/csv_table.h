@@ -56,11 +56,9 @@ public:
 
     // "NAME:LINE: what", for an error in one line.
     std::runtime_error error(int line, const std::string& what) const;
-    // For each header column, its position in names; a repeated column is an
-    // error. An unknown one is an error that lists the names expected, or, with
-    // ignored given, npos with its name added to ignored.
-    std::vector<std::size_t> columnsOf(const std::vector<std::string>& names,
-                                       std::vector<std::string>* ignored = nullptr) const;
+    // For each header column, its position in names; a repeated column, or
+    // an unknown one, is an error that lists the names expected.
+    std::vector<std::size_t> columnsOf(const std::vector<std::string>& names) const;
     // The columns with aliases, those unknown left out; an alias whose field
     // is not among names, or a field two columns give, is an error.
     CsvColumns columns(const std::vector<std::string>& names, const ColumnAliases& aliases) const;

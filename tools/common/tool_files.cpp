@@ -110,6 +110,11 @@ std::string putInPlace(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
+bool failsEveryFile(const std::exception& e) {
+    const auto* fileError = dynamic_cast<const FileError*>(&e);
+    return fileError && (toolsystem::diskFull(fileError->error) || toolsystem::readOnlyDisk(fileError->error));
+}
+
 std::string reasonText(SysError error) {
     const std::string words = toolsystem::errorText(error);
     if (toolsystem::diskFull(error)) return say("%1; the disk is full: free some space on it", words);
@@ -372,17 +377,27 @@ std::string timeTag(std::int64_t seconds) {
     return stamp;
 }
 
-void removeTree(const std::string& folder) {
+namespace {
+
+// The folder and all below it, each folder flushed once its entries are gone
+// and before it goes; its parent's flush is the caller's.
+void removeFolderAndBelow(const std::string& folder) {
     for (const toolsystem::FolderEntry& e : listDirectory(folder)) {
         const std::string path = joinPath(folder, e.name);
         if (e.directory) {
-            removeTree(path);
+            removeFolderAndBelow(path);
         } else if (const SysError err = fileCalls.remove(path)) {
             throw fileError(toSay("cannot remove %1: %2"), path, err);
         }
     }
     if (const SysError e = fileCalls.flushFolder(folder)) throw fileError(toSay("cannot flush %1: %2"), folder, e);
     if (const SysError e = fileCalls.removeFolder(folder)) throw fileError(toSay("cannot remove %1: %2"), folder, e);
+}
+
+}  // namespace
+
+void removeTree(const std::string& folder) {
+    removeFolderAndBelow(folder);
     if (const SysError e = fileCalls.flushFolder(parentOf(folder))) throw fileError(toSay("cannot flush the folder of %1: %2"), folder, e);
 }
 

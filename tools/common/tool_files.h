@@ -22,6 +22,10 @@ struct FileError : std::runtime_error {
     toolsystem::SysError error;
 };
 
+// Whether e is a file's error that the disk rather than the file is at
+// fault for (full, read-only), so that every file after it would meet it alike.
+bool failsEveryFile(const std::exception& e);
+
 // The system's words for error and, where the disk rather than the file is
 // at fault (toolsystem::diskFull, readOnlyDisk), what it is and its fix:
 // "No space left on device; the disk is full: free some space on it".
@@ -76,7 +80,6 @@ public:
     // Throws, as replaceDurably does, when the new bytes cannot be written:
     // path is then left as it was.
     void stage(const std::string& path, const std::vector<std::uint8_t>& bytes, const ReplaceRules& rules = {});
-    std::size_t size() const { return staged_.size(); }
 
     struct Done {
         std::string path;

@@ -65,11 +65,7 @@ private:
 // DATAHOST_SCREEN=plain: the screen as a reference, one process reading
 // every file itself; else spread over processes, with the days of the
 // wrapper's native pass where it made one.
-bool plainScreen() {
-    wchar_t value[8];
-    const DWORD n = GetEnvironmentVariableW(L"DATAHOST_SCREEN", value, 8);
-    return n == 5 && std::wstring(value, n) == L"plain";
-}
+bool plainScreen() { return environmentText("DATAHOST_SCREEN") == "plain"; }
 
 // The days file the wrapper's native pass made in the run directory for
 // this run (DATAHOST_DAYS names it there), mapped into memory, so that only
@@ -80,10 +76,9 @@ class PassDays {
 
 public:
     explicit PassDays(const Session& session) {
-        wchar_t name[64];
-        const DWORD n = GetEnvironmentVariableW(L"DATAHOST_DAYS", name, 64);
-        if (n == 0 || n >= 64) return;
-        const std::wstring path = toolcommon::wideOf(session.runFolder) + L"\\" + name;
+        const std::string name = environmentText("DATAHOST_DAYS");
+        if (name.empty()) return;
+        const std::wstring path = toolcommon::wideOf(session.runFolder + "\\" + name);
         // The wrapper's pass runs while this program starts: its file, or its
         // mark that it made none, comes when it ends.
         const std::wstring none = path + L".none";

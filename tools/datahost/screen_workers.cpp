@@ -3,6 +3,7 @@
 #include "hostkit/win_thread.h"
 #include "tools/common/messages.h"
 #include "tools/datahost/screen_wire.h"
+#include "tools/datahost/session.h"
 
 #include <windows.h>
 
@@ -19,16 +20,8 @@ namespace {
 using toolcommon::say;
 using toolcommon::toSay;
 
-const wchar_t kWorkerVariable[] = L"DATAHOST_SCREEN_WORKER";
+const char kWorkerVariable[] = "DATAHOST_SCREEN_WORKER";
 
-std::string environmentAscii(const wchar_t* name) {
-    wchar_t value[64];
-    const DWORD n = GetEnvironmentVariableW(name, value, 64);
-    if (n == 0 || n >= 64) return "";
-    std::string out;
-    for (DWORD k = 0; k < n; ++k) out += value[k] < 128 ? static_cast<char>(value[k]) : '?';
-    return out;
-}
 
 class Handle {
 public:
@@ -181,9 +174,9 @@ void start(Worker& w) {
     if (n == 0 || n >= MAX_PATH * 4) throw StartFault(toSay("cannot tell this program's own path"));
     std::wstring commandLine = GetCommandLineW();
     PROCESS_INFORMATION pi{};
-    SetEnvironmentVariableW(kWorkerVariable, L"1");
+    SetEnvironmentVariableA(kWorkerVariable, "1");
     const BOOL made = CreateProcessW(self, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(kWorkerVariable, nullptr);
+    SetEnvironmentVariableA(kWorkerVariable, nullptr);
     if (!made) throw StartFault(toSay("cannot start a screen worker: error %1"), std::to_string(GetLastError()));
     CloseHandle(pi.hThread);
     w.process.reset(pi.hProcess);
@@ -192,7 +185,7 @@ void start(Worker& w) {
 }  // namespace
 
 std::size_t screenProcesses(std::size_t targets) {
-    const std::string given = environmentAscii(L"DATAHOST_SCREEN");
+    const std::string given = environmentText("DATAHOST_SCREEN");
     if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos && given.size() < 4)
         return std::max<std::size_t>(1, std::min<std::size_t>(std::stoul(given), std::max<std::size_t>(targets, 1)));
     SYSTEM_INFO info;
@@ -294,7 +287,7 @@ std::vector<ScreenRow> screenInProcesses(const hostkit::DataDll& dll, const std:
     return rows;
 }
 
-bool isScreenWorker() { return environmentAscii(kWorkerVariable) == "1"; }
+bool isScreenWorker() { return environmentText(kWorkerVariable) == "1"; }
 
 int runScreenWorker(const hostkit::DataDll& dll, const ScreenRequest& request) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -63,15 +63,14 @@ std::string ansiPathOf(const std::string& utf8) {
     throw std::runtime_error(say("cannot load %1: the system's ANSI code page cannot spell its name, as LoadLibraryA needs", utf8));
 }
 
-// An environment variable as UTF-8; empty when it is not set.
+}  // namespace
+
 std::string environmentText(const char* name) {
     const std::wstring wideName = toolcommon::wideOf(name);
     wchar_t value[32768];
     const DWORD n = GetEnvironmentVariableW(wideName.c_str(), value, sizeof value / sizeof value[0]);
     return n == 0 || n >= sizeof value / sizeof value[0] ? std::string() : toolcommon::utf8Of(value);
 }
-
-}  // namespace
 
 std::string shownDataPath(const std::string& belowTree, const std::string& runPath) {
     const std::string tree = environmentText("DATAHOST_TREE");

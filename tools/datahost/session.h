@@ -46,4 +46,7 @@ int runScreen(const Options& o, const Session& s);
 // Clears the screen's progress line, if one is shown; for the crash report.
 void clearProgress();
 
+// An environment variable as UTF-8; empty when it is not set.
+std::string environmentText(const char* name);
+
 }  // namespace datahost

@@ -2,6 +2,7 @@
 
 #include "tools/common/civil_date.h"
 #include "tools/common/messages.h"
+#include "tools/common/stat_check.h"
 #include "tools/common/stat_fields.h"
 #include "tools/datahost/svg_chart.h"
 
@@ -23,9 +24,7 @@ int fieldPlotHeight(std::size_t fields, std::optional<int> height) {
 
 std::string fieldsChart(const FieldsChart& chart, const std::vector<std::uint8_t>& file) {
     const data::ByteSpan bytes = data::spanOf(file);
-    const std::size_t records = file.size() < data::kStatHeaderSize
-                                    ? 0
-                                    : static_cast<std::size_t>((file.size() - data::kStatHeaderSize) / data::kStatRecordSize);
+    const auto records = static_cast<std::size_t>(toolcommon::recordLayout(file.size()).whole);
     std::vector<std::int64_t> days(records);
     for (std::size_t r = 0; r < records; ++r) days[r] = data::recordDay(bytes, r);
     const std::vector<std::size_t> shown = shownRows(days, chart.pick);

@@ -3,6 +3,7 @@
 #include "daystat/day_stat_file.h"
 #include "tools/common/civil_date.h"
 #include "tools/common/messages.h"
+#include "tools/common/stat_check.h"
 #include "tools/system/file_calls.h"
 
 namespace statfile {
@@ -20,9 +21,7 @@ std::optional<FarDay> farDayOf(const std::vector<std::uint8_t>& file, std::int32
     const std::int64_t bound = toolcommon::daysFromCivil(next);
     const data::ByteSpan span = data::spanOf(file);
     // A record cut short counts too: the plug-in reads its missing bytes as 0.
-    const std::uint64_t size = file.size();
-    const std::uint64_t records =
-        size > data::kStatHeaderSize ? (size - data::kStatHeaderSize + data::kStatRecordSize - 1) / data::kStatRecordSize : 0;
+    const std::uint64_t records = toolcommon::recordLayout(file.size()).count;
     for (std::uint64_t n = 0; n < records; ++n) {
         const std::int32_t day = data::recordDay(span, n);
         if (day > bound) return FarDay{n, day, now};

@@ -2,6 +2,7 @@
 
 #include "daystat/day_stat_file.h"
 #include "tools/common/civil_date.h"
+#include "tools/common/csv_table.h"
 #include "tools/common/messages.h"
 
 namespace statfile {
@@ -58,6 +59,11 @@ std::string contentText(const std::vector<std::uint8_t>& bytes) {
         text += sayCount(f.recordCount, " (%1 record, %2 to %3)", " (%1 records, %2 to %3)", toolcommon::formatIsoDate(f.firstDay),
                          toolcommon::formatIsoDate(f.lastDay));
     return text;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    const std::vector<std::string> first(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(names.size(), 3)));
+    return toolcommon::joined(first) + (names.size() > 3 ? ", ..." : "");
 }
 
 }  // namespace statfile

@@ -25,6 +25,10 @@ std::string notStatFileText(const std::string& path);
 // replaced ... with ...", then where the file it replaced is kept, and a
 // note; a line each. bytes are the file installed.
 std::string installedText(const InstallResult& r, const std::vector<std::uint8_t>& bytes);
+// The first three names, joined as the run's language joins them, then
+// ", ..." where there are more: a note's list of what a folder held besides
+// the files it names.
+std::string listed(const std::vector<std::string>& names);
 // "230 bytes (8 records, 2024-01-02 to 2024-01-12)"
 std::string contentText(const std::vector<std::uint8_t>& bytes);
 

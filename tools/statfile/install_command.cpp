@@ -41,8 +41,7 @@ std::vector<std::string> filesToInstall(const std::vector<std::string>& given) {
         if (files.size() == before) throw std::runtime_error(say("%1 holds no CODE.DAT file: give the folder of the files to install", g));
         if (!skipped.empty())
             printNote(sayCount(skipped.size(), "%2: %1 entry skipped, not named CODE.DAT: %3", "%2: %1 entries skipped, not named CODE.DAT: %3", g,
-                               toolcommon::joined(std::vector<std::string>(skipped.begin(), skipped.begin() + std::min<std::size_t>(skipped.size(), 3))) +
-                                   (skipped.size() > 3 ? ", ..." : "")));
+                               listed(skipped)));
     }
     return files;
 }
@@ -86,8 +85,7 @@ int runInstall(const Options& o, const std::vector<std::string>& given) {
                 status = 2;
                 // A full or read-only disk fails every file after this one
                 // alike: told once, with its fix and what did not go in.
-                const auto* fileError = dynamic_cast<const toolcommon::FileError*>(&e);
-                const bool disk = fileError && (toolsystem::diskFull(fileError->error) || toolsystem::readOnlyDisk(fileError->error));
+                const bool disk = toolcommon::failsEveryFile(e);
                 std::string line = path + ": " + e.what();
                 if (disk && next + 1 < files.size()) {
                     failed.insert(failed.end(), files.begin() + static_cast<std::ptrdiff_t>(next) + 1, files.end());

@@ -77,7 +77,6 @@ RecordRows::RecordRows(const toolcommon::CsvHead& csv, const std::optional<std::
 MadeStatFile RecordRows::start() const {
     MadeStatFile made;
     made.ignored = found_.ignored;
-    made.aliasUsed = found_.aliasUsed;
     if (!headerColumn_) {
         const std::array<std::uint8_t, 6> given = header_.value_or(std::array<std::uint8_t, 6>{});
         made.bytes.assign(given.begin(), given.end());

@@ -33,7 +33,6 @@ struct MadeStatFile {
     std::vector<std::uint8_t> bytes;
     std::vector<int> lines;            // the line of the CSV that gave each record
     std::vector<std::string> ignored;  // the columns left out, as the header names them
-    std::vector<bool> aliasUsed;       // for each alias, whether the header has its name
     // The line and length of a record cut short: only the last row may give one.
     std::optional<std::pair<int, std::size_t>> cutRow;
 };

@@ -216,12 +216,6 @@ void readSource(UpdateSources& out, const std::string& path, bool csv, bool inde
     gathering.add(*code, index, toolcommon::readInput(path), true, true, nullptr);
 }
 
-std::string listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];
-    return names.size() > 3 ? text + ", ..." : text;
-}
-
 }  // namespace
 
 std::optional<std::string> csvFileCode(const std::string& name) {
