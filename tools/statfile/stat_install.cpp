@@ -88,8 +88,12 @@ InstallResult TreeInstall::install(const std::string& code, bool index, const st
     if (!toolcommon::isCodeText(code)) throw std::runtime_error(say("\"%1\" is no code: a code is letters and digits", code));
     const auto at = toolcommon::locateStatFile(code, index);
     if (!at) throw std::runtime_error(noMarketText(code, index));
-    return place(*at, [&](const std::optional<std::vector<std::uint8_t>>& old) { return MadeFile{bytes, judgeInstall(bytes, old)}; },
-                 force, Change::Install);
+    return place(
+        *at,
+        [&](const std::optional<std::vector<std::uint8_t>>& old) {
+            return MadeFile{bytes, [&old](const std::vector<std::uint8_t>& b) { return judgeInstall(b, old); }, {}};
+        },
+        force, Change::Install);
 }
 
 InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeFile& make, bool force, Change change,
@@ -120,11 +124,11 @@ InstallResult TreeInstall::place(const toolcommon::StatLocation& at, const MakeF
         r.old = std::move(*old);
         return r;
     }
-    r.judgement = std::move(m.judgement);
+    r.judgement = m.judge(m.bytes);
     // A far day the file in place holds already is no new harm: only one it
     // would bring counts.
     const std::int32_t now = today();
-    if (!old || !farDayOf(*old, now)) r.judgement.farDay = farDayOf(m.bytes, now);
+    if (auto far = farDayOf(m.bytes, now); far && !(old && farDayOf(*old, now))) r.judgement.farDay = std::move(far);
     if (r.judgement.farDay && m.originOf) r.judgement.farDay->origin = m.originOf(r.judgement.farDay->day);
     if (r.judgement.refused() && !force) throw std::runtime_error(refusedChangeText(r.judgement, r.target, change));
     if (old) {

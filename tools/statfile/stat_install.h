@@ -40,11 +40,12 @@ std::string noMarketText(const std::string& code, bool index);
 // How long a run waits for the tree's lock by default, in seconds.
 constexpr unsigned kDefaultLockWait = 60;
 
-// A file made from the one in place (none when there is none), and what
-// putting it there costs.
+// A file made from the one in place (none when there is none), and how to
+// judge what putting it there costs: asked only of bytes other than those in
+// place, so that a file left as it was costs no judgement.
 struct MadeFile {
     std::vector<std::uint8_t> bytes;
-    InstallJudgement judgement;
+    std::function<InstallJudgement(const std::vector<std::uint8_t>& bytes)> judge;
     // Where a day of bytes came from, as a message names it; unset where the
     // file named is where every day came from.
     std::function<std::string(std::int32_t day)> originOf;

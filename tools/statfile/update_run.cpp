@@ -44,14 +44,14 @@ UpdateTally updateTree(const std::string& root, const UpdateSources& sources, co
                     MergedFile m = mergeUpdate(old, u);
                     o.added = m.added;
                     o.content = contentText(m.bytes);
-                    InstallJudgement j = judgeUpdate(m.bytes, old, u);
                     // A day the merge brings is one of the sources' records, by rising day.
                     const auto originOf = [&](std::int32_t day) {
                         const auto r = std::lower_bound(u.records.begin(), u.records.end(), day,
                                                         [](const SourceRecord& s, std::int32_t d) { return s.day < d; });
                         return r != u.records.end() && r->day == day ? sources.originText(r->origin) : std::string();
                     };
-                    return MadeFile{std::move(m.bytes), std::move(j), originOf};
+                    return MadeFile{std::move(m.bytes),
+                                    [&old, &u](const std::vector<std::uint8_t>& b) { return judgeUpdate(b, old, u); }, originOf};
                 },
                 options.force, Change::Update, &batch);
             o.state = r.unchanged ? FileOutcome::State::Unchanged : r.replaced ? FileOutcome::State::Updated : FileOutcome::State::New;
@@ -61,8 +61,7 @@ UpdateTally updateTree(const std::string& root, const UpdateSources& sources, co
         } catch (const std::runtime_error& e) {
             o.state = FileOutcome::State::Refused;
             o.refusal = e.what();
-            const auto* fileError = dynamic_cast<const toolcommon::FileError*>(&e);
-            diskFailed = fileError && (toolsystem::diskFull(fileError->error) || toolsystem::readOnlyDisk(fileError->error));
+            diskFailed = toolcommon::failsEveryFile(e);
         }
         outcomes.push_back(std::move(o));
     }
